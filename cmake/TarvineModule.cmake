@@ -1,0 +1,39 @@
+# tarvine_add_module(<target> OUTPUT <name.dll> [DIR <folder>] SOURCES ...)
+# A module is a shared library named as the script names it (fx/<name>.dll);
+# it sees the SDK headers and the platform library, never the host.
+function(tarvine_add_module target)
+  cmake_parse_arguments(M "" "OUTPUT;DIR" "SOURCES;LIBS" ${ARGN})
+  if(NOT M_DIR)
+    set(M_DIR ${TARVINE_MODULE_DIR})
+  endif()
+  if(NOT M_OUTPUT)
+    set(M_OUTPUT ${target}.dll)
+  endif()
+  add_library(${target} MODULE ${M_SOURCES})
+  target_link_libraries(${target} PRIVATE tarvine_sdk tarvine_platform ${M_LIBS})
+  string(REGEX REPLACE "\\.[^.]*$" "" base ${M_OUTPUT})
+  string(REGEX MATCH "\\.[^.]*$" suffix ${M_OUTPUT})
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME ${base} SUFFIX "${suffix}"
+    LIBRARY_OUTPUT_DIRECTORY ${M_DIR}
+    BUILD_RPATH "$ORIGIN;$ORIGIN/..;${CMAKE_BINARY_DIR}"
+    CXX_VISIBILITY_PRESET hidden)
+endfunction()
+
+# tarvine_add_test(<target> SOURCES ... [LIBS ...] [ENV ...])
+# One GoogleTest binary; its cases are registered with CTest one by one.
+function(tarvine_add_test target)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main ${T_LIBS})
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    BUILD_RPATH "${CMAKE_BINARY_DIR}")
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${TARVINE_TEST_ENV};${T_ENV}")
+endfunction()

@@ -1,0 +1,146 @@
+// Kernel: the one central object. It is the application window, the device
+// window and the module host at once, and implements KernelInterface for
+// the modules. Its operations live in one file per concern:
+//   Kernel.cpp              construction and teardown
+//   InterfaceOperations.cpp object list, reserved operations, render delegate, log, sizes
+//   ModuleLoader.cpp        loadLibrary and unloading
+//   EffectOperations.cpp    effect classes, effects and banks
+//   FrameLoop.cpp           frame, drawing step, runEffect, getTime
+//   InputRouting.cpp        keys, key listeners, mouse, resize
+//   Initialise.cpp          initialise and sound
+//   ResourceOperations.cpp  textures, loaders, cameras, scenes
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "KernelInterface.h"
+#include "kernel/FrameTimer.h"
+#include "window/DeviceWindow.h"
+
+class Module;
+class ResourceStore;
+
+class Kernel : public DeviceWindow, public KernelInterface {
+public:
+    static constexpr uint32_t maximumEffects = 128;
+    static constexpr uint32_t bankCount = 4;
+    static constexpr uint32_t maximumBankEntries = 128;
+    static constexpr uint32_t maximumModules = 32;
+
+    Kernel();
+    ~Kernel() override;
+
+    // Event table overrides.
+    bool onFrame() override;
+    void onResize(int32_t width, int32_t height) override;
+    void onKey(int32_t virtualKey, int32_t keyDown) override;
+    void onMouseMove(int32_t screenX, int32_t screenY) override;
+    void onButtonUp(int32_t button) override;
+    void onButtonDown(int32_t button) override;
+    void onWheel(int32_t delta) override;
+
+    // KernelInterface.
+    int32_t callRenderDelegate(uintptr_t item) override;
+    bool getFrameFlag() override;
+    float getTime() override;
+    float getWidth() override;
+    float getHeight() override;
+    uint32_t getModuleCount() override;
+    uint32_t getEffectCount() override;
+    Effect* findEffect(const char* name) override;
+    Effect* getEffect(uint32_t index) override;
+    Resource* loadResource(const char* fileName) override;
+    Texture* loadTexture(const char* name) override;
+    Texture* createTexture(int32_t width, int32_t height, int32_t unused, bool renderTarget,
+                           const char* name) override;
+    Camera* createCamera(const char* name) override;
+    void* getObject(uint32_t index) override;
+    Camera* getCamera(const char* name) override;
+    void keyEvent(int32_t virtualKey, int32_t keyDown) override;
+    Effect* createEffect(const char* className, const char* name) override;
+    void releaseEffects() override;
+    void clearBank(uint32_t bank) override;
+    int32_t addToBank(Effect* effect, uint32_t bank) override;
+    int32_t setDelegateItem(uintptr_t item) override;
+    int32_t setLoadingEffect(Effect* effect) override;
+    void runEffect(Effect* effect) override;
+    int32_t setCurrentBank(int32_t bank) override;
+    int32_t getCurrentBank() override;
+    int32_t loadLibrary(const char* path) override;
+    const char* getTempName() override;
+    void reserved27(uintptr_t) override;
+    int32_t initialise(DisplaySettings* settings, KernelOptions* options) override;
+    void loadEffects() override;
+    int32_t frame() override;
+    void reserved31() override;
+    void close() override;
+    void log(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+    uint32_t getLoaderCount() override;
+    uint32_t getEffectClassCount() override;
+    EffectClass* getEffectClass(uint32_t index) override;
+    int32_t addObject(void* object) override;
+    int32_t reserved38(uintptr_t) override;
+    uint32_t getObjectCount() override;
+    int32_t loadScene(const char* name, uintptr_t unused, Scene** out) override;
+    int32_t registerLoader(ResourceLoader* loader) override;
+    int32_t addEffectClass(EffectClass* effectClass) override;
+    int32_t releaseScene(Scene* scene) override;
+    int32_t reserved44(uintptr_t) override;
+    int32_t reserved45(uintptr_t) override;
+    int32_t addKeyListener(KeyListener* listener) override;
+    int32_t setRenderDelegate(RenderDelegate* delegate) override;
+    void reserved48(uintptr_t, uintptr_t, uintptr_t, uintptr_t) override;
+    IDirect3DDevice9* getDevice() override;
+    int32_t reserved50(uintptr_t) override;
+    int32_t reserved51(uintptr_t) override;
+    int32_t reserved52(uintptr_t) override;
+    int32_t reserved53(uintptr_t) override;
+    int32_t reserved54(uintptr_t) override;
+    int32_t reserved55(uintptr_t) override;
+    int32_t reserved56(uintptr_t) override;
+    int32_t reserved57(uintptr_t) override;
+    int32_t reserved58(uintptr_t) override;
+    char* getScriptName() override;
+
+    // Kernel state, in declaration order (see the table in Kernel.cpp's constructor).
+    float frameStartTime;
+    int32_t currentBank;
+    bool frameFlag;
+    uint32_t effectCount;
+    Effect** effects;
+    Effect* banks[bankCount][maximumBankEntries];
+    uint32_t bankCounts[bankCount];
+    ResourceStore* resourceStore;
+    Effect* loadingEffect;
+    uint32_t moduleCount;
+    Module* modules[maximumModules];
+    std::vector<ResourceLoader*> loaders;
+    std::vector<EffectClass*> effectClasses;
+    std::vector<KeyListener*> keyListeners;
+    std::vector<Scene*> scenes;
+    std::vector<void*> objects;
+    RenderDelegate* renderDelegate;
+    uintptr_t delegateItem;
+    FrameTimer* frameTimer;
+    float speed;
+    float time;
+    MouseState mouse;
+    MouseState previousMouse;
+    uint32_t buttons;
+    bool mouseSeek;
+    bool showFps;
+    bool cursorVisible;
+    bool keyLog;
+    uint8_t reservedOption;
+    int32_t fixedFrameRate;
+
+    // Modules whose loadModule is still running: they will need a table entry too.
+    uint32_t modulesLoading;
+
+private:
+    void releaseEffectTable();
+    void unloadModules();
+    void destroyScenes();
+    void stopSound();
+};

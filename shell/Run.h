@@ -1,0 +1,18 @@
+// The run sequence: banner, log set-up, the one Kernel, the driver module.
+#pragma once
+
+class KernelInterface;
+
+constexpr unsigned scriptNameCapacity = 256;
+
+// The script file name modules read through getScriptName (at most 255 characters).
+extern char scriptName[scriptNameCapacity];
+// The kernel's interface while it lives; null before the kernel exists.
+extern KernelInterface* kernelInterface;
+
+// Stores the script name: "script.txt", or the first argument when it fits.
+// Answers false (keeping "script.txt") for an argument of 256 characters or more.
+bool setScriptName(const char* argument);
+
+// The whole life of the kernel: builds it, loads "fx/demoxml.dll", deletes it.
+void run();

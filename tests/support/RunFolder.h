@@ -1,0 +1,48 @@
+// RunFolder: a temporary run folder for the real tarvine binary, laid out as
+// a demo maker's: tarvine and its platform library, fx/ with the modules,
+// data/, the script. Removed again when the object goes.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tarvine::test {
+
+struct RunResult {
+    int exitStatus = -1;     // the process's exit status, or -1 when it did not exit normally
+    std::string out;         // standard output
+    std::string err;         // standard error
+};
+
+class RunFolder {
+public:
+    RunFolder();
+    ~RunFolder();
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    const std::string& path() const { return root; }
+    std::string file(const std::string& relative) const { return root + "/" + relative; }
+
+    // Copies a built module (a path under the build tree) to fx/<name>.
+    void installModule(const std::string& builtModule, const std::string& name = "demoxml.dll");
+    // A test module built under tests/modules, by its file name.
+    void installTestModule(const std::string& moduleFile, const std::string& name = "demoxml.dll");
+    void writeFile(const std::string& relative, const std::string& contents);
+    std::string readFile(const std::string& relative) const;
+    bool exists(const std::string& relative) const;
+
+    // Runs tarvine in the folder with the arguments and extra environment
+    // variables; kills it after timeoutSeconds.
+    RunResult run(const std::vector<std::string>& arguments = {},
+                  const std::map<std::string, std::string>& environment = {}, int timeoutSeconds = 60) const;
+
+private:
+    std::string root;
+};
+
+// The lines of a text, split at "\n" (a "\r" before it is kept).
+std::vector<std::string> splitLines(const std::string& text);
+
+}  // namespace tarvine::test
