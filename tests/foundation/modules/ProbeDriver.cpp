@@ -1,0 +1,65 @@
+// The probe driver: runs the commands of its script (one a line) against the
+// kernel interface from inside loadModule and writes what it saw to probe.txt.
+//   name            the script name the kernel hands on
+//   count           getModuleCount
+//   load PATH       loadLibrary(PATH) and its result
+//   loadnull        loadLibrary(null)
+//   repeat N PATH   loadLibrary(PATH) N times, then the results as a run-length list
+//   log TEXT        the kernel's log operation with TEXT as an argument
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "KernelInterface.h"
+#include "ProbeLog.h"
+
+namespace {
+
+void runCommand(KernelInterface* kernel, const std::string& line) {
+    char word[64] = {};
+    char argument[512] = {};
+    int count = 0;
+    if (std::sscanf(line.c_str(), "repeat %d %511s", &count, argument) == 2) {
+        std::string results;
+        for (int i = 0; i < count; ++i) {
+            results += std::to_string(kernel->loadLibrary(argument)) + " ";
+        }
+        probe("repeat %s", results.c_str());
+        return;
+    }
+    std::sscanf(line.c_str(), "%63s %511[^\n]", word, argument);
+    if (std::strcmp(word, "name") == 0) {
+        probe("name=%s", kernel->getScriptName());
+    } else if (std::strcmp(word, "count") == 0) {
+        probe("count=%u", kernel->getModuleCount());
+    } else if (std::strcmp(word, "load") == 0) {
+        int result = kernel->loadLibrary(argument);
+        probe("load %s -> %d", argument, result);
+    } else if (std::strcmp(word, "loadnull") == 0) {
+        probe("loadnull -> %d", kernel->loadLibrary(nullptr));
+    } else if (std::strcmp(word, "log") == 0) {
+        kernel->log("%s", argument);
+    }
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void loadModule(KernelInterface* kernel) {
+    probe("driver load");
+    FILE* script = std::fopen(kernel->getScriptName(), "r");
+    if (script == nullptr) {
+        probe("no script");
+        return;
+    }
+    char line[1024];
+    while (std::fgets(line, sizeof line, script) != nullptr) {
+        line[std::strcspn(line, "\r\n")] = '\0';
+        runCommand(kernel, line);
+    }
+    std::fclose(script);
+    probe("driver return");
+}
+
+extern "C" __attribute__((visibility("default"))) void unloadModule(KernelInterface* kernel) {
+    probe("unload driver count=%u", kernel->getModuleCount());
+}

@@ -1,0 +1,2 @@
+// A library with neither entry point.
+extern "C" __attribute__((visibility("default"))) int probeEmptyMarker() { return 1; }
