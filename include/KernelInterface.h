@@ -110,9 +110,10 @@ struct KernelOptions {
 // descriptors and publishes them through EffectClass::getParameterCount and
 // EffectClass::getParameter; a script driver sets a value on an effect with
 // Effect::setParameter, passing a pointer to a value of the descriptor's
-// type: a float for "float", a uint32_t (0 or 1) for "switch", a
-// zero-terminated const char* for "text". Descriptors keep the pointers to
-// their name and description; they copy no text.
+// type: a float for "float", a uint32_t (0 or 1) for "switch"; for "text"
+// the value is the zero-terminated string itself (its const char*), valid
+// only during the call, so an effect copies what it keeps. Descriptors keep
+// the pointers to their name and description; they copy no text.
 // ---------------------------------------------------------------------------
 
 class Parameter {
