@@ -62,7 +62,8 @@ void Log::printArguments(const char* format, va_list arguments) {
     if (!enabled) {
         return;
     }
-    if (std::vsnprintf(messageBuffer, sizeof messageBuffer, format ? format : "", arguments) < 0) {
+    messageBuffer[0] = '\0';
+    if (format != nullptr && std::vsnprintf(messageBuffer, sizeof messageBuffer, format, arguments) < 0) {
         messageBuffer[0] = '\0';
     }
     write(0, messageBuffer);
