@@ -1,23 +1,238 @@
-// Effect classes, effects and banks. Placeholder: an empty kernel's answers.
-#include "kernel/Kernel.h"
+// Effect classes, effects and banks.
+//
+// The effect table never reuses a position: releaseEffects empties the
+// positions and effects created later go after them. Released effects are
+// also taken out of the banks (and off the loading effect), and their
+// addresses are remembered, so no frame, runEffect or broadcast touches one.
+#include <cstdio>
 
-int32_t Kernel::addEffectClass(EffectClass*) { return 0; }
-uint32_t Kernel::getEffectClassCount() { return 0; }
-EffectClass* Kernel::getEffectClass(uint32_t) { return nullptr; }
-Effect* Kernel::createEffect(const char* className, const char*) {
-    log("could not find effect: %s", className ? className : "");
+#include "kernel/Kernel.h"
+#include "kernel/Names.h"
+
+namespace {
+
+constexpr size_t classNameSize = sizeof(Effect::className);
+constexpr size_t instanceNameSize = sizeof(Effect::instanceName);
+
+// The class that made an effect: the first whose name, cut to the field as
+// createEffect cut it, is the effect's class-name field.
+EffectClass* classOf(const Effect* effect, const std::vector<EffectClass*>& classes) {
+    for (EffectClass* candidate : classes) {
+        const char* name = candidate->getName();
+        if (name == nullptr) {
+            continue;
+        }
+        char cut[classNameSize];
+        copyName(cut, sizeof cut, name);
+        if (fieldHoldsName(effect->className, classNameSize, cut)) {
+            return candidate;
+        }
+    }
     return nullptr;
 }
-void Kernel::releaseEffects() {}
+
+}  // namespace
+
+int32_t Kernel::addEffectClass(EffectClass* effectClass) {
+    for (EffectClass* known : effectClasses) {
+        if (known == effectClass) {
+            return 0;
+        }
+    }
+    effectClasses.push_back(effectClass);
+    return 0;
+}
+
+uint32_t Kernel::getEffectClassCount() { return static_cast<uint32_t>(effectClasses.size()); }
+
+EffectClass* Kernel::getEffectClass(uint32_t index) {
+    return index < getEffectClassCount() ? effectClasses[index] : nullptr;
+}
+
+Effect* Kernel::createEffect(const char* className, const char* name) {
+    if (className == nullptr) {
+        log("could not find effect: %s", "(null)");
+        return nullptr;
+    }
+    if (effectCount >= maximumEffects) {
+        log("could not create effect %s: all %u effect places are taken", className, maximumEffects);
+        return nullptr;
+    }
+    EffectClass* effectClass = nullptr;
+    for (EffectClass* candidate : effectClasses) {
+        const char* candidateName = candidate->getName();
+        if (candidateName != nullptr && sameName(candidateName, className)) {
+            effectClass = candidate;
+            break;
+        }
+    }
+    Effect* effect = effectClass != nullptr ? effectClass->create() : nullptr;
+    if (effect == nullptr) {
+        log("could not find effect: %s", className);
+        return nullptr;
+    }
+    // A class's create may itself have called createEffect: check again.
+    if (effectCount >= maximumEffects) {
+        log("could not create effect %s: all %u effect places are taken", className, maximumEffects);
+        effectClass->release(effect);
+        return nullptr;
+    }
+    forgetReleased(effect);
+    effect->kernel = this;
+    if (name != nullptr) {
+        copyName(effect->instanceName, instanceNameSize, name);
+    } else {
+        // "<class name>_<n>" with the first n no effect of the table uses. The
+        // class name is cut so that the number always fits: otherwise every n
+        // would give the same cut text and the search would never end.
+        for (uint32_t n = 0;; ++n) {
+            char candidate[instanceNameSize];
+            int digits = std::snprintf(nullptr, 0, "_%u", n);
+            int room = static_cast<int>(instanceNameSize) - 1 - digits;
+            std::snprintf(candidate, sizeof candidate, "%.*s_%u", room, className, n);
+            if (findEffect(candidate) == nullptr) {
+                copyName(effect->instanceName, instanceNameSize, candidate);
+                break;
+            }
+        }
+    }
+    copyName(effect->className, classNameSize, effectClass->getName());
+    effects[effectCount] = effect;
+    ++effectCount;
+    return effect;
+}
+
+void Kernel::releaseEffects() {
+    ++releaseRounds;
+    for (uint32_t i = 0; i < effectCount; ++i) {
+        Effect* effect = effects[i];
+        if (effect == nullptr) {
+            continue;
+        }
+        EffectClass* effectClass = classOf(effect, effectClasses);
+        // Forget the effect everywhere first, so nothing that deinit or
+        // release calls back into can reach it.
+        effects[i] = nullptr;
+        removeFromBanks(effect);
+        if (loadingEffect == effect) {
+            loadingEffect = nullptr;
+        }
+        if (releasedEffectCount < maximumEffects) {
+            releasedEffects[releasedEffectCount++] = effect;
+        }
+        effect->deinit();
+        if (effectClass != nullptr) {
+            effectClass->release(effect);
+        } else {
+            // No registered class carries its name: the kernel deletes it
+            // itself rather than hand it to a class that did not make it.
+            log("releaseEffects: no class %.16s for effect %.32s, deleted by the kernel", effect->className,
+                effect->instanceName);
+            delete effect;
+        }
+    }
+}
+
 uint32_t Kernel::getEffectCount() { return effectCount; }
-Effect* Kernel::getEffect(uint32_t) { return nullptr; }
-Effect* Kernel::findEffect(const char*) { return nullptr; }
+
+Effect* Kernel::getEffect(uint32_t index) { return index < effectCount ? effects[index] : nullptr; }
+
+Effect* Kernel::findEffect(const char* name) {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    for (uint32_t i = 0; i < effectCount; ++i) {
+        if (effects[i] != nullptr && fieldHoldsName(effects[i]->instanceName, instanceNameSize, name)) {
+            return effects[i];
+        }
+    }
+    return nullptr;
+}
+
 int32_t Kernel::setLoadingEffect(Effect* effect) {
+    if (effect != nullptr && wasReleased(effect)) {
+        log("setLoadingEffect: that effect was released");
+        effect = nullptr;
+    }
     loadingEffect = effect;
     return 0;
 }
-void Kernel::loadEffects() {}
-int32_t Kernel::addToBank(Effect*, uint32_t) { return -1; }
-void Kernel::clearBank(uint32_t) {}
-int32_t Kernel::setCurrentBank(int32_t) { return 0; }
+
+void Kernel::loadEffects() {
+    if (loadingEffect != nullptr) {
+        loadingEffect->init();
+    }
+    for (uint32_t i = 0; i < effectCount; ++i) {
+        Effect* effect = effects[i];
+        if (effect == nullptr || effect == loadingEffect) {
+            continue;
+        }
+        log("Loading effect %2u:[%.32s][%.16s]", i, effect->instanceName, effect->className);
+        effect->init();
+    }
+    frameTimer->reset();
+    time = 0.0f;
+}
+
+int32_t Kernel::addToBank(Effect* effect, uint32_t bank) {
+    if (effect == nullptr || bank >= bankCount) {
+        return -1;
+    }
+    if (wasReleased(effect)) {
+        log("addToBank: that effect was released");
+        return -1;
+    }
+    if (bankCounts[bank] >= maximumBankEntries) {
+        log("addToBank: bank %u is full (%u effects)", bank, maximumBankEntries);
+        return -1;
+    }
+    banks[bank][bankCounts[bank]++] = effect;
+    return 0;
+}
+
+void Kernel::clearBank(uint32_t bank) {
+    if (bank < bankCount) {
+        bankCounts[bank] = 0;
+    }
+}
+
+int32_t Kernel::setCurrentBank(int32_t bank) {
+    currentBank = bank > 10 ? 10 : (bank < 0 ? 0 : bank);
+    return 0;
+}
+
 int32_t Kernel::getCurrentBank() { return currentBank; }
+
+bool Kernel::wasReleased(const Effect* effect) const {
+    for (uint32_t i = 0; i < releasedEffectCount; ++i) {
+        if (releasedEffects[i] == effect) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Kernel::forgetReleased(const Effect* effect) {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < releasedEffectCount; ++i) {
+        if (releasedEffects[i] != effect) {
+            releasedEffects[kept++] = releasedEffects[i];
+        }
+    }
+    for (uint32_t i = kept; i < releasedEffectCount; ++i) {
+        releasedEffects[i] = nullptr;
+    }
+    releasedEffectCount = kept;
+}
+
+void Kernel::removeFromBanks(const Effect* effect) {
+    for (uint32_t bank = 0; bank < bankCount; ++bank) {
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < bankCounts[bank]; ++i) {
+            if (banks[bank][i] != effect) {
+                banks[bank][kept++] = banks[bank][i];
+            }
+        }
+        bankCounts[bank] = kept;
+    }
+}

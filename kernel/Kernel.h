@@ -139,6 +139,27 @@ public:
     uint32_t modulesLoading;
 
 private:
+    // Effects, banks and released effects (EffectOperations.cpp).
+    bool wasReleased(const Effect* effect) const;
+    void forgetReleased(const Effect* effect);
+    void removeFromBanks(const Effect* effect);
+    // Frame loop (FrameLoop.cpp).
+    bool pumpMessages();
+    void drawFrame(float step);
+    void drawBanks(float scaled);
+    void waitForFrameEnd();
+    // Input (InputRouting.cpp).
+    void tellEffectsOfMouse(uint32_t changed);
+    void writeKeyLog(char trigger);
+
+    // Addresses of the effects releaseEffects gave back, so that runEffect and
+    // the bank loop never touch one again; an address leaves the list when
+    // createEffect, addToBank or setLoadingEffect is handed it anew. The table
+    // never reuses a position, so at most maximumEffects are ever released.
+    Effect* releasedEffects[maximumEffects] = {};
+    uint32_t releasedEffectCount = 0;
+    uint32_t releaseRounds = 0;   // counts releaseEffects calls
+
     void releaseEffectTable();
     void unloadModules();
     void destroyScenes();
