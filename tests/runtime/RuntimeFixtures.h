@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KernelInterface.h"
+#include "common/testing.h"
 #include "shell/Log.h"
 
 namespace runtime_test {
@@ -95,6 +96,29 @@ public:
     int* alive;
     bool makesNothing = false;
     int created = 0;
+};
+
+// GetTickCount under the test's control: every call first advances the
+// clock by `stride` milliseconds, then answers it. Installed while it lives.
+class VirtualClock {
+public:
+    explicit VirtualClock(uint32_t start = 1000, uint32_t stride = 0) {
+        now = start;
+        VirtualClock::stride = stride;
+        platform::testing::setTickSource(&read);
+    }
+    ~VirtualClock() { platform::testing::setTickSource(nullptr); }
+    void set(uint32_t value) { now = value; }
+    void setStride(uint32_t value) { stride = value; }
+    uint32_t value() const { return now; }
+
+private:
+    static DWORD read() {
+        now += stride;
+        return now;
+    }
+    static inline uint32_t now = 0;
+    static inline uint32_t stride = 0;
 };
 
 // Sends the one log to a file of the test's own and reads its lines back.
