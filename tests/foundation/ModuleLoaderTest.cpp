@@ -40,6 +40,17 @@ TEST(FoundationModules, NestedLoadsEnterTheTableBeforeTheirLoader) {
               "loadlibrary: fx/demoxml.dll\r\nloadlibrary: fx/probe_alpha.dll\r\nloadlibrary: fx/probe_beta.dll\r\n");
 }
 
+TEST(FoundationModules, TeardownDeletesEffectsBeforeAnyModuleGoes) {
+    ProbeRun run("load fx/probe_alpha.dll\nload fx/probe_beta.dll\neffect beta\neffect alpha\n");
+    EXPECT_EQ(run.probe(), (std::vector<std::string>{
+                               "driver load", "load alpha count=0", "load fx/probe_alpha.dll -> 0",
+                               "load beta count=1", "load fx/probe_beta.dll -> 0", "effect beta_0", "effect alpha_0",
+                               "driver return",
+                               // effects in creation order, each deinit then delete
+                               "deinit beta_0", "delete beta_0", "deinit alpha_0", "delete alpha_0",
+                               "unload alpha count=3", "unload beta count=3", "unload driver count=3"}));
+}
+
 TEST(FoundationModules, FailuresAndOddLibraries) {
     ProbeRun run(
         "loadnull\n"
