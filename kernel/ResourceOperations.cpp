@@ -1,17 +1,103 @@
-// Textures, loaders, cameras and scenes. Placeholder: an empty store's answers.
-#include "kernel/Kernel.h"
+// Textures, loaders, cameras and scenes: the interface operations over the
+// resource store, the registered loaders and the scene list.
+#include <strings.h>
 
-Resource* Kernel::loadResource(const char*) { return nullptr; }
-Texture* Kernel::loadTexture(const char*) { return nullptr; }
-Texture* Kernel::createTexture(int32_t, int32_t, int32_t, bool, const char*) { return nullptr; }
-Camera* Kernel::createCamera(const char*) { return nullptr; }
-Camera* Kernel::getCamera(const char*) { return nullptr; }
-uint32_t Kernel::getLoaderCount() { return static_cast<uint32_t>(loaders.size()); }
-int32_t Kernel::registerLoader(ResourceLoader*) { return 0; }
-int32_t Kernel::loadScene(const char*, uintptr_t, Scene** out) {
-    if (out != nullptr) {
-        *out = nullptr;
+#include <algorithm>
+#include <cstring>
+
+#include "kernel/Kernel.h"
+#include "resources/MemoryStream.h"
+#include "resources/ResourceStore.h"
+#include "resources/SceneFile.h"
+
+namespace {
+
+// The loader's verdict on a data file: a loaded resource, or null.
+Resource* loadWith(ResourceLoader* loader, const char* fileName) {
+    MemoryStream stream(fileName);
+    if (stream.size() == 0 || loader->canLoad(&stream) == 0) {
+        return nullptr;
     }
-    return -1;
+    Resource* resource = loader->createResource();
+    if (resource == nullptr) {
+        return nullptr;
+    }
+    if (resource->load(&stream) == 0) {
+        return resource;
+    }
+    delete resource;
+    return nullptr;
 }
-int32_t Kernel::releaseScene(Scene*) { return 0; }
+
+}  // namespace
+
+// Every loader of the name's last extension, in registration order, until
+// one loads it. Each try reads the file anew.
+Resource* Kernel::loadResource(const char* fileName) {
+    const char* dot = fileName != nullptr ? std::strrchr(fileName, '.') : nullptr;
+    if (dot == nullptr) {
+        return nullptr;
+    }
+    const char* extension = dot + 1;
+    for (ResourceLoader* loader : loaders) {
+        const char* handled = loader->getExtension();
+        if (handled == nullptr || strcasecmp(handled, extension) != 0) {
+            continue;
+        }
+        if (Resource* resource = loadWith(loader, fileName)) {
+            return resource;
+        }
+    }
+    return nullptr;
+}
+
+Texture* Kernel::loadTexture(const char* name) { return resourceStore->loadTexture(name, ::getDevice()); }
+
+Texture* Kernel::createTexture(int32_t width, int32_t height, int32_t, bool renderTarget, const char* name) {
+    return resourceStore->createTexture(width, height, renderTarget, name, ::getDevice());
+}
+
+Camera* Kernel::createCamera(const char* name) { return resourceStore->createCamera(name); }
+
+Camera* Kernel::getCamera(const char* name) { return resourceStore->getCamera(name); }
+
+uint32_t Kernel::getLoaderCount() { return static_cast<uint32_t>(loaders.size()); }
+
+// Each loader once; a null loader is refused.
+int32_t Kernel::registerLoader(ResourceLoader* loader) {
+    if (loader == nullptr) {
+        return -1;
+    }
+    if (std::find(loaders.begin(), loaders.end(), loader) == loaders.end()) {
+        loaders.push_back(loader);
+    }
+    return 0;
+}
+
+int32_t Kernel::loadScene(const char* name, uintptr_t, Scene** out) {
+    if (out == nullptr) {
+        return -1;
+    }
+    *out = nullptr;
+    if (name == nullptr) {
+        return -1;
+    }
+    auto* scene = new Scene{};
+    if (loadSceneFile(*scene, name, *this) != 0) {
+        destroyScene(scene);
+        return -1;
+    }
+    scenes.push_back(scene);
+    *out = scene;
+    return 0;
+}
+
+// The entry stays in the list as null, so a second release finds nothing.
+int32_t Kernel::releaseScene(Scene* scene) {
+    auto entry = std::find(scenes.begin(), scenes.end(), scene);
+    if (entry != scenes.end()) {
+        destroyScene(*entry);
+        *entry = nullptr;
+    }
+    return 0;
+}
