@@ -1,0 +1,374 @@
+#include "Demo.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <unistd.h>
+
+#include "ScriptFiles.h"
+#include "Values.h"
+
+namespace demoxml {
+namespace {
+
+constexpr uint32_t effectTableSize = 128;
+constexpr uint32_t maximumProgressMarkers = 32;
+
+bool readWholeFile(const std::string& path, size_t limit, std::string& text) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() <= limit) {
+        text.append(buffer, got);
+    }
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
+std::string formatNumber(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+}  // namespace
+
+Demo::Demo(KernelInterface& kernel) : kernel(kernel) {}
+
+Demo::~Demo() {
+    music.close();
+    for (Resource* resource : resources) {
+        delete resource;
+    }
+}
+
+void Demo::report(SourcePosition at, const std::string& message) {
+    kernel.log("ERROR %s:%u:%u: %s", scriptName.c_str(), at.line, at.column, message.c_str());
+}
+
+void Demo::reportAll(const std::vector<Diagnostic>& problems) {
+    for (const Diagnostic& problem : problems) {
+        report(problem.at, problem.message);
+    }
+}
+
+bool Demo::fail() {
+    kernel.close();
+    return false;
+}
+
+void Demo::run() {
+    std::string name = kernel.getScriptName() != nullptr ? kernel.getScriptName() : "";
+    std::string text;
+    if (!readWholeFile(name, maximumScriptBytes, text)) {
+        kernel.log("ERROR script %s: the file cannot be read", name.c_str());
+        return;
+    }
+    if (!read(name, text)) {
+        return;
+    }
+    kernel.initialise(&script.display, &script.options);
+    if (!prepare()) {
+        return;
+    }
+    startTimeline();
+    kernel.loadEffects();
+    while (true) {
+        if (script.endTime && kernel.getTime() >= *script.endTime) {
+            kernel.close();
+            break;
+        }
+        beforeFrame();
+        if (kernel.frame() != 0) {
+            break;
+        }
+    }
+    music.close();
+}
+
+bool Demo::read(const std::string& name, const std::string& text) {
+    scriptName = name;
+    ReadResult result = readScript(text);
+    if (!result.ok()) {
+        reportAll(result.errors);
+        return false;
+    }
+    script = std::move(result.script);
+    std::vector<Diagnostic> missing = missingFiles(script);
+    if (script.capture && access(captureModule, R_OK) != 0) {
+        bool named = std::any_of(script.modules.begin(), script.modules.end(),
+                                 [](const ModuleEntry& m) { return equalsIgnoringCase(m.file, captureModule); });
+        if (!named) {
+            missing.push_back({script.capture->at, std::string("<capture> needs the module '") + captureModule +
+                                                       "', which cannot be read"});
+        }
+    }
+    if (!missing.empty()) {
+        reportAll(missing);
+        return false;
+    }
+    if (script.capture) {
+        script.options.fixedFrameRate = script.capture->rate;
+    }
+    return true;
+}
+
+bool Demo::prepare() {
+    if (!loadModules()) {
+        return fail();
+    }
+    std::vector<Diagnostic> errors;
+    std::vector<CheckedEffect> checked = checkEffects(kernel, script, errors);
+    if (script.capture && findEffectClass(kernel, "capture") == nullptr) {
+        errors.push_back({script.capture->at, "<capture> needs the effect class 'capture', which no loaded module registered"});
+    }
+    if (!errors.empty()) {
+        reportAll(errors);
+        return fail();
+    }
+    if (!loadData() || !createEffects(checked) || (script.capture && !createCapture())) {
+        return fail();
+    }
+    warnAboutEvents();
+    return true;
+}
+
+bool Demo::loadModules() {
+    for (const ModuleEntry& module : script.modules) {
+        uint32_t before = kernel.getModuleCount();
+        kernel.loadLibrary(module.file.c_str());
+        if (kernel.getModuleCount() <= before) {
+            report(module.at, "the module '" + module.file + "' did not load");
+            return false;
+        }
+    }
+    if (script.capture && findEffectClass(kernel, "capture") == nullptr) {
+        kernel.loadLibrary(captureModule);
+    }
+    return true;
+}
+
+bool Demo::loadData() {
+    if (script.music) {
+        std::string path = musicPath(script.music->file);
+        if (!music.open(path, script.capture ? 0.0f : script.music->volume)) {
+            report(script.music->at, "the music file '" + path + "' cannot be played (sound error " +
+                                         std::to_string(music.lastError()) + ")");
+            return false;
+        }
+        openedMusic = path;
+    }
+    for (const TextureEntry& entry : script.textures) {
+        Texture* texture = entry.file.empty()
+                               ? kernel.createTexture(entry.width, entry.height, 0, entry.renderTarget,
+                                                      entry.name.empty() ? nullptr : entry.name.c_str())
+                               : kernel.loadTexture(entry.file.c_str());
+        if (texture == nullptr || texture->texture == nullptr) {
+            report(entry.at, entry.file.empty() ? "the texture '" + entry.name + "' cannot be created"
+                                                : "the texture file '" + entry.file + "' cannot be decoded");
+            return false;
+        }
+    }
+    for (const CameraEntry& entry : script.cameras) {
+        Camera* camera = kernel.getCamera(entry.name.c_str());
+        if (camera == nullptr) {
+            report(entry.at, "the camera '" + entry.name + "' cannot be made");
+            return false;
+        }
+        camera->fov = entry.fov.value_or(camera->fov);
+        camera->nearPlane = entry.nearPlane.value_or(camera->nearPlane);
+        camera->farPlane = entry.farPlane.value_or(camera->farPlane);
+        camera->position = entry.position.value_or(camera->position);
+        camera->rotation = entry.rotation.value_or(camera->rotation);
+        camera->loopMode = entry.loopMode.value_or(camera->loopMode);
+        camera->rangeStart = entry.rangeStart.value_or(camera->rangeStart);
+        camera->rangeEnd = entry.rangeEnd.value_or(camera->rangeEnd);
+        camera->easeLength = entry.easeLength.value_or(camera->easeLength);
+        camera->pathSpeed = entry.pathSpeed.value_or(camera->pathSpeed);
+        camera->rate = entry.rate.value_or(camera->rate);
+        camera->pathTime = entry.pathTime.value_or(camera->pathTime);
+        if (!entry.keys.empty()) {
+            std::copy(entry.keys.begin(), entry.keys.end(), camera->keys);
+            camera->keyIndex = 0;
+            camera->keyCount = static_cast<int32_t>(entry.keys.size());
+        }
+    }
+    for (const FileEntry& entry : script.scenes) {
+        Scene* scene = nullptr;
+        if (kernel.loadScene(entry.file.c_str(), 0, &scene) != 0 || scene == nullptr) {
+            report(entry.at, "the scene file '" + dataPath(entry.file) + "' cannot be read as a scene");
+            return false;
+        }
+        kernel.addObject(scene);
+    }
+    for (const FileEntry& entry : script.resources) {
+        Resource* resource = kernel.loadResource(entry.file.c_str());
+        if (resource == nullptr) {
+            report(entry.at, "no registered loader loaded the resource '" + dataPath(entry.file) + "'");
+            return false;
+        }
+        resources.push_back(resource);
+        kernel.addObject(resource);
+    }
+    return true;
+}
+
+bool Demo::createEffects(const std::vector<CheckedEffect>& checked) {
+    uint32_t shown = static_cast<uint32_t>(
+        std::count_if(script.effects.begin(), script.effects.end(), [](const EffectEntry& e) { return !e.loading; }));
+    uint32_t needed = kernel.getEffectCount() + static_cast<uint32_t>(script.effects.size()) + (script.capture ? 1 : 0);
+    uint32_t free = needed < effectTableSize ? effectTableSize - needed : 0;
+    uint32_t markers = std::min({shown, free, maximumProgressMarkers});
+    kernel.addEffectClass(&loadingProgressClass());
+
+    effects.assign(script.effects.size(), nullptr);
+    uint32_t done = 0;
+    for (size_t i = 0; i < script.effects.size(); ++i) {
+        const EffectEntry& entry = script.effects[i];
+        Effect* effect = kernel.createEffect(entry.className.c_str(), entry.name.empty() ? nullptr : entry.name.c_str());
+        if (effect == nullptr) {
+            report(entry.at, "the effect class '" + entry.className + "' made no effect");
+            return false;
+        }
+        effects[i] = effect;
+        for (const ParameterValue& value : checked[i].parameters) {
+            if (value.applyTo(*effect) != 0) {
+                const Parameter* descriptor = checked[i].effectClass->getParameter(value.index);
+                report(entry.at, std::string("the effect '") + effect->instanceName + "' refused its parameter '" +
+                                     (descriptor != nullptr && descriptor->getName() != nullptr ? descriptor->getName() : "?") +
+                                     "'");
+                return false;
+            }
+        }
+        int32_t channel = findParameter(*checked[i].effectClass, "musicchannel");
+        bool given = std::any_of(entry.parameters.begin(), entry.parameters.end(),
+                                 [](const ParameterSetting& p) { return equalsIgnoringCase(p.name, "musicchannel"); });
+        if (channel >= 0 && !given) {
+            ParameterValue value;
+            value.index = static_cast<uint32_t>(channel);
+            value.type = ParameterValue::Type::Text;
+            value.text = std::to_string(music.channel());
+            value.applyTo(*effect);
+        }
+        if (entry.loading) {
+            loadingEffect = effect;
+            kernel.setLoadingEffect(effect);
+            continue;
+        }
+        ++done;
+        if (markers > 0 && (done * markers) / shown > ((done - 1) * markers) / shown) {
+            loadingProgressClass().prepare(this, static_cast<float>(done) / static_cast<float>(shown));
+            kernel.createEffect(LoadingProgressClass::className, nullptr);
+            loadingProgressClass().prepare(nullptr, 0.0f);
+        }
+    }
+    return true;
+}
+
+bool Demo::createCapture() {
+    const CaptureEntry& capture = *script.capture;
+    EffectClass* captureClass = findEffectClass(kernel, "capture");
+    captureEffect = captureClass != nullptr ? kernel.createEffect("capture", "capture") : nullptr;
+    if (captureEffect == nullptr) {
+        report(capture.at, "the effect class 'capture' made no effect");
+        return false;
+    }
+    const std::pair<const char*, std::string> settings[] = {
+        {"file", capture.file},
+        {"music", openedMusic},
+        {"rate", std::to_string(capture.rate)},
+        {"duration", formatNumber(*script.endTime)},
+    };
+    for (const auto& [name, text] : settings) {
+        int32_t index = findParameter(*captureClass, name);
+        ParameterValue value;
+        value.index = static_cast<uint32_t>(index);
+        std::string problem = index < 0 ? std::string("the capture class has no parameter '") + name + "'"
+                                        : checkValue(*captureClass->getParameter(value.index), text, value);
+        if (problem.empty() && value.applyTo(*captureEffect) != 0) {
+            problem = std::string("the capture effect refused its parameter '") + name + "'";
+        }
+        if (!problem.empty()) {
+            report(capture.at, problem);
+            return false;
+        }
+    }
+    captureEffect->active = 1;
+    return true;
+}
+
+void Demo::warnAboutEvents() {
+    for (const TimelineEntry& entry : script.timeline) {
+        if (entry.kind != TimelineEntry::Kind::Event) {
+            continue;
+        }
+        std::string problem = keys.problem(entry.trigger);
+        if (!problem.empty()) {
+            kernel.log("WARNING %s:%u:%u: the trigger '%c' is not replayed: %s", scriptName.c_str(), entry.at.line,
+                       entry.at.column, static_cast<char>(entry.trigger), problem.c_str());
+        }
+    }
+}
+
+void Demo::startTimeline() {
+    timeline = std::make_unique<TimelinePlayer>(script, *this);
+    timeline->start();
+}
+
+void Demo::beforeFrame() {
+    float now = kernel.getTime();
+    timeline->advance(now);
+    music.follow(now);
+}
+
+void Demo::bankChanged(uint32_t bank, const std::vector<uint32_t>& indices) {
+    kernel.clearBank(bank);
+    for (uint32_t index : indices) {
+        kernel.addToBank(effects[index], bank);
+    }
+    if (bank == 3 && captureEffect != nullptr) {
+        kernel.addToBank(captureEffect, bank);
+    }
+}
+
+void Demo::activeChanged(uint32_t effect, bool active) { effects[effect]->active = active ? 1 : 0; }
+
+void Demo::trigger(uint32_t bank, uint8_t character) {
+    kernel.setCurrentBank(static_cast<int32_t>(bank));
+    keys.send(kernel, character);
+}
+
+void Demo::setProgress(float fraction) {
+    if (loadingEffect == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < script.effects.size(); ++i) {
+        if (effects[i] == loadingEffect) {
+            EffectClass* loadingClass = findEffectClass(kernel, script.effects[i].className);
+            int32_t index = loadingClass != nullptr ? findParameter(*loadingClass, "progress") : -1;
+            const Parameter* descriptor = index >= 0 ? loadingClass->getParameter(static_cast<uint32_t>(index)) : nullptr;
+            if (descriptor != nullptr && descriptor->getTypeName() != nullptr &&
+                std::string(descriptor->getTypeName()) == "float") {
+                loadingEffect->setParameter(static_cast<uint32_t>(index), &fraction);
+            }
+        }
+    }
+}
+
+void Demo::showProgress(float fraction) {
+    IDirect3DDevice9* device = kernel.getDevice();
+    if (loadingEffect == nullptr || device == nullptr) {
+        return;
+    }
+    setProgress(fraction);
+    device->BeginScene();
+    kernel.runEffect(loadingEffect);
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace demoxml

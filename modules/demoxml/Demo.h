@@ -1,0 +1,73 @@
+// Demo: one run of a script. Reads and checks the script before any window
+// opens, then initialises the kernel, loads modules and data, creates the
+// effects, loads them with the loading effect shown, and runs frames until
+// the window closes or the end time passes, keeping the timeline and the
+// music in step with the demo clock.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EffectSetup.h"
+#include "KernelInterface.h"
+#include "KeyReplay.h"
+#include "LoadingProgress.h"
+#include "MusicPlayer.h"
+#include "ScriptReader.h"
+#include "TimelinePlayer.h"
+
+namespace demoxml {
+
+class Demo : public TimelineTarget, public ProgressDisplay {
+public:
+    static constexpr size_t maximumScriptBytes = 16 * 1024 * 1024;
+    static constexpr const char* captureModule = "fx/capture.dll";
+
+    explicit Demo(KernelInterface& kernel);
+    ~Demo();
+    Demo(const Demo&) = delete;
+    Demo& operator=(const Demo&) = delete;
+
+    // The whole run, from reading the script to the last frame.
+    void run();
+
+    // The steps of run(), public for the benchmarks and tests that drive them.
+    bool read(const std::string& scriptName, const std::string& text);   // false: errors logged
+    bool prepare();   // after initialise: modules, data, effects; false: errors logged, window closed
+    void startTimeline();
+    // The driver's own work before a frame at the current demo time.
+    void beforeFrame();
+
+    // TimelineTarget.
+    void bankChanged(uint32_t bank, const std::vector<uint32_t>& effects) override;
+    void activeChanged(uint32_t effect, bool active) override;
+    void trigger(uint32_t bank, uint8_t character) override;
+    // ProgressDisplay.
+    void showProgress(float fraction) override;
+
+private:
+    void report(SourcePosition at, const std::string& message);
+    void reportAll(const std::vector<Diagnostic>& problems);
+    bool loadModules();
+    bool loadData();
+    bool createEffects(const std::vector<CheckedEffect>& checked);
+    bool createCapture();
+    void warnAboutEvents();
+    void setProgress(float fraction);
+    bool fail();   // closes the window; always false
+
+    KernelInterface& kernel;
+    std::string scriptName;
+    Script script;
+    std::vector<Effect*> effects;   // by script index
+    Effect* loadingEffect = nullptr;
+    Effect* captureEffect = nullptr;
+    std::vector<Resource*> resources;
+    std::unique_ptr<TimelinePlayer> timeline;
+    MusicPlayer music;
+    std::string openedMusic;   // the music path as opened, or empty
+    KeyReplay keys;
+};
+
+}  // namespace demoxml

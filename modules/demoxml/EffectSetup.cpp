@@ -1,0 +1,152 @@
+#include "EffectSetup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Values.h"
+
+namespace demoxml {
+namespace {
+
+std::string describe(const Parameter& descriptor) {
+    std::string type = descriptor.getTypeName() != nullptr ? descriptor.getTypeName() : "?";
+    std::string text = std::string(descriptor.getName() != nullptr ? descriptor.getName() : "?") + " (" + type;
+    if (type == "float") {
+        const auto& f = static_cast<const FloatParameter&>(descriptor);
+        char range[64];
+        std::snprintf(range, sizeof range, " %g to %g", static_cast<double>(f.minimum), static_cast<double>(f.maximum));
+        text += range;
+    }
+    return text + ")";
+}
+
+std::string parameterList(EffectClass& effectClass) {
+    std::string list;
+    for (uint32_t i = 0; i < effectClass.getParameterCount(); ++i) {
+        if (const Parameter* descriptor = effectClass.getParameter(i)) {
+            list += list.empty() ? "" : ", ";
+            list += describe(*descriptor);
+        }
+    }
+    return list.empty() ? "it has none" : "its parameters: " + list;
+}
+
+std::string classList(KernelInterface& kernel) {
+    std::string list;
+    for (uint32_t i = 0; i < kernel.getEffectClassCount(); ++i) {
+        EffectClass* effectClass = kernel.getEffectClass(i);
+        if (effectClass != nullptr && effectClass->getName() != nullptr) {
+            list += list.empty() ? "" : ", ";
+            list += effectClass->getName();
+        }
+    }
+    return list.empty() ? "no module registered any" : "registered: " + list;
+}
+
+}  // namespace
+
+int32_t ParameterValue::applyTo(Effect& effect) const {
+    switch (type) {
+        case Type::Float:
+            return effect.setParameter(index, &number);
+        case Type::Switch:
+            return effect.setParameter(index, &on);
+        case Type::Text:
+            return effect.setParameter(index, text.c_str());
+    }
+    return -1;
+}
+
+EffectClass* findEffectClass(KernelInterface& kernel, const std::string& name) {
+    for (uint32_t i = 0; i < kernel.getEffectClassCount(); ++i) {
+        EffectClass* effectClass = kernel.getEffectClass(i);
+        if (effectClass != nullptr && effectClass->getName() != nullptr &&
+            equalsIgnoringCase(effectClass->getName(), name)) {
+            return effectClass;
+        }
+    }
+    return nullptr;
+}
+
+int32_t findParameter(EffectClass& effectClass, const char* name) {
+    for (uint32_t i = 0; i < effectClass.getParameterCount(); ++i) {
+        const Parameter* descriptor = effectClass.getParameter(i);
+        if (descriptor != nullptr && descriptor->getName() != nullptr && equalsIgnoringCase(descriptor->getName(), name)) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+std::string checkValue(const Parameter& descriptor, const std::string& text, ParameterValue& value) {
+    std::string type = descriptor.getTypeName() != nullptr ? descriptor.getTypeName() : "";
+    std::string name = descriptor.getName() != nullptr ? descriptor.getName() : "?";
+    std::string given = "the value '" + shortened(text) + "' of parameter '" + name + "'";
+    if (type == "float") {
+        const auto& f = static_cast<const FloatParameter&>(descriptor);
+        std::optional<float> number = parseFloat(text);
+        if (!number) {
+            return given + " is not a number";
+        }
+        if (f.minimum <= f.maximum && (*number < f.minimum || *number > f.maximum)) {
+            char range[96];
+            std::snprintf(range, sizeof range, " is out of range; expected %g to %g", static_cast<double>(f.minimum),
+                          static_cast<double>(f.maximum));
+            return given + range;
+        }
+        value.type = ParameterValue::Type::Float;
+        value.number = *number;
+        return {};
+    }
+    if (type == "switch") {
+        std::optional<bool> on = parseSwitch(text);
+        if (!on) {
+            return given + " is not a switch; expected on or off";
+        }
+        value.type = ParameterValue::Type::Switch;
+        value.on = *on ? 1u : 0u;
+        return {};
+    }
+    if (type == "text") {
+        const auto& t = static_cast<const TextParameter&>(descriptor);
+        if (text.size() > t.maximumLength) {
+            return given + " is longer than " + std::to_string(t.maximumLength) + " characters";
+        }
+        value.type = ParameterValue::Type::Text;
+        value.text = text;
+        return {};
+    }
+    return "parameter '" + name + "' has the type '" + shortened(type) + "', which the driver cannot set";
+}
+
+std::vector<CheckedEffect> checkEffects(KernelInterface& kernel, const Script& script, std::vector<Diagnostic>& errors) {
+    std::vector<CheckedEffect> checked(script.effects.size());
+    for (size_t i = 0; i < script.effects.size(); ++i) {
+        const EffectEntry& entry = script.effects[i];
+        EffectClass* effectClass = findEffectClass(kernel, entry.className);
+        if (effectClass == nullptr) {
+            errors.push_back({entry.at, "unknown effect class '" + entry.className + "'; " + classList(kernel)});
+            continue;
+        }
+        checked[i].effectClass = effectClass;
+        for (const ParameterSetting& setting : entry.parameters) {
+            int32_t index = findParameter(*effectClass, setting.name.c_str());
+            if (index < 0) {
+                errors.push_back({setting.at, "effect class '" + entry.className + "' has no parameter '" +
+                                                  setting.name + "'; " + parameterList(*effectClass)});
+                continue;
+            }
+            ParameterValue value;
+            value.index = static_cast<uint32_t>(index);
+            std::string problem = checkValue(*effectClass->getParameter(value.index), setting.value, value);
+            if (!problem.empty()) {
+                errors.push_back({setting.at, problem});
+                continue;
+            }
+            checked[i].parameters.push_back(value);
+        }
+    }
+    return checked;
+}
+
+}  // namespace demoxml

@@ -1,0 +1,107 @@
+// Script: what a demo script says, as read and checked by ScriptReader.
+// Plain data; nothing here touches the kernel.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "KernelInterface.h"
+
+namespace demoxml {
+
+// Where an element starts in the script: 1-based line and column.
+struct SourcePosition {
+    uint32_t line = 0;
+    uint32_t column = 0;
+};
+
+struct ModuleEntry {
+    std::string file;   // path from the run folder, as loadLibrary takes it
+    SourcePosition at;
+};
+
+struct MusicEntry {
+    std::string file;   // name under data/music/
+    float volume = 1.0f;
+    SourcePosition at;
+};
+
+struct TextureEntry {
+    std::string file;       // image path from the run folder; empty for a created texture
+    std::string name;       // created texture: its name (may be empty)
+    int32_t width = 0;      // created texture only
+    int32_t height = 0;
+    bool renderTarget = false;
+    SourcePosition at;
+};
+
+// A camera's settings; only what the script gives is written to the camera.
+struct CameraEntry {
+    std::string name;
+    std::optional<float> fov, nearPlane, farPlane;
+    std::optional<Vector3> position, rotation;
+    std::optional<float> rate, pathTime, rangeStart, rangeEnd, easeLength, pathSpeed;
+    std::optional<int32_t> loopMode;
+    std::vector<CameraKey> keys;
+    SourcePosition at;
+};
+
+struct FileEntry {
+    std::string file;   // data file name, routed by extension under data/
+    SourcePosition at;
+};
+
+struct ParameterSetting {
+    std::string name;
+    std::string value;   // checked against the class's descriptor once modules are loaded
+    SourcePosition at;
+};
+
+struct EffectEntry {
+    std::string className;
+    std::string name;       // empty: the kernel makes one
+    int32_t bank = -1;      // -1: in no bank at the start
+    bool active = true;
+    bool loading = false;   // the loading effect, drawn while the others load
+    std::vector<ParameterSetting> parameters;
+    SourcePosition at;
+};
+
+struct CaptureEntry {
+    std::string file;
+    int32_t rate = 0;
+    SourcePosition at;
+};
+
+// One timed entry of the timeline.
+struct TimelineEntry {
+    enum class Kind { Enter, Leave, On, Off, Event };
+    Kind kind = Kind::Event;
+    float time = 0.0f;
+    uint32_t effect = 0;    // index into Script::effects (Enter, Leave, On, Off)
+    int32_t bank = -1;      // Enter: 0..3; Leave: 0..3 or -1 for every bank; Event: 0..10
+    uint8_t trigger = 0;    // Event: the character's 8-bit code
+    SourcePosition at;
+};
+
+struct Script {
+    DisplaySettings display{};
+    KernelOptions options{};
+    std::vector<ModuleEntry> modules;
+    std::optional<MusicEntry> music;
+    std::vector<TextureEntry> textures;
+    std::vector<CameraEntry> cameras;
+    std::vector<FileEntry> scenes;
+    std::vector<FileEntry> resources;
+    std::vector<EffectEntry> effects;
+    std::optional<CaptureEntry> capture;
+    std::optional<float> endTime;   // seconds; after it the driver closes the window
+    std::vector<TimelineEntry> timeline;   // in script order
+};
+
+// Script defaults: a 640 x 480 window titled "Tarvine", measured frame time.
+Script defaultScript();
+
+}  // namespace demoxml

@@ -1,0 +1,23 @@
+// ScriptFiles: where the files a script names are found, and the check that
+// they are there, made before any window opens.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ScriptReader.h"
+
+namespace demoxml {
+
+// The path under data/ where the kernel's data-file reader looks for a name:
+// a sub-folder chosen by the extension from the first '.', with .it and .xm
+// going to music/ by the name's last three characters.
+std::string dataPath(const std::string& name);
+// The path of the script's music file.
+std::string musicPath(const std::string& file);
+
+// Every module, music, texture, scene and resource file the script names
+// that cannot be read, with the path looked for.
+std::vector<Diagnostic> missingFiles(const Script& script);
+
+}  // namespace demoxml

@@ -1,0 +1,133 @@
+// The trigger flash: the screen lights up in a colour when a key trigger
+// arrives (a live key or an event the script replays) and fades out again.
+// Parameters: "trigger", the characters that set it off (empty: every
+// trigger); "decay", how much of the full flash fades per second; "red",
+// "green", "blue", its colour.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "KernelInterface.h"
+
+namespace {
+
+TextParameter triggerParameter("trigger", "characters that set the flash off; empty: any", "", 32);
+FloatParameter decayParameter("decay", "share of the full flash that fades per second", 0.1f, 100.0f, 4.0f);
+FloatParameter redParameter("red", "red part of the colour, 0 to 1", 0.0f, 1.0f, 1.0f);
+FloatParameter greenParameter("green", "green part of the colour, 0 to 1", 0.0f, 1.0f, 1.0f);
+FloatParameter blueParameter("blue", "blue part of the colour, 0 to 1", 0.0f, 1.0f, 1.0f);
+const Parameter* const parameters[] = {&triggerParameter, &decayParameter, &redParameter, &greenParameter,
+                                       &blueParameter};
+constexpr uint32_t parameterCount = sizeof parameters / sizeof parameters[0];
+
+struct ScreenVertex {
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+};
+
+class Flash;
+std::vector<Flash*> liveFlashes;   // every flash that exists, told of each trigger
+
+class Flash : public Effect {
+public:
+    Flash() { liveFlashes.push_back(this); }
+    ~Flash() override { std::erase(liveFlashes, this); }
+
+    void onTrigger(char character) {
+        if (triggers[0] == '\0' || std::strchr(triggers, character) != nullptr) {
+            intensity = 1.0f;
+        }
+    }
+
+    void update(float step) override {
+        // step is in hundredths of a second and may be negative when seeking back.
+        intensity = std::clamp(intensity - std::max(step, 0.0f) * 0.01f * decay, 0.0f, 1.0f);
+    }
+
+    void render() override {
+        IDirect3DDevice9* device = kernel != nullptr ? kernel->getDevice() : nullptr;
+        if (device == nullptr || intensity <= 0.0f) {
+            return;
+        }
+        float w = kernel->getWidth();
+        float h = kernel->getHeight();
+        auto part = [](float v) { return static_cast<DWORD>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+        D3DCOLOR colour = D3DCOLOR_ARGB(part(intensity), part(colour3[0]), part(colour3[1]), part(colour3[2]));
+        const ScreenVertex quad[4] = {
+            {0.0f, 0.0f, 0.0f, 1.0f, colour}, {w, 0.0f, 0.0f, 1.0f, colour},
+            {0.0f, h, 0.0f, 1.0f, colour},    {w, h, 0.0f, 1.0f, colour},
+        };
+        device->SetTexture(0, nullptr);
+        device->SetRenderState(D3DRS_ZENABLE, FALSE);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    }
+
+    int32_t setParameter(uint32_t index, const void* value) override {
+        if (value == nullptr || index >= parameterCount) {
+            return -1;
+        }
+        if (index == 0) {
+            const char* text = static_cast<const char*>(value);
+            if (std::strlen(text) >= sizeof triggers) {
+                return -1;
+            }
+            std::strcpy(triggers, text);
+            return 0;
+        }
+        float v = *static_cast<const float*>(value);
+        if (index == 1) {
+            decay = std::clamp(v, decayParameter.minimum, decayParameter.maximum);
+        } else {
+            colour3[index - 2] = std::clamp(v, 0.0f, 1.0f);
+        }
+        return 0;
+    }
+
+private:
+    char triggers[33] = "";
+    float decay = decayParameter.defaultValue;
+    float colour3[3] = {1.0f, 1.0f, 1.0f};
+    float intensity = 0.0f;
+};
+
+class FlashListener : public KeyListener {
+public:
+    int32_t onTrigger(int32_t character, int32_t keyDown) override {
+        (void)keyDown;
+        for (Flash* flash : liveFlashes) {
+            flash->onTrigger(static_cast<char>(character));
+        }
+        return 0;
+    }
+};
+
+class FlashClass : public EffectClass {
+public:
+    const char* getName() override { return "flash"; }
+    uint32_t getParameterCount() override { return parameterCount; }
+    const Parameter* getParameter(uint32_t index) override { return index < parameterCount ? parameters[index] : nullptr; }
+    const char* getDescription() override { return "lights the screen up on a key trigger"; }
+    Effect* create() override { return new Flash(); }
+    void release(Effect* effect) override { delete effect; }
+};
+
+FlashClass flashClass;
+FlashListener flashListener;
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void loadModule(KernelInterface* kernel) {
+    if (kernel != nullptr) {
+        kernel->addEffectClass(&flashClass);
+        kernel->addKeyListener(&flashListener);
+    }
+}
+
+extern "C" __attribute__((visibility("default"))) void unloadModule(KernelInterface*) {}
