@@ -1,6 +1,8 @@
 #include "resources/FileStream.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -24,7 +26,10 @@ FileStream::FileStream(const char* path, int32_t mode) {
         std::printf("Error: null filename\n");
         return;
     }
-    if (const char* text = modeText(mode)) {
+    // A folder is not a file, though the C library here would open one.
+    std::error_code ignored;
+    const char* text = modeText(mode);
+    if (text != nullptr && !std::filesystem::is_directory(path, ignored)) {
         handle = std::fopen(path, text);
     }
     if (handle == nullptr) {

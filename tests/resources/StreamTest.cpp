@@ -69,6 +69,18 @@ TEST_F(ResourcesMemoryStream, MissingFileLogsThenPrintsTheError) {
     EXPECT_EQ(byte, 0);
 }
 
+TEST_F(ResourcesMemoryStream, FolderIsNotAFile) {
+    std::filesystem::create_directories("data/textures/sub.tga");
+    beginConsole();
+    MemoryStream empty("");
+    MemoryStream folder("sub.tga");
+    EXPECT_EQ(endConsole(),
+              "load[data/]\r\nError: file not found data/\n"
+              "load[data/textures/sub.tga]\r\nError: file not found data/textures/sub.tga\n");
+    EXPECT_EQ(empty.size(), 0u);
+    EXPECT_EQ(folder.size(), 0u);
+}
+
 TEST_F(ResourcesMemoryStream, EmptyFileIsEmptyWithoutAnError) {
     writeFile("data/empty.txt", "");
     beginConsole();
