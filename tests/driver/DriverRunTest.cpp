@@ -1,0 +1,256 @@
+// Whole runs of the real tarvine with the real driver (fx/demoxml.dll) on
+// small scripts, observed through the probe test module and the log.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/RunFolder.h"
+
+using tarvine::test::RunFolder;
+using tarvine::test::RunResult;
+
+namespace {
+
+const std::string builtDriver = std::string(TARVINE_BUILD_DIR) + "/fx/demoxml.dll";
+
+struct Render {
+    std::string effect;
+    float time;
+    float step;
+    float music;
+};
+
+class DriverRun : public ::testing::Test {
+protected:
+    DriverRun() {
+        folder.installModule(builtDriver);
+        folder.installTestModule("driverprobe.dll", "probe.dll");
+    }
+
+    RunResult run(const std::string& script) {
+        folder.writeFile("script.txt", script);
+        RunResult result = folder.run({}, {}, 30);
+        log = folder.readFile("log.txt");
+        return result;
+    }
+
+    bool logHas(const std::string& text) const { return log.find(text) != std::string::npos; }
+
+    std::vector<Render> renders() const {
+        std::vector<Render> found;
+        for (const std::string& line : tarvine::test::splitLines(log)) {
+            char name[64];
+            Render r;
+            if (std::sscanf(line.c_str(), "probe render %63s %f step %f music %f", name, &r.time, &r.step, &r.music) == 4) {
+                r.effect = name;
+                found.push_back(r);
+            }
+        }
+        return found;
+    }
+
+    RunFolder folder;
+    std::string log;
+};
+
+constexpr const char* probeModule = "<module file=\"fx/probe.dll\"/>\n";
+
+}  // namespace
+
+TEST_F(DriverRun, SettingsAndParametersReachTheKernel) {
+    RunResult result = run(std::string("<demo>\n<display title=\"Probe\" width=\"320\" height=\"200\"/>\n"
+                                       "<options fixedframerate=\"50\" showfps=\"on\"/>\n") +
+                           probeModule +
+                           "<effect class=\"probe\" name=\"p\" bank=\"0\">\n"
+                           "  <param name=\"value\" value=\"2.5\"/><param name=\"on\" value=\"on\"/>"
+                           "<param name=\"label\" value=\"hello\"/>\n</effect>\n"
+                           "<timeline end=\"0.5\"/>\n</demo>\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(logHas("probe init p value=2.5 on=1 label=hello width=320 height=200")) << log;
+    std::vector<Render> seen = renders();
+    ASSERT_FALSE(seen.empty()) << log;
+    for (const Render& r : seen) {
+        EXPECT_FLOAT_EQ(r.step, 2.0f);   // 50 frames a second: 2 hundredths per frame
+        EXPECT_LE(r.time, 0.5f + 0.021f);
+    }
+    EXPECT_NEAR(seen.back().time, 0.5f, 0.021f);   // the end time closes the run
+    EXPECT_NE(result.out.find("fps "), std::string::npos);
+}
+
+TEST_F(DriverRun, EffectsAreBankedAndSwitchedAtTheirTimes) {
+    RunResult result = run(std::string("<demo><options fixedframerate=\"50\"/>") + probeModule +
+                           "<effect class=\"probe\" name=\"a\" bank=\"0\"/>\n"
+                           "<effect class=\"probe\" name=\"b\"/>\n"
+                           "<effect class=\"probe\" name=\"c\" bank=\"2\" active=\"off\"/>\n"
+                           "<timeline end=\"1.5\">\n"
+                           "  <enter time=\"0.5\" effect=\"b\" bank=\"1\"/>\n"
+                           "  <off time=\"1.0\" effect=\"a\"/>\n"
+                           "  <on time=\"0.8\" effect=\"c\"/>\n"
+                           "  <leave time=\"1.2\" effect=\"c\"/>\n"
+                           "</timeline></demo>\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    std::map<std::string, std::pair<float, float>> spans;   // first and last render time
+    std::string order;
+    float frameTime = -1.0f;
+    for (const Render& r : renders()) {
+        auto [it, fresh] = spans.emplace(r.effect, std::make_pair(r.time, r.time));
+        it->second.second = r.time;
+        if (r.time != frameTime) {
+            order += "|";
+            frameTime = r.time;
+        }
+        order += r.effect;
+    }
+    const float step = 0.02f;
+    ASSERT_EQ(spans.size(), 3u) << log;
+    EXPECT_NEAR(spans["a"].first, step, 0.001f);
+    EXPECT_NEAR(spans["a"].second, 1.0f, step + 0.001f);
+    EXPECT_NEAR(spans["b"].first, 0.5f + step, step + 0.001f);
+    EXPECT_NEAR(spans["b"].second, 1.5f, step + 0.001f);
+    EXPECT_NEAR(spans["c"].first, 0.8f + step, step + 0.001f);
+    EXPECT_NEAR(spans["c"].second, 1.2f, step + 0.001f);
+    EXPECT_NE(order.find("|abc|"), std::string::npos) << "banks are drawn in order";
+}
+
+TEST_F(DriverRun, PastedKeyLogLineReplaysThroughTheLivePath) {
+    RunResult result = run(std::string("<demo><options fixedframerate=\"50\" keylog=\"on\"/>") + probeModule +
+                           "<effect class=\"probe\" name=\"p\" bank=\"0\"/>\n"
+                           "<timeline end=\"1.0\">\n"
+                           "\t<event time=\"0.6\" bank=\"2\" trigger=\"k\"/>\n"
+                           "\t<event time=\"0.3\" bank=\"1\" trigger=\"7\"/>\n"
+                           "</timeline></demo>\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    float seven = -1, k = -1;
+    int bankSeven = -1, bankK = -1;
+    for (const std::string& line : tarvine::test::splitLines(log)) {
+        char c;
+        int bank;
+        float time;
+        if (std::sscanf(line.c_str(), "probe trigger %c bank %d time %f", &c, &bank, &time) == 3) {
+            (c == 'k' ? k : seven) = time;
+            (c == 'k' ? bankK : bankSeven) = bank;
+        }
+    }
+    EXPECT_NEAR(seven, 0.3f, 0.021f) << log;
+    EXPECT_NEAR(k, 0.6f, 0.021f) << log;
+    EXPECT_EQ(bankSeven, 1);
+    EXPECT_EQ(bankK, 2);
+    // The kernel logged the replayed keys as it logs live ones.
+    std::string keylog = folder.readFile("keylog.txt");
+    EXPECT_NE(keylog.find("bank=\"1\" trigger=\"7\"/>"), std::string::npos) << keylog;
+    EXPECT_NE(keylog.find("bank=\"2\" trigger=\"k\"/>"), std::string::npos) << keylog;
+}
+
+namespace {
+
+// A silent 16-bit mono WAV file of the given length.
+std::string silentWav(int seconds) {
+    const uint32_t rate = 44100;
+    uint32_t dataBytes = rate * 2 * static_cast<uint32_t>(seconds);
+    std::string wav;
+    auto put32 = [&wav](uint32_t v) {
+        for (int i = 0; i < 4; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto put16 = [&wav](uint16_t v) {
+        wav += static_cast<char>(v & 0xFF);
+        wav += static_cast<char>(v >> 8);
+    };
+    wav += "RIFF";
+    put32(36 + dataBytes);
+    wav += "WAVEfmt ";
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    wav += "data";
+    put32(dataBytes);
+    wav.append(dataBytes, '\0');
+    return wav;
+}
+
+}  // namespace
+
+// A slow frame under a fixed frame rate lets the music run ahead of the clock;
+// the driver moves it back to the clock.
+TEST_F(DriverRun, MusicFollowsTheClockAfterAStall) {
+    folder.writeFile("data/music/quiet.wav", silentWav(3));
+    RunResult result = run(std::string("<demo><options fixedframerate=\"50\"/>") + probeModule +
+                           "<music file=\"quiet.wav\"/>\n"
+                           "<effect class=\"probe\" name=\"p\" bank=\"0\"><param name=\"stall\" value=\"0.6\"/></effect>\n"
+                           "<timeline end=\"1.4\"/></demo>\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    std::vector<Render> seen = renders();
+    ASSERT_FALSE(seen.empty()) << log;
+    float worstAfter = 0.0f;
+    bool sawStall = false;
+    for (const Render& r : seen) {
+        ASSERT_GE(r.music, 0.0f) << "the probe got the music channel";
+        if (r.time > 0.6f && !sawStall) {
+            sawStall = std::fabs(r.music - r.time) > 0.2f;   // the frame drawn right after the stall
+        } else if (r.time > 0.7f) {
+            worstAfter = std::max(worstAfter, std::fabs(r.music - r.time));
+        }
+    }
+    EXPECT_TRUE(sawStall) << log;
+    // Re-synced before every frame within 20 ms; a frame's own step and pacing come on top.
+    EXPECT_LT(worstAfter, 0.08f) << log;
+}
+
+struct BadRun {
+    const char* name;
+    const char* script;   // null: no script file at all
+    const char* message;
+    bool windowOpens;     // the problem can only be found once modules are loaded
+};
+
+void PrintTo(const BadRun& bad, std::ostream* out) { *out << bad.name; }
+
+class DriverBadRun : public DriverRun, public ::testing::WithParamInterface<BadRun> {};
+
+TEST_P(DriverBadRun, GivesItsMessageAndEndsCleanly) {
+    const BadRun& bad = GetParam();
+    RunResult result;
+    if (bad.script != nullptr) {
+        result = run(bad.script);
+    } else {
+        result = folder.run({}, {}, 30);
+        log = folder.readFile("log.txt");
+    }
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_TRUE(logHas(bad.message)) << log;
+    EXPECT_EQ(logHas("Initialising sound"), bad.windowOpens) << log;
+    EXPECT_FALSE(logHas("probe render")) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DriverBadRun,
+    ::testing::Values(
+        BadRun{"NoScript", nullptr, "ERROR script script.txt: the file cannot be read", false},
+        BadRun{"NotXml", "just some words\n", "ERROR script.txt:1:1: syntax error", false},
+        BadRun{"Truncated", "<demo>\n<effect class=\"probe\"", "ERROR script.txt:2:", false},
+        BadRun{"UnknownElement", "<demo>\n<sparkle/>\n</demo>", "ERROR script.txt:2:1: unknown element <sparkle> in <demo>",
+               false},
+        BadRun{"MissingDataFile", "<demo><module file=\"fx/probe.dll\"/>\n<scene file=\"city.3ds\"/></demo>",
+               "ERROR script.txt:2:1: the scene file 'data/scenes/city.3ds' cannot be read", false},
+        BadRun{"MissingModule", "<demo>\n<module file=\"fx/nothere.dll\"/></demo>",
+               "ERROR script.txt:2:1: the module 'fx/nothere.dll' cannot be read", false},
+        BadRun{"UnknownClass", "<demo><module file=\"fx/probe.dll\"/>\n<effect class=\"sparkle\"/></demo>",
+               "ERROR script.txt:2:1: unknown effect class 'sparkle'; registered: probe", true},
+        BadRun{"UnknownParameter",
+               "<demo><module file=\"fx/probe.dll\"/><effect class=\"probe\">\n<param name=\"size\" value=\"1\"/></effect></demo>",
+               "ERROR script.txt:2:1: effect class 'probe' has no parameter 'size'; its parameters: value (float 0 to 10)", true},
+        BadRun{"WrongParameterType",
+               "<demo><module file=\"fx/probe.dll\"/><effect class=\"probe\">\n<param name=\"on\" value=\"2.5\"/></effect></demo>",
+               "ERROR script.txt:2:1: the value '2.5' of parameter 'on' is not a switch", true},
+        BadRun{"OutOfRangeValue",
+               "<demo><module file=\"fx/probe.dll\"/><effect class=\"probe\">\n<param name=\"value\" value=\"11\"/></effect></demo>",
+               "ERROR script.txt:2:1: the value '11' of parameter 'value' is out of range; expected 0 to 10", true}),
+    [](const ::testing::TestParamInfo<BadRun>& info) { return std::string(info.param.name); });

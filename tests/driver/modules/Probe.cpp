@@ -1,0 +1,95 @@
+// A test module for the driver's runs: effect class "probe" logs what reaches
+// it (its parameters, the client size, each render with the demo time, the
+// frame step and the music position) and a key listener logs every trigger.
+// Parameter "stall" makes one update sleep, as a slow frame would.
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "KernelInterface.h"
+#include "bass.h"
+
+namespace {
+
+FloatParameter valueParameter("value", "a number to report", 0.0f, 10.0f, 1.0f);
+SwitchParameter onParameter("on", "a switch to report", 0);
+TextParameter labelParameter("label", "a text to report", "", 16);
+TextParameter channelParameter("musicchannel", "the music channel, set by the driver", "0", 16);
+FloatParameter stallParameter("stall", "demo time of one slow frame; negative: none", -1.0f, 100.0f, -1.0f);
+const Parameter* const parameters[] = {&valueParameter, &onParameter, &labelParameter, &channelParameter,
+                                       &stallParameter};
+constexpr uint32_t parameterCount = 5;
+
+class Probe : public Effect {
+public:
+    void init() override {
+        kernel->log("probe init %s value=%g on=%u label=%s width=%g height=%g", instanceName,
+                    static_cast<double>(value), on, label.c_str(), static_cast<double>(kernel->getWidth()),
+                    static_cast<double>(kernel->getHeight()));
+    }
+    void update(float step) override {
+        lastStep = step;
+        if (stallAt >= 0.0f && kernel->getTime() >= stallAt) {
+            stallAt = -1.0f;
+            timespec pause{0, 300 * 1000 * 1000};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    void render() override {
+        double music = channel != 0 ? BASS_ChannelBytes2Seconds(channel, BASS_ChannelGetPosition(channel, BASS_POS_BYTE))
+                                    : -1.0;
+        kernel->log("probe render %s %.3f step %.2f music %.3f", instanceName, static_cast<double>(kernel->getTime()),
+                    static_cast<double>(lastStep), music);
+    }
+    int32_t setParameter(uint32_t index, const void* v) override {
+        switch (index) {
+            case 0: value = *static_cast<const float*>(v); return 0;
+            case 1: on = *static_cast<const uint32_t*>(v); return 0;
+            case 2: label = static_cast<const char*>(v); return 0;
+            case 3: channel = static_cast<DWORD>(std::strtoul(static_cast<const char*>(v), nullptr, 10)); return 0;
+            case 4: stallAt = *static_cast<const float*>(v); return 0;
+            default: return -1;
+        }
+    }
+
+private:
+    float value = 1.0f;
+    uint32_t on = 0;
+    std::string label;
+    DWORD channel = 0;
+    float stallAt = -1.0f;
+    float lastStep = 0.0f;
+};
+
+class ProbeClass : public EffectClass {
+public:
+    const char* getName() override { return "probe"; }
+    uint32_t getParameterCount() override { return parameterCount; }
+    const Parameter* getParameter(uint32_t index) override { return index < parameterCount ? parameters[index] : nullptr; }
+    Effect* create() override { return new Probe(); }
+    void release(Effect* effect) override { delete effect; }
+};
+
+class ProbeListener : public KeyListener {
+public:
+    int32_t onTrigger(int32_t character, int32_t) override {
+        kernel->log("probe trigger %c bank %d time %.3f", static_cast<char>(character), kernel->getCurrentBank(),
+                    static_cast<double>(kernel->getTime()));
+        return 0;
+    }
+    KernelInterface* kernel = nullptr;
+};
+
+ProbeClass probeClass;
+ProbeListener probeListener;
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void loadModule(KernelInterface* kernel) {
+    probeListener.kernel = kernel;
+    kernel->addEffectClass(&probeClass);
+    kernel->addKeyListener(&probeListener);
+}
