@@ -1,0 +1,136 @@
+// On a real X server (Xvfb): a window created with flags 0 is mapped with
+// the client size and title asked for, and a key pressed on the server
+// arrives as WM_KEYDOWN with its virtual-key code.
+//
+// Win32Xvfb.* starts this same binary under xvfb-run, which runs only
+// Win32XvfbOnServer.* there; xvfb-run stops its server when that ends, and
+// `timeout` bounds the inner run so the server is never left behind.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/testing.h"
+#include "window/AppWindow.h"
+
+namespace {
+
+constexpr const char* title = "Tarvine Xvfb window";
+
+std::string run(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    char buffer[512];
+    size_t count = 0;
+    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        output.append(buffer, count);
+    }
+    pclose(pipe);
+    return output;
+}
+
+bool onPath(const char* program) {
+    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The value after "label" on its line of xwininfo's report.
+std::string field(const std::string& report, const std::string& label) {
+    size_t at = report.find(label);
+    if (at == std::string::npos) {
+        return "";
+    }
+    size_t start = at + label.size();
+    size_t end = report.find('\n', start);
+    std::string value = report.substr(start, end - start);
+    value.erase(0, value.find_first_not_of(' '));
+    return value;
+}
+
+class KeyWindow : public AppWindow {
+public:
+    void onKey(int32_t key, int32_t down) override { keys.push_back({key, down}); }
+    std::vector<std::pair<int32_t, int32_t>> keys;
+};
+
+// Records the messages that reach the window, then hands them on.
+std::vector<MSG> seen;
+LRESULT CALLBACK watchingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    seen.push_back({window, message, wParam, lParam, 0, {0, 0}});
+    return AppWindow::windowProcedure(window, message, wParam, lParam);
+}
+
+void pumpFor(int milliseconds) {
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < static_cast<DWORD>(milliseconds)) {
+        MSG message{};
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        usleep(5000);
+    }
+}
+
+}  // namespace
+
+TEST(Win32Xvfb, WindowIsMappedAndKeysArrive) {
+    if (!onPath("xvfb-run") || !onPath("xwininfo") || !onPath("xdotool")) {
+        GTEST_SKIP() << "xvfb-run, xwininfo or xdotool is not installed";
+    }
+    std::string command = std::string("env -u SDL_VIDEODRIVER TARVINE_ON_XVFB=1 xvfb-run -a -s '-screen 0 1024x768x24' ") +
+                          "timeout -k 2 20 '" TARVINE_WINDOW_TESTS "' --gtest_filter='Win32XvfbOnServer.*' 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[512];
+    size_t count = 0;
+    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        output.append(buffer, count);
+    }
+    int status = pclose(pipe);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+TEST(Win32XvfbOnServer, MappedWindowAndKey) {
+    if (std::getenv("TARVINE_ON_XVFB") == nullptr) {
+        GTEST_SKIP() << "runs only under Win32Xvfb's X server";
+    }
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    platform::testing::recordMessageBoxes(true);
+    KeyWindow window;
+    ASSERT_EQ(window.createWindow(title, 0, 0, 640, 480, 0), 0);
+    SetWindowLongPtrA(window.getHandle(), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&watchingProcedure));
+    pumpFor(300);
+
+    std::string report = run(std::string("xwininfo -name '") + title + "'");
+    EXPECT_EQ(field(report, "Width:"), "640") << report;
+    EXPECT_EQ(field(report, "Height:"), "480") << report;
+    EXPECT_EQ(field(report, "Map State:"), "IsViewable") << report;
+    EXPECT_NE(report.find(std::string("\"") + title + "\""), std::string::npos) << report;
+
+    std::string id = run(std::string("xdotool search --name '^") + title + "$' | head -n 1");
+    ASSERT_FALSE(id.empty());
+    id.erase(id.find_last_not_of("\n") + 1);
+    run("xdotool windowfocus --sync " + id + " 2>&1");
+    pumpFor(200);
+    run("xdotool key --delay 20 F5 b");
+    for (int i = 0; i < 40 && window.keys.size() < 4; ++i) {
+        pumpFor(50);
+    }
+    std::vector<std::pair<int32_t, int32_t>> expected{{VK_F5, 1}, {VK_F5, 0}, {'B', 1}, {'B', 0}};
+    EXPECT_EQ(window.keys, expected);
+    bool keyDown = false;
+    for (const MSG& message : seen) {
+        keyDown = keyDown || (message.message == WM_KEYDOWN && message.wParam == VK_F5);
+    }
+    EXPECT_TRUE(keyDown) << "WM_KEYDOWN with VK_F5";
+    window.destroyWindow();
+}
