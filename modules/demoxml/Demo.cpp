@@ -29,6 +29,13 @@ bool readWholeFile(const std::string& path, size_t limit, std::string& text) {
     return !failed;
 }
 
+// Whether the device made or decoded the texture. TextureHolder's type
+// information lives in the host, out of a module's reach, so the sanitizer's
+// dynamic type check of this one access is left out.
+__attribute__((no_sanitize("vptr"))) bool hasDeviceTexture(const Texture* texture) {
+    return texture != nullptr && texture->texture != nullptr;
+}
+
 std::string formatNumber(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
@@ -167,7 +174,7 @@ bool Demo::loadData() {
                                ? kernel.createTexture(entry.width, entry.height, 0, entry.renderTarget,
                                                       entry.name.empty() ? nullptr : entry.name.c_str())
                                : kernel.loadTexture(entry.file.c_str());
-        if (texture == nullptr || texture->texture == nullptr) {
+        if (!hasDeviceTexture(texture)) {
             report(entry.at, entry.file.empty() ? "the texture '" + entry.name + "' cannot be created"
                                                 : "the texture file '" + entry.file + "' cannot be decoded");
             return false;
