@@ -1,0 +1,102 @@
+#include "VideoPipe.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+extern char** environ;
+
+namespace tarvine::fx {
+
+std::string findOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t stop = folders.find(':', start);
+        if (stop == std::string::npos) stop = folders.size();
+        std::string folder = folders.substr(start, stop - start);
+        if (!folder.empty()) {
+            std::string candidate = folder + "/" + program;
+            if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        }
+        start = stop + 1;
+    }
+    return "";
+}
+
+std::vector<std::string> encoderArguments(const VideoSettings& s) {
+    std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-y",
+                                     "-f", "rawvideo", "-pixel_format", "bgra",
+                                     "-video_size", std::to_string(s.width) + "x" + std::to_string(s.height),
+                                     "-framerate", std::to_string(s.rate), "-i", "pipe:0"};
+    if (!s.audio.empty()) {
+        args.insert(args.end(), {"-i", "file:" + s.audio, "-map", "0:v", "-map", "1:a", "-shortest"});
+    }
+    // Most players want 4:2:0 chroma, which needs even sides.
+    args.insert(args.end(), {"-vf", "crop=trunc(iw/2)*2:trunc(ih/2)*2", "-pix_fmt", "yuv420p", "file:" + s.output});
+    return args;
+}
+
+bool VideoPipe::start(const VideoSettings& settings) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    std::vector<std::string> args = encoderArguments(settings);
+    args.insert(args.begin(), settings.encoder);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int result = posix_spawn(&pid, settings.encoder.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[0]);
+    if (result != 0) {
+        close(fds[1]);
+        return false;
+    }
+    child = pid;
+    input = fds[1];
+    failed = false;
+    return true;
+}
+
+bool VideoPipe::write(const uint8_t* frame, size_t size) {
+    if (input < 0 || failed) return false;
+    while (size > 0) {
+        ssize_t written = ::write(input, frame, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            failed = true;   // the encoder is gone (EPIPE) or the pipe broke
+            return false;
+        }
+        frame += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool VideoPipe::finish() {
+    if (input >= 0) {
+        close(input);
+        input = -1;
+    }
+    if (child <= 0) return false;
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = waitpid(child, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    child = -1;
+    return waited > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && !failed;
+}
+
+}  // namespace tarvine::fx

@@ -1,0 +1,78 @@
+// fx/feedback.dll, effect class "feedback": a post effect with a render
+// target. Each frame it lays the previous finished frame, zoomed and turned a
+// little, over the picture drawn so far, then copies the result into its
+// render target for the next frame: moving things leave trails that spiral.
+// Bank it after the effects whose picture it should carry.
+#include "Draw.h"
+#include "EffectKit.h"
+
+namespace {
+
+using namespace tarvine::fx;
+
+FloatParameter amount("amount", "opacity of the previous frame, 0 off to 1 never fading", 0.0f, 1.0f, 0.85f);
+FloatParameter zoom("zoom", "growth of the previous frame per frame", 0.5f, 2.0f, 1.02f);
+FloatParameter turn("turn", "degrees the previous frame turns per frame", -45.0f, 45.0f, 0.6f);
+TextParameter tint("tint", "colour the trail is multiplied with", "#FFFFFF", 9);
+TextParameter blend("blend", "alpha, add, multiply or opaque", "alpha", 16);
+const ParameterList parameters = {&amount, &zoom, &turn, &tint, &blend};
+enum { Amount, Zoom, Turn, Tint, BlendMode };
+
+class Feedback : public KitEffect {
+public:
+    using KitEffect::KitEffect;
+
+    void init() override {
+        width = static_cast<int>(kernel->getWidth());
+        height = static_cast<int>(kernel->getHeight());
+        Texture* created = kernel->createTexture(width, height, 0, true, nullptr);
+        target = created != nullptr ? created->texture : nullptr;
+        if (target == nullptr) kernel->log("feedback: no render target of %d x %d", width, height);
+    }
+
+    void render() override {
+        IDirect3DDevice9* device = kernel->getDevice();
+        if (device == nullptr || target == nullptr) return;
+        if (filled) drawPrevious(device);
+        filled = capture(device);
+    }
+
+private:
+    void drawPrevious(IDirect3DDevice9* device) {
+        float w = kernel->getWidth();
+        float h = kernel->getHeight();
+        begin2D(device, target);
+        // The back buffer's alpha is whatever the effects left there: take opacity from the vertices alone.
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+        setBlend(device, parseBlend(values.text(BlendMode)));
+        uint32_t colour = withAlpha(parseColour(values.text(Tint), 0xFFFFFFFFu), values.number(Amount));
+        float z = values.number(Zoom) * 0.5f;
+        drawTurnedQuad(device, w * 0.5f, h * 0.5f, w * z, h * z, values.number(Turn) * degrees, colour);
+    }
+
+    // Copies the back buffer as it stands into the render target.
+    bool capture(IDirect3DDevice9* device) {
+        IDirect3DSurface9* back = nullptr;
+        IDirect3DSurface9* level = nullptr;
+        bool copied = false;
+        if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) &&
+            SUCCEEDED(target->GetSurfaceLevel(0, &level))) {
+            copied = SUCCEEDED(device->StretchRect(back, nullptr, level, nullptr, D3DTEXF_LINEAR));
+        }
+        if (level != nullptr) level->Release();
+        if (back != nullptr) back->Release();
+        return copied;
+    }
+
+    int width = 0;
+    int height = 0;
+    IDirect3DTexture9* target = nullptr;
+    bool filled = false;
+};
+
+KitClass<Feedback> feedbackClass("feedback", "previous frame fed back zoomed and turned through a render target",
+                                 parameters);
+
+}  // namespace
+
+TARVINE_EXPORT void loadModule(KernelInterface* kernel) { kernel->addEffectClass(&feedbackClass); }

@@ -1,0 +1,166 @@
+// fx/object.dll, effect class "object": a generated mesh (a torus knot or a
+// torus), textured and lit per vertex, seen through a named camera of the
+// kernel, whose keyframed path the host advances every frame.
+#include <cstring>
+#include <vector>
+
+#include "Draw.h"
+#include "EffectKit.h"
+#include "Mesh.h"
+
+namespace {
+
+using namespace tarvine::fx;
+
+TextParameter shape("shape", "knot or torus", "knot", 16);
+TextParameter camera("camera", "name of the camera to look through", "camera", 31);
+SwitchParameter aim("aim", "on: look from the camera's position at the object; off: use its rotation", 1);
+TextParameter texture("texture", "surface image; a bare name is taken from data/textures/", "tiles.png", 255);
+FloatParameter size("size", "scale of the mesh", 0.01f, 100.0f, 1.0f);
+FloatParameter spin("spin", "degrees a second about the vertical axis", -3600.0f, 3600.0f, 30.0f);
+FloatParameter tumble("tumble", "degrees a second about the horizontal axis", -3600.0f, 3600.0f, 11.0f);
+TextParameter light("light", "colour of the light", "#FFF0D0", 9);
+TextParameter ambient("ambient", "colour of the shadowed side", "#202840", 9);
+const ParameterList parameters = {&shape, &camera, &aim, &texture, &size, &spin, &tumble, &light, &ambient};
+enum { Shape, CameraName, Aim, Texture_, Size, Spin, Tumble, Light, Ambient };
+
+// Row-major 4 x 4 matrices for row vectors (v' = v·M), as Direct3D 9 takes them.
+struct Matrix {
+    float m[16];
+};
+
+Matrix multiply(const Matrix& a, const Matrix& b) {
+    Matrix r{};
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            for (int k = 0; k < 4; ++k) r.m[i * 4 + j] += a.m[i * 4 + k] * b.m[k * 4 + j];
+        }
+    }
+    return r;
+}
+
+Matrix rotationY(float a) {
+    float c = std::cos(a), s = std::sin(a);
+    return {{c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1}};
+}
+
+Matrix rotationX(float a) {
+    float c = std::cos(a), s = std::sin(a);
+    return {{1, 0, 0, 0, 0, c, s, 0, 0, -s, c, 0, 0, 0, 0, 1}};
+}
+
+Matrix scaling(float s) { return {{s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1}}; }
+
+// Right-handed view from eye towards target: the camera looks down -z.
+Matrix lookAt(Vector3 eye, Vector3 target) {
+    Vector3 z = normalise(eye - target);
+    Vector3 x = normalise(cross(Vector3{0, 1, 0}, z));
+    Vector3 y = cross(z, x);
+    return {{x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0, -dot(x, eye), -dot(y, eye), -dot(z, eye), 1}};
+}
+
+// Right-handed perspective onto Direct3D's clip depth 0..1.
+Matrix perspective(float fovDegrees, float aspect, float nearPlane, float farPlane) {
+    float yScale = 1.0f / std::tan(fovDegrees * degrees * 0.5f);
+    float depth = farPlane / (nearPlane - farPlane);
+    return {{yScale / aspect, 0, 0, 0, 0, yScale, 0, 0, 0, 0, depth, -1, 0, 0, nearPlane * depth, 0}};
+}
+
+Vector3 transformNormal(Vector3 n, const Matrix& m) {
+    return normalise({n.x * m.m[0] + n.y * m.m[4] + n.z * m.m[8], n.x * m.m[1] + n.y * m.m[5] + n.z * m.m[9],
+                      n.x * m.m[2] + n.y * m.m[6] + n.z * m.m[10]});
+}
+
+void setTransform(IDirect3DDevice9* device, D3DTRANSFORMSTATETYPE state, const Matrix& matrix) {
+    D3DMATRIX d3d;
+    static_assert(sizeof d3d == sizeof matrix.m);
+    std::memcpy(&d3d, matrix.m, sizeof d3d);
+    device->SetTransform(state, &d3d);
+}
+
+class Object : public KitEffect {
+public:
+    using KitEffect::KitEffect;
+
+    void init() override {
+        mesh = values.text(Shape) == "torus" ? makeKnot(1, 0, 0.35f, 96, 24) : makeKnot(2, 3, 0.14f, 256, 16);
+    }
+
+    void render() override {
+        IDirect3DDevice9* device = kernel->getDevice();
+        if (device == nullptr || mesh.vertices.empty()) return;
+        float t = kernel->getTime();
+        Matrix world = multiply(multiply(scaling(values.number(Size)), rotationX(values.number(Tumble) * t * degrees)),
+                                rotationY(values.number(Spin) * t * degrees));
+        Camera* eye = kernel->getCamera(values.text(CameraName).c_str());
+        if (eye == nullptr) return;
+        Matrix view = viewOf(*eye);
+        Matrix projection = perspective(eye->getFov(), kernel->getWidth() / std::max(kernel->getHeight(), 1.0f),
+                                        eye->getNear(), eye->getFar());
+        shade(world);
+
+        device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        device->SetRenderState(D3DRS_ZENABLE, TRUE);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        setBlend(device, Blend::Opaque);
+        IDirect3DTexture9* surface = loadTexture(kernel, values.text(Texture_));
+        device->SetTexture(0, surface);
+        DWORD op = surface != nullptr ? D3DTOP_MODULATE : D3DTOP_SELECTARG2;
+        device->SetTextureStageState(0, D3DTSS_COLOROP, op);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+        device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+        device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+        device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP);
+        setTransform(device, D3DTS_WORLD, world);
+        setTransform(device, D3DTS_VIEW, view);
+        setTransform(device, D3DTS_PROJECTION, projection);
+        device->SetFVF(worldVertexFormat);
+        device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(lit.size()),
+                                       static_cast<UINT>(mesh.indices.size() / 3), mesh.indices.data(),
+                                       D3DFMT_INDEX16, lit.data(), sizeof(WorldVertex));
+        device->SetRenderState(D3DRS_ZENABLE, FALSE);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    }
+
+private:
+    Matrix viewOf(Camera& eye) {
+        if (!values.flag(Aim)) {
+            Matrix inverse;
+            std::memcpy(inverse.m, eye.getInverseMatrix(), sizeof inverse.m);
+            return inverse;
+        }
+        Vector3 from = eye.getPosition();
+        if (dot(from, from) < 1e-6f) from = {0, 0, 4};   // a camera without a place looks from the front
+        return lookAt(from, {0, 0, 0});
+    }
+
+    // One light from the upper left front, plus the ambient colour.
+    void shade(const Matrix& world) {
+        const Vector3 toLight = normalise({-0.5f, 0.7f, 0.6f});
+        uint32_t lightColour = parseColour(values.text(Light), 0xFFFFFFFFu);
+        uint32_t shadow = parseColour(values.text(Ambient), 0xFF000000u);
+        lit.resize(mesh.vertices.size());
+        for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+            const MeshVertex& v = mesh.vertices[i];
+            float diffuse = std::max(0.0f, dot(transformNormal(v.normal, world), toLight));
+            lit[i] = {v.position.x, v.position.y, v.position.z, mix(shadow, lightColour, diffuse), v.u, v.v};
+        }
+    }
+
+    Mesh mesh;
+    std::vector<WorldVertex> lit;
+};
+
+KitClass<Object> objectClass("object", "generated mesh seen through a camera path", parameters);
+
+}  // namespace
+
+TARVINE_EXPORT void loadModule(KernelInterface* kernel) { kernel->addEffectClass(&objectClass); }
