@@ -75,26 +75,34 @@ void Demo::run() {
         kernel.log("ERROR script %s: the file cannot be read", name.c_str());
         return;
     }
-    if (!read(name, text)) {
+    if (!read(name, text) || !start()) {
         return;
     }
-    kernel.initialise(&script.display, &script.options);
-    if (!prepare()) {
-        return;
-    }
-    startTimeline();
-    kernel.loadEffects();
-    while (true) {
-        if (script.endTime && kernel.getTime() >= *script.endTime) {
-            kernel.close();
-            break;
-        }
+    while (!endReached()) {
         beforeFrame();
         if (kernel.frame() != 0) {
             break;
         }
     }
     music.close();
+}
+
+bool Demo::start() {
+    kernel.initialise(&script.display, &script.options);
+    if (!prepare()) {
+        return false;
+    }
+    startTimeline();
+    kernel.loadEffects();
+    return true;
+}
+
+bool Demo::endReached() {
+    if (script.endTime && kernel.getTime() >= *script.endTime) {
+        kernel.close();
+        return true;
+    }
+    return false;
 }
 
 bool Demo::read(const std::string& name, const std::string& text) {

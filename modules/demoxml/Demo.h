@@ -32,12 +32,11 @@ public:
     // The whole run, from reading the script to the last frame.
     void run();
 
-    // The steps of run(), public for the benchmarks and tests that drive them.
+    // The steps of run(), public for the benchmarks that time them.
     bool read(const std::string& scriptName, const std::string& text);   // false: errors logged
-    bool prepare();   // after initialise: modules, data, effects; false: errors logged, window closed
-    void startTimeline();
-    // The driver's own work before a frame at the current demo time.
-    void beforeFrame();
+    bool start();        // initialise, load everything, loadEffects; false: errors logged, window closed
+    bool endReached();   // past the end time: closes the window
+    void beforeFrame();  // the driver's own work before a frame, at the current demo time
 
     // TimelineTarget.
     void bankChanged(uint32_t bank, const std::vector<uint32_t>& effects) override;
@@ -47,6 +46,8 @@ public:
     void showProgress(float fraction) override;
 
 private:
+    bool prepare();
+    void startTimeline();
     void report(SourcePosition at, const std::string& message);
     void reportAll(const std::vector<Diagnostic>& problems);
     bool loadModules();
