@@ -1,0 +1,479 @@
+// The device's life, frames, resources and targets. States are in
+// DeviceState.cpp, drawing in DeviceDraw.cpp.
+#include "d3d9/Device.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/testing.h"
+#include "d3d9/Direct3D.h"
+#include "d3d9/Texture.h"
+#include "win32/WindowBridge.h"
+
+namespace platform::d3d9 {
+
+void colorToFloats(D3DCOLOR color, float out[4]) {
+    out[0] = float((color >> 16) & 0xff) / 255.0f;
+    out[1] = float((color >> 8) & 0xff) / 255.0f;
+    out[2] = float(color & 0xff) / 255.0f;
+    out[3] = float((color >> 24) & 0xff) / 255.0f;
+}
+
+HRESULT Device::create(IDirect3D9* direct3d, HWND handle, D3DPRESENT_PARAMETERS& parameters, Device** device) {
+    *device = nullptr;
+    SDL_Window* window = platform::win32::sdlWindowOf(handle);
+    if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) {
+        return D3DERR_NOTAVAILABLE;
+    }
+    if (SDL_GL_MakeCurrent(window, context) != 0 || !epoxy_is_desktop_gl() || epoxy_gl_version() < 33) {
+        SDL_GL_DeleteContext(context);
+        return D3DERR_NOTAVAILABLE;
+    }
+    if (parameters.BackBufferWidth == 0 || parameters.BackBufferHeight == 0) {
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(window, &width, &height);
+        parameters.BackBufferWidth = parameters.BackBufferWidth ? parameters.BackBufferWidth : UINT(std::max(width, 1));
+        parameters.BackBufferHeight =
+            parameters.BackBufferHeight ? parameters.BackBufferHeight : UINT(std::max(height, 1));
+    }
+    if (parameters.BackBufferFormat == D3DFMT_UNKNOWN) {
+        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    }
+    if (parameters.BackBufferCount == 0) {
+        parameters.BackBufferCount = 1;
+    }
+    auto* made = new Device(direct3d, window, context, parameters);
+    if (!made->createBackBuffer()) {
+        made->Release();
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    int interval = parameters.PresentationInterval == UINT(D3DPRESENT_INTERVAL_IMMEDIATE) ? 0
+                   : parameters.PresentationInterval == D3DPRESENT_INTERVAL_TWO    ? 2
+                                                                                   : 1;
+    if (SDL_GL_SetSwapInterval(interval) != 0 && interval > 1) {
+        SDL_GL_SetSwapInterval(1);
+    }
+    *device = made;
+    return D3D_OK;
+}
+
+Device::Device(IDirect3D9* owner, SDL_Window* sdlWindow, SDL_GLContext glContext,
+               const D3DPRESENT_PARAMETERS& parameters)
+    : direct3d(owner), window(sdlWindow), windowId(SDL_GetWindowID(sdlWindow)), context(glContext),
+      presentation(parameters) {
+    direct3d->AddRef();
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    maxTexture = UINT(std::clamp(size, 64, 16384));
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    glGenBuffers(1, &vertexBuffer);
+    glGenBuffers(1, &indexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glGenFramebuffers(1, &readFramebuffer);
+    glEnableVertexAttribArray(kPositionAttribute);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // Direct3D's flat shading takes the colour of a primitive's first vertex.
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    glFrontFace(GL_CCW);
+    resetStates();
+}
+
+Device::~Device() {
+    bool current = makeCurrent();
+    batch.clear();
+    for (auto& texture : stageTextures) {
+        if (texture != nullptr) {
+            texture->Release();
+            texture = nullptr;
+        }
+    }
+    if (target != nullptr && target != backBuffer) {
+        target->Release();
+    }
+    target = nullptr;
+    // Textures still held by others lose their GL objects with the context.
+    for (Texture* texture : textures) {
+        texture->orphan();
+    }
+    textures.clear();
+    delete backBuffer;
+    if (!current) {
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+    }
+    SDL_GL_DeleteContext(context);
+    direct3d->Release();
+}
+
+bool Device::createBackBuffer() {
+    const UINT width = presentation.BackBufferWidth;
+    const UINT height = presentation.BackBufferHeight;
+    if (width > maxTexture || height > maxTexture) {
+        return false;
+    }
+    glGenTextures(1, &backBufferTexture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, backBufferTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    changed(kDirtyTexture);
+    if (presentation.EnableAutoDepthStencil) {
+        glGenRenderbuffers(1, &depthStencil);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(width), GLsizei(height));
+    }
+    D3DFORMAT format = presentation.BackBufferFormat == D3DFMT_X8R8G8B8 ? D3DFMT_X8R8G8B8 : D3DFMT_A8R8G8B8;
+    backBuffer = new Surface(this, nullptr, this, backBufferTexture, 0, width, height, format, D3DUSAGE_RENDERTARGET);
+    target = backBuffer;
+    if (backBuffer->framebuffer(depthStencil, width, height) == 0) {
+        return false;
+    }
+    // Direct3D leaves new buffers undefined; start from opaque black.
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    return true;
+}
+
+bool Device::makeCurrent() {
+    if (SDL_GetWindowFromID(windowId) != window) {
+        return false;  // the window has gone
+    }
+    if (SDL_GL_GetCurrentContext() != context) {
+        return SDL_GL_MakeCurrent(window, context) == 0;
+    }
+    return true;
+}
+
+HRESULT Device::QueryInterface(REFIID, void** object) {
+    if (object != nullptr) {
+        *object = nullptr;
+    }
+    return E_NOINTERFACE;
+}
+
+ULONG Device::AddRef() { return ++references; }
+
+ULONG Device::Release() {
+    ULONG left = --references;
+    if (left == 0) {
+        delete this;
+    }
+    return left;
+}
+
+HRESULT Device::GetDirect3D(IDirect3D9** result) {
+    if (result == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    direct3d->AddRef();
+    *result = direct3d;
+    return D3D_OK;
+}
+
+HRESULT Device::GetDeviceCaps(D3DCAPS9* caps) {
+    if (caps == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    describeCaps(*caps, maxTexture);
+    return D3D_OK;
+}
+
+HRESULT Device::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) {
+    if (swapChain != 0 || mode == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    mode->Width = presentation.BackBufferWidth;
+    mode->Height = presentation.BackBufferHeight;
+    mode->RefreshRate = presentation.FullScreen_RefreshRateInHz ? presentation.FullScreen_RefreshRateInHz : 60;
+    mode->Format = D3DFMT_X8R8G8B8;
+    return D3D_OK;
+}
+
+// ---- Frames ----
+
+HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+    if ((count != 0 && rects == nullptr) || (flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) == 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    flush();
+    if (!makeCurrent()) {
+        return D3DERR_DEVICELOST;
+    }
+    if (!applyTarget()) {
+        return D3DERR_INVALIDCALL;
+    }
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && !target->hasDepth()) {
+        return D3DERR_INVALIDCALL;
+    }
+    GLbitfield mask = 0;
+    if (flags & D3DCLEAR_TARGET) {
+        float rgba[4];
+        colorToFloats(color, rgba);
+        glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & D3DCLEAR_ZBUFFER) {
+        glClearDepth(std::clamp(z, 0.0f, 1.0f));
+        glDepthMask(GL_TRUE);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & D3DCLEAR_STENCIL) {
+        glClearStencil(GLint(stencil & 0xff));
+        glStencilMask(0xff);
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    // Clear fills the viewport, or the parts of the given rectangles inside it.
+    const LONG left = LONG(viewport.X), top = LONG(viewport.Y);
+    const LONG right = LONG(viewport.X + viewport.Width), bottom = LONG(viewport.Y + viewport.Height);
+    glEnable(GL_SCISSOR_TEST);
+    DWORD areas = count == 0 ? 1 : count;
+    for (DWORD i = 0; i < areas; ++i) {
+        D3DRECT area = count == 0 ? D3DRECT{left, top, right, bottom} : rects[i];
+        LONG x1 = std::max(area.x1, left), y1 = std::max(area.y1, top);
+        LONG x2 = std::min(area.x2, right), y2 = std::min(area.y2, bottom);
+        if (x2 <= x1 || y2 <= y1) {
+            continue;
+        }
+        glScissor(x1, y1, x2 - x1, y2 - y1);
+        glClear(mask);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    target->markDrawn();
+    changed(kDirtyMasks | kDirtyDepth);
+    return D3D_OK;
+}
+
+HRESULT Device::BeginScene() {
+    if (inScene) {
+        return D3DERR_INVALIDCALL;
+    }
+    inScene = true;
+    return D3D_OK;
+}
+
+HRESULT Device::EndScene() {
+    if (!inScene) {
+        return D3DERR_INVALIDCALL;
+    }
+    inScene = false;
+    flush();
+    return D3D_OK;
+}
+
+HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND, const void*) {
+    flush();
+    if (!makeCurrent()) {
+        return D3DERR_DEVICELOST;
+    }
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
+    RECT source = sourceRect ? *sourceRect
+                             : RECT{0, 0, LONG(presentation.BackBufferWidth), LONG(presentation.BackBufferHeight)};
+    RECT dest = destRect ? *destRect : RECT{0, 0, windowWidth, windowHeight};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer->framebuffer(depthStencil, presentation.BackBufferWidth,
+                                                                   presentation.BackBufferHeight));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // The back buffer's rows run top-down, the window's bottom-up.
+    bool scaled = (source.right - source.left) != (dest.right - dest.left) ||
+                  (source.bottom - source.top) != (dest.bottom - dest.top);
+    glBlitFramebuffer(source.left, source.top, source.right, source.bottom, dest.left, windowHeight - dest.top,
+                      dest.right, windowHeight - dest.bottom, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
+    SDL_GL_SwapWindow(window);
+    changed(kDirtyTarget);
+    return D3D_OK;
+}
+
+// ---- Textures ----
+
+HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DTexture9** texture, HANDLE*) {
+    if (texture == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *texture = nullptr;
+    bool renderTarget = (usage & D3DUSAGE_RENDERTARGET) != 0;
+    if (width == 0 || height == 0 || width > maxTexture || height > maxTexture ||
+        (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) || (renderTarget && pool != D3DPOOL_DEFAULT)) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (platform::testing::consumeFailure("CreateTexture")) {
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    if (!makeCurrent()) {
+        return D3DERR_DEVICELOST;
+    }
+    UINT chain = Texture::fullChainLength(width, height);
+    UINT resolved = levels == 0 ? chain : std::min(levels, chain);
+    if (usage & D3DUSAGE_AUTOGENMIPMAP) {
+        resolved = chain;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    auto* made = new Texture(this, width, height, resolved, usage, format, pool);
+    changed(kDirtyTexture);
+    if (glGetError() != GL_NO_ERROR) {
+        made->Release();
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    textures.insert(made);
+    *texture = made;
+    return D3D_OK;
+}
+
+HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) {
+    if (stage >= stageTextures.size() || texture == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *texture = stageTextures[stage];
+    if (*texture != nullptr) {
+        (*texture)->AddRef();
+    }
+    return D3D_OK;
+}
+
+HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
+    if (stage >= stageTextures.size()) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (stageTextures[stage] == texture) {
+        return D3D_OK;
+    }
+    if (stage == 0) {
+        flush();
+        // Whether a texture is bound selects the program as well.
+        if ((stageTextures[0] == nullptr) != (texture == nullptr)) {
+            changed(kDirtyProgram);
+        }
+        changed(kDirtyTexture);
+    }
+    if (texture != nullptr) {
+        texture->AddRef();
+    }
+    if (stageTextures[stage] != nullptr) {
+        stageTextures[stage]->Release();
+    }
+    stageTextures[stage] = texture;
+    return D3D_OK;
+}
+
+// ---- Targets ----
+
+Surface* Device::surfaceOf(IDirect3DSurface9* surface) const {
+    auto* ours = static_cast<Surface*>(surface);
+    return ours != nullptr && ours->owner() == this ? ours : nullptr;
+}
+
+void Device::setTarget(Surface* next) {
+    if (next == target) {
+        return;
+    }
+    flush();
+    if (next != backBuffer) {
+        next->AddRef();
+    }
+    if (target != backBuffer) {
+        target->Release();
+    }
+    target = next;
+    changed(kDirtyTarget | kDirtyDepth);
+}
+
+HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* renderTarget) {
+    Surface* next = surfaceOf(renderTarget);
+    if (index != 0 || next == nullptr || !next->isRenderTarget() || next->mipLevel() != 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    setTarget(next);
+    // Setting a render target resets the viewport to the whole target.
+    D3DVIEWPORT9 whole{0, 0, next->width(), next->height(), 0.0f, 1.0f};
+    return SetViewport(&whole);
+}
+
+HRESULT Device::GetRenderTarget(DWORD index, IDirect3DSurface9** renderTarget) {
+    if (index != 0 || renderTarget == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    target->AddRef();
+    *renderTarget = target;
+    return D3D_OK;
+}
+
+HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface) {
+    if (surface == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *surface = nullptr;
+    if (swapChain != 0 || index != 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    backBuffer->AddRef();
+    *surface = backBuffer;
+    return D3D_OK;
+}
+
+GLuint Device::readFramebufferFor(const Surface& surface) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.glTexture(),
+                           GLint(surface.mipLevel()));
+    changed(kDirtyTarget);
+    return readFramebuffer;
+}
+
+HRESULT Device::StretchRect(IDirect3DSurface9* sourceSurface, const RECT* sourceRect, IDirect3DSurface9* destSurface,
+                            const RECT* destRect, D3DTEXTUREFILTERTYPE filter) {
+    Surface* source = surfaceOf(sourceSurface);
+    Surface* dest = surfaceOf(destSurface);
+    if (source == nullptr || dest == nullptr || source == dest) {
+        return D3DERR_INVALIDCALL;
+    }
+    RECT from = sourceRect ? *sourceRect : RECT{0, 0, LONG(source->width()), LONG(source->height())};
+    RECT to = destRect ? *destRect : RECT{0, 0, LONG(dest->width()), LONG(dest->height())};
+    auto inside = [](const RECT& r, const Surface& s) {
+        return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= LONG(s.width()) &&
+               r.bottom <= LONG(s.height());
+    };
+    if (!inside(from, *source) || !inside(to, *dest)) {
+        return D3DERR_INVALIDCALL;
+    }
+    flush();
+    if (!makeCurrent()) {
+        return D3DERR_DEVICELOST;
+    }
+    GLuint drawTo = 0;
+    glGenFramebuffers(1, &drawTo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawTo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dest->glTexture(),
+                           GLint(dest->mipLevel()));
+    readFramebufferFor(*source);
+    glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom,
+                      GL_COLOR_BUFFER_BIT, filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &drawTo);
+    dest->markDrawn();
+    changed(kDirtyTarget);
+    return D3D_OK;
+}
+
+HRESULT Device::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destSurface) {
+    Surface* source = surfaceOf(renderTarget);
+    Surface* dest = surfaceOf(destSurface);
+    if (source == nullptr || dest == nullptr || source->width() != dest->width() ||
+        source->height() != dest->height()) {
+        return D3DERR_INVALIDCALL;
+    }
+    return StretchRect(renderTarget, nullptr, destSurface, nullptr, D3DTEXF_NONE);
+}
+
+}  // namespace platform::d3d9

@@ -1,0 +1,117 @@
+#include "d3d9/Direct3D.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "common/testing.h"
+#include "d3d9/Device.h"
+
+namespace platform::d3d9 {
+
+HRESULT Direct3D::QueryInterface(REFIID, void** object) {
+    if (object != nullptr) {
+        *object = nullptr;
+    }
+    return E_NOINTERFACE;
+}
+
+ULONG Direct3D::AddRef() { return ++references; }
+
+ULONG Direct3D::Release() {
+    ULONG left = --references;
+    if (left == 0) {
+        delete this;
+    }
+    return left;
+}
+
+bool desktopMode(D3DDISPLAYMODE& mode) {
+    SDL_DisplayMode desktop{};
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
+        return false;
+    }
+    mode.Width = UINT(desktop.w);
+    mode.Height = UINT(desktop.h);
+    mode.RefreshRate = desktop.refresh_rate > 0 ? UINT(desktop.refresh_rate) : 60;
+    mode.Format = D3DFMT_X8R8G8B8;
+    return true;
+}
+
+HRESULT Direct3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
+    if (adapter != D3DADAPTER_DEFAULT || mode == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    return desktopMode(*mode) ? D3D_OK : D3DERR_NOTAVAILABLE;
+}
+
+void describeCaps(D3DCAPS9& caps, UINT maxTextureSize) {
+    std::memset(&caps, 0, sizeof caps);
+    caps.DeviceType = D3DDEVTYPE_HAL;
+    caps.AdapterOrdinal = D3DADAPTER_DEFAULT;
+    caps.PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
+    caps.ZCmpCaps = caps.AlphaCmpCaps = 0xff;  // every comparison
+    caps.SrcBlendCaps = caps.DestBlendCaps = 0x1fff;
+    caps.MaxTextureWidth = caps.MaxTextureHeight = maxTextureSize;
+    caps.MaxTextureRepeat = 8192;
+    caps.MaxTextureAspectRatio = maxTextureSize;
+    caps.MaxAnisotropy = 1;
+    caps.MaxVertexW = 1e10f;
+    caps.FVFCaps = 1;  // one texture coordinate set
+    caps.MaxTextureBlendStages = 1;
+    caps.MaxSimultaneousTextures = 1;
+    caps.MaxPointSize = 64.0f;
+    caps.MaxPrimitiveCount = 0xfffff;
+    caps.MaxVertexIndex = 0xffffff;
+    caps.MaxStreams = 1;
+    caps.MaxStreamStride = 255;
+    caps.VertexShaderVersion = D3DVS_VERSION(2, 0);
+    caps.MaxVertexShaderConst = 256;
+    caps.PixelShaderVersion = D3DPS_VERSION(2, 0);
+    caps.PixelShader1xMaxValue = 1.0f;
+    caps.NumberOfAdaptersInGroup = 1;
+    caps.NumSimultaneousRTs = 1;
+    caps.StretchRectFilterCaps = 0x03000300;  // min and mag point and linear
+}
+
+HRESULT Direct3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE, D3DCAPS9* caps) {
+    if (adapter != D3DADAPTER_DEFAULT || caps == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    describeCaps(*caps, 8192);
+    return D3D_OK;
+}
+
+HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE, HWND focusWindow, DWORD behaviorFlags,
+                               D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** returned) {
+    if (returned == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *returned = nullptr;
+    const DWORD processing = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                             D3DCREATE_MIXED_VERTEXPROCESSING;
+    if (parameters == nullptr || adapter != D3DADAPTER_DEFAULT || (behaviorFlags & processing) == 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (platform::testing::consumeFailure("CreateDevice")) {
+        return D3DERR_NOTAVAILABLE;
+    }
+    if ((behaviorFlags & D3DCREATE_HARDWARE_VERTEXPROCESSING) != 0 &&
+        platform::testing::consumeFailure("CreateDevice:HAL")) {
+        return D3DERR_NOTAVAILABLE;
+    }
+    HWND window = parameters->hDeviceWindow != nullptr ? parameters->hDeviceWindow : focusWindow;
+    Device* device = nullptr;
+    HRESULT result = Device::create(this, window, *parameters, &device);
+    *returned = device;
+    return result;
+}
+
+}  // namespace platform::d3d9
+
+TARVINE_PLATFORM_API IDirect3D9* Direct3DCreate9(UINT sdkVersion) {
+    if ((sdkVersion & 0x7fffffffu) != D3D_SDK_VERSION || platform::testing::consumeFailure("Direct3DCreate9")) {
+        return nullptr;
+    }
+    return new platform::d3d9::Direct3D();
+}
