@@ -53,6 +53,12 @@ bool ensureVideo() {
         return false;
     }
     initialised = true;
+    // The OpenGL library stays loaded while the process runs: SDL would
+    // otherwise unload it with the last window and load it again with the
+    // next, and the driver's own allocations would be lost with it.
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        std::fprintf(stderr, "window system: no OpenGL library: %s\n", SDL_GetError());
+    }
     syncToggles(SDL_GetModState());
     cursorVideoStarted();
     return true;

@@ -175,7 +175,7 @@ TEST(Win32Keyboard, StateFollowsDispatchedKeysPostedOrFromSdl) {
     BYTE state[256] = {};
     ASSERT_TRUE(GetKeyboardState(state));
     EXPECT_NE(state[VK_SHIFT] & 0x80, 0);
-    EXPECT_NE(state['K'] & 0x80, 0);
+    EXPECT_NE(state[0x4B] & 0x80, 0);
     EXPECT_LT(GetKeyState(VK_SHIFT), 0);
     WORD buffer = 0;
     ASSERT_EQ(ToAscii('K', 0, state, &buffer, 0), 1);

@@ -84,19 +84,24 @@ TEST(Win32Xvfb, WindowIsMappedAndKeysArrive) {
     if (!onPath("xvfb-run") || !onPath("xwininfo") || !onPath("xdotool")) {
         GTEST_SKIP() << "xvfb-run, xwininfo or xdotool is not installed";
     }
-    std::string command = std::string("env -u SDL_VIDEODRIVER TARVINE_ON_XVFB=1 xvfb-run -a -s '-screen 0 1024x768x24' ") +
+    // The X libraries keep some allocations until exit: the inner run gets
+    // the tree's leak suppressions unless it is handed others.
+    std::string command = std::string("env -u SDL_VIDEODRIVER TARVINE_ON_XVFB=1 ") +
+                          "LSAN_OPTIONS=\"${LSAN_OPTIONS:-suppressions=" TARVINE_SOURCE_DIR "/tests/lsan.supp}\" " +
+                          "xvfb-run -a -s '-screen 0 1024x768x24' " +
                           "timeout -k 2 20 '" TARVINE_WINDOW_TESTS "' --gtest_filter='Win32XvfbOnServer.*' 2>&1";
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[512];
-    size_t count = 0;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        output.append(buffer, count);
-    }
-    int status = pclose(pipe);
-    EXPECT_EQ(status, 0) << output;
+    std::string output = run(command + "; echo \"exit $?\"");
+    EXPECT_NE(output.find("\nexit 0\n"), std::string::npos) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+
+    // xvfb-run stops its server as it ends: the server's lock goes with it.
+    std::string display = field(output, "on display ");
+    ASSERT_FALSE(display.empty()) << output;
+    std::string lock = "/tmp/.X" + display.substr(1) + "-lock";
+    for (int i = 0; i < 100 && access(lock.c_str(), F_OK) == 0; ++i) {
+        usleep(50000);
+    }
+    EXPECT_NE(access(lock.c_str(), F_OK), 0) << "the X server of " << display << " is still running";
 }
 
 TEST(Win32XvfbOnServer, MappedWindowAndKey) {
@@ -104,6 +109,7 @@ TEST(Win32XvfbOnServer, MappedWindowAndKey) {
         GTEST_SKIP() << "runs only under Win32Xvfb's X server";
     }
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    std::printf("on display %s\n", std::getenv("DISPLAY"));
     platform::testing::recordMessageBoxes(true);
     KeyWindow window;
     ASSERT_EQ(window.createWindow(title, 0, 0, 640, 480, 0), 0);
