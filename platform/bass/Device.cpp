@@ -41,7 +41,27 @@ std::unique_ptr<Output> openOutput(int number, Mixer& mixer, unsigned rate) {
 
 }  // namespace
 
-Mixer* currentMixer() { return device().mixer.get(); }
+DeviceAccess::DeviceAccess() : lock_(device().mutex) {}
+Mixer* DeviceAccess::mixer() const { return device().mixer.get(); }
+bool DeviceAccess::outputRunning() const { return device().running; }
+
+namespace {
+
+// Holds every playing channel where it is heard, or stops every channel,
+// before the output halts.
+void haltChannels(Mixer& mixer, bool stop) {
+    const auto now = Clock::now();
+    for (auto& channel : mixer.channels()) {
+        std::lock_guard lock(channel->mutex);
+        if (stop) {
+            channel->stop(now);
+        } else {
+            channel->settle(now);
+        }
+    }
+}
+
+}  // namespace
 
 }  // namespace bass
 
@@ -93,6 +113,7 @@ BOOL BASS_Stop() {
     if (!state.mixer) {
         return fail(BASS_ERROR_INIT, FALSE);
     }
+    haltChannels(*state.mixer, true);
     state.output->pause(true);
     state.running = false;
     return succeed(TRUE);
@@ -105,6 +126,7 @@ BOOL BASS_Pause() {
         return fail(BASS_ERROR_INIT, FALSE);
     }
     state.output->pause(true);
+    haltChannels(*state.mixer, false);
     state.running = false;
     return succeed(TRUE);
 }

@@ -4,6 +4,79 @@
 
 namespace bass {
 
-void Mixer::mix(float* out, size_t frames) { std::fill(out, out + frames * 2, 0.0f); }
+DWORD Mixer::add(std::shared_ptr<Channel> channel) {
+    std::vector<std::shared_ptr<Channel>> freed;
+    std::lock_guard lock(mutex_);
+    sweep(freed);
+    do {
+        ++lastHandle_;
+    } while (lastHandle_ == 0 || channels_.count(lastHandle_) != 0);
+    channels_.emplace(lastHandle_, std::move(channel));
+    return lastHandle_;
+}
+
+std::shared_ptr<Channel> Mixer::find(DWORD handle) {
+    std::vector<std::shared_ptr<Channel>> freed;
+    std::lock_guard lock(mutex_);
+    sweep(freed);
+    auto found = channels_.find(handle);
+    return found == channels_.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<Channel> Mixer::remove(DWORD handle) {
+    std::lock_guard lock(mutex_);
+    auto found = channels_.find(handle);
+    if (found == channels_.end()) {
+        return nullptr;
+    }
+    auto channel = std::move(found->second);
+    channels_.erase(found);
+    return channel;
+}
+
+std::vector<std::shared_ptr<Channel>> Mixer::channels() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::shared_ptr<Channel>> all;
+    for (auto& entry : channels_) {
+        all.push_back(entry.second);
+    }
+    return all;
+}
+
+void Mixer::sweep(std::vector<std::shared_ptr<Channel>>& freed) {
+    for (auto it = channels_.begin(); it != channels_.end();) {
+        bool due;
+        {
+            std::lock_guard channelLock(it->second->mutex);
+            due = it->second->dueForFree();
+        }
+        if (due) {
+            freed.push_back(std::move(it->second));
+            it = channels_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Mixer::mix(float* out, size_t frames) {
+    std::fill(out, out + frames * 2, 0.0f);
+    const auto now = Clock::now();
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& entry : channels_) {
+            Channel& channel = *entry.second;
+            if (channel.decoding()) {
+                continue;
+            }
+            std::lock_guard channelLock(channel.mutex);
+            channel.mixInto(out, frames, now);
+        }
+    }
+    const float master = master_.load();
+    for (size_t i = 0; i < frames * 2; ++i) {
+        out[i] = std::clamp(out[i] * master, -1.0f, 1.0f);
+    }
+}
 
 }  // namespace bass

@@ -1,6 +1,6 @@
 // The mixer: the table of channels and the mix that the output thread pulls.
-// One mutex guards the table; each channel has a mutex of its own for its
-// state, taken after the table's (never the other way round).
+// The table's mutex is held for the whole mix and only briefly by callers;
+// each channel's own mutex is taken after it, never the other way round.
 #pragma once
 
 #include <atomic>
@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "windef.h"
+#include "bass/Channel.h"
 
 namespace bass {
 
@@ -20,6 +20,12 @@ public:
 
     unsigned rate() const { return rate_; }
 
+    // The new channel's handle (never 0, not reused while the device lives).
+    DWORD add(std::shared_ptr<Channel> channel);
+    std::shared_ptr<Channel> find(DWORD handle);
+    std::shared_ptr<Channel> remove(DWORD handle);
+    std::vector<std::shared_ptr<Channel>> channels();
+
     // Output thread: writes `frames` interleaved stereo frames.
     void mix(float* out, size_t frames);
 
@@ -27,8 +33,15 @@ public:
     float masterVolume() const { return master_.load(); }
 
 private:
+    // Takes auto-freed channels that have stopped out of the table; the
+    // caller lets them go once the lock is released.
+    void sweep(std::vector<std::shared_ptr<Channel>>& freed);
+
     const unsigned rate_;
     std::atomic<float> master_{1.0f};
+    std::mutex mutex_;
+    std::map<DWORD, std::shared_ptr<Channel>> channels_;
+    DWORD lastHandle_ = 0;
 };
 
 }  // namespace bass

@@ -56,9 +56,8 @@ private:
             if (wake_.wait_until(lock, deadline, [this] { return quit_ || paused_; })) {
                 continue;
             }
-            lock.unlock();
+            // Mixing with the lock held makes pause() wait for a block under way.
             mixer_.mix(buffer_.data(), kOutputBlockFrames);
-            lock.lock();
             deadline += block_;
             if (Clock::now() - deadline > maxLag) {
                 deadline = Clock::now();

@@ -1,0 +1,269 @@
+#include "bass/Channel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "bass.h"
+
+namespace bass {
+namespace {
+
+// Source frames the resampler holds: enough for a block at the largest step.
+constexpr size_t kSourceFrames = 4096;
+
+unsigned sampleBytesOf(DWORD flags) {
+    if (flags & BASS_SAMPLE_FLOAT) {
+        return 4;
+    }
+    return (flags & BASS_SAMPLE_8BITS) ? 1 : 2;
+}
+
+}  // namespace
+
+Channel::Channel(ChannelKind kind, DWORD flags, std::unique_ptr<Decoder> decoder, unsigned deviceRate)
+    : playRate(float(decoder->rate())),
+      kind_(kind),
+      flags_(flags),
+      decoder_(std::move(decoder)),
+      deviceRate_(deviceRate),
+      channels_(decoder_->channels()),
+      rate_(decoder_->rate()),
+      sampleBytes_(sampleBytesOf(flags)),
+      length_(decoder_->length()) {
+    if (!decoding()) {
+        source_.assign(kSourceFrames * channels_, 0.0f);
+        history_.assign(kHistoryFrames * channels_, 0.0f);
+    }
+}
+
+bool Channel::decoding() const { return (flags_ & BASS_STREAM_DECODE) != 0; }
+
+DWORD Channel::activity(bool outputRunning) const {
+    if (decoding()) {
+        return ended_ ? BASS_ACTIVE_STOPPED : BASS_ACTIVE_PLAYING;
+    }
+    switch (state_) {
+    case PlayState::Playing: return outputRunning ? BASS_ACTIVE_PLAYING : BASS_ACTIVE_PAUSED;
+    case PlayState::Paused: return BASS_ACTIVE_PAUSED;
+    default: return BASS_ACTIVE_STOPPED;
+    }
+}
+
+bool Channel::dueForFree() const { return (flags_ & BASS_STREAM_AUTOFREE) && stoppedOnce_ && state_ == PlayState::Stopped; }
+
+void Channel::play(bool restart, Clock::time_point now) {
+    if (restart || ended_) {
+        seek(0);
+    }
+    if (state_ != PlayState::Playing) {
+        state_ = PlayState::Playing;
+        heardStart_ = position_;
+        heardSpan_ = 0;
+        heardTime_ = now;
+    }
+}
+
+void Channel::pause(Clock::time_point now) {
+    settle(now);
+    state_ = PlayState::Paused;
+}
+
+void Channel::stop(Clock::time_point now) {
+    if (decoding()) {
+        ended_ = true;  // a stopped decoding channel gives no more data until a seek
+        return;
+    }
+    settle(now);
+    state_ = PlayState::Stopped;
+    stoppedOnce_ = true;
+    historyFill_ = 0;
+}
+
+void Channel::settle(Clock::time_point now) {
+    if (decoding() || state_ != PlayState::Playing) {
+        return;
+    }
+    // The mixer has decoded up to a block past what is heard; going back to
+    // the heard frame lets playback go on exactly from there.
+    uint64_t heard = position(now);
+    if (heard != position_) {
+        seek(heard);
+    }
+    heardStart_ = position_;
+    heardSpan_ = 0;
+}
+
+uint64_t Channel::position(Clock::time_point now) const {
+    if (decoding() || state_ != PlayState::Playing) {
+        return position_;
+    }
+    double elapsed = std::chrono::duration<double>(now - heardTime_).count();
+    uint64_t advance = std::min<uint64_t>(heardSpan_, uint64_t(std::max(0.0, elapsed * heardRate_)));
+    uint64_t heard = heardStart_ + advance;
+    if ((flags_ & BASS_SAMPLE_LOOP) && length_ > 0) {
+        return heard % length_;
+    }
+    return std::min(heard, length_);
+}
+
+bool Channel::seek(uint64_t frame) {
+    frame = std::min(frame, length_);
+    if (!decoder_->seek(frame)) {
+        return false;
+    }
+    restartAt(frame);
+    return true;
+}
+
+bool Channel::seekOrderRow(unsigned order, unsigned row) {
+    uint64_t frame = 0;
+    if (!decoder_->seekOrderRow(order, row, frame)) {
+        return false;
+    }
+    restartAt(frame);
+    return true;
+}
+
+void Channel::restartAt(uint64_t frame) {
+    decoderFrame_ = frame;
+    position_ = frame;
+    sourceFill_ = 0;
+    phase_ = 0.0;
+    ended_ = false;
+    heardStart_ = frame;
+    heardSpan_ = 0;
+}
+
+size_t Channel::pull(float* out, size_t frames) {
+    size_t done = 0;
+    while (done < frames) {
+        if (decoderFrame_ >= length_) {
+            if (!(flags_ & BASS_SAMPLE_LOOP) || length_ == 0) {
+                break;
+            }
+            decoder_->seek(0);
+            decoderFrame_ = 0;
+        }
+        size_t wanted = size_t(std::min<uint64_t>(frames - done, length_ - decoderFrame_));
+        float* at = out + done * channels_;
+        size_t got = decoder_->read(at, wanted);
+        // Data that ends before its stated length is padded with silence, so
+        // the length holds and the channel ends where it says it does.
+        std::fill(at + got * channels_, at + wanted * channels_, 0.0f);
+        done += wanted;
+        decoderFrame_ += wanted;
+    }
+    return done;
+}
+
+size_t Channel::decode(float* out, size_t frames) {
+    if (ended_) {
+        return 0;
+    }
+    size_t got = pull(out, frames);
+    position_ = decoderFrame_;
+    if (got < frames) {
+        ended_ = true;
+    }
+    return got;
+}
+
+void Channel::remember(const float* frames, size_t count) {
+    if (count > kHistoryFrames) {
+        frames += (count - kHistoryFrames) * channels_;
+        count = kHistoryFrames;
+    }
+    while (count > 0) {
+        size_t run = std::min(count, kHistoryFrames - historyEnd_);
+        std::memcpy(&history_[historyEnd_ * channels_], frames, run * channels_ * sizeof(float));
+        historyEnd_ = (historyEnd_ + run) % kHistoryFrames;
+        historyFill_ = std::min(kHistoryFrames, historyFill_ + run);
+        frames += run * channels_;
+        count -= run;
+    }
+}
+
+void Channel::copyRecent(float* out, size_t frames) const {
+    size_t silent = frames > historyFill_ ? frames - historyFill_ : 0;
+    std::fill(out, out + silent * channels_, 0.0f);
+    size_t count = frames - silent;
+    size_t start = (historyEnd_ + kHistoryFrames - count) % kHistoryFrames;
+    for (size_t i = 0; i < count; ++i) {
+        const float* frame = &history_[((start + i) % kHistoryFrames) * channels_];
+        std::copy(frame, frame + channels_, out + (silent + i) * channels_);
+    }
+}
+
+void Channel::mixInto(float* out, size_t frames, Clock::time_point now) {
+    if (decoding() || state_ != PlayState::Playing) {
+        return;
+    }
+    const double step = double(playRate) / deviceRate_;
+    heardStart_ = position_;
+    heardSpan_ = 0;
+    heardRate_ = playRate;
+    heardTime_ = now;
+    // The largest block whose source frames, one past the last and the
+    // carried one included, fit in the source buffer.
+    const size_t most = std::max<size_t>(1, size_t((kSourceFrames - 4) / step));
+    size_t done = 0;
+    while (done < frames && state_ == PlayState::Playing) {
+        size_t count = std::min(frames - done, most);
+        size_t needed = std::max(size_t(phase_ + (count - 1) * step) + 2, size_t(phase_ + count * step) + 1);
+        if (sourceFill_ < needed) {
+            size_t wanted = needed - sourceFill_;
+            float* at = &source_[sourceFill_ * channels_];
+            size_t got = pull(at, wanted);
+            std::fill(at + got * channels_, at + wanted * channels_, 0.0f);  // past the end
+            sourceFill_ = needed;
+        }
+        addFrames(out + done * 2, count, step);
+        double next = phase_ + count * step;
+        size_t advance = size_t(next);
+        phase_ = next - double(advance);
+        remember(source_.data(), advance);
+        std::memmove(source_.data(), &source_[advance * channels_], (sourceFill_ - advance) * channels_ * sizeof(float));
+        sourceFill_ -= advance;
+        position_ += advance;
+        heardSpan_ += advance;
+        done += count;
+        if (position_ >= length_) {
+            if ((flags_ & BASS_SAMPLE_LOOP) && length_ > 0) {
+                position_ %= length_;
+            } else {
+                position_ = length_;
+                state_ = PlayState::Stopped;
+                ended_ = true;
+                stoppedOnce_ = true;
+            }
+        }
+    }
+}
+
+void Channel::addFrames(float* out, size_t frames, double step) {
+    const float left = volume * std::min(1.0f, 1.0f - pan);
+    const float right = volume * std::min(1.0f, 1.0f + pan);
+    const unsigned width = channels_;
+    const unsigned second = width > 1 ? 1 : 0;
+    const float* source = source_.data();
+    if (step == 1.0 && phase_ == 0.0) {
+        for (size_t j = 0; j < frames; ++j) {
+            const float* frame = source + j * width;
+            out[j * 2] += frame[0] * left;
+            out[j * 2 + 1] += frame[second] * right;
+        }
+        return;
+    }
+    for (size_t j = 0; j < frames; ++j) {
+        double x = phase_ + j * step;
+        size_t i = size_t(x);
+        float f = float(x - double(i));
+        const float* a = source + i * width;
+        const float* b = a + width;
+        out[j * 2] += (a[0] + (b[0] - a[0]) * f) * left;
+        out[j * 2 + 1] += (a[second] + (b[second] - a[second]) * f) * right;
+    }
+}
+
+}  // namespace bass

@@ -1,0 +1,92 @@
+#include "bass/FileData.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <new>
+#include <string>
+
+#include "bass.h"
+
+namespace bass {
+namespace {
+
+// A wchar_t (UTF-32 here) path as the UTF-8 the file system takes.
+std::string utf8Path(const wchar_t* wide) {
+    std::string path;
+    for (; *wide; ++wide) {
+        auto c = uint32_t(*wide);
+        if (c < 0x80) {
+            path += char(c);
+        } else if (c < 0x800) {
+            path += char(0xC0 | (c >> 6));
+            path += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            path += char(0xE0 | (c >> 12));
+            path += char(0x80 | ((c >> 6) & 0x3F));
+            path += char(0x80 | (c & 0x3F));
+        } else {
+            path += char(0xF0 | ((c >> 18) & 0x07));
+            path += char(0x80 | ((c >> 12) & 0x3F));
+            path += char(0x80 | ((c >> 6) & 0x3F));
+            path += char(0x80 | (c & 0x3F));
+        }
+    }
+    return path;
+}
+
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
+int readFile(const std::string& path, uint64_t offset, uint64_t length, Bytes& out) {
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    struct stat info {};
+    if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return BASS_ERROR_FILEOPEN;
+    }
+    uint64_t size = uint64_t(info.st_size);
+    if (offset >= size) {
+        return BASS_ERROR_FILEFORM;  // nothing there to play
+    }
+    uint64_t count = size - offset;
+    if (length != 0 && length < count) {
+        count = length;
+    }
+    if (fseeko(file.get(), off_t(offset), SEEK_SET) != 0) {
+        return BASS_ERROR_FILEOPEN;
+    }
+    out.resize(size_t(count));
+    if (std::fread(out.data(), 1, out.size(), file.get()) != out.size()) {
+        return BASS_ERROR_FILEOPEN;
+    }
+    return BASS_OK;
+}
+
+}  // namespace
+
+int loadFileData(bool memory, const void* file, uint64_t offset, uint64_t length, DWORD flags, Bytes& out) {
+    if (!file) {
+        return memory ? BASS_ERROR_ILLPARAM : BASS_ERROR_FILEOPEN;
+    }
+    try {
+        if (memory) {
+            // Copied, so the caller may free its buffer at once.
+            if (length == 0) {
+                return BASS_ERROR_ILLPARAM;
+            }
+            const auto* bytes = static_cast<const uint8_t*>(file);
+            out.assign(bytes, bytes + length);
+            return BASS_OK;
+        }
+        std::string path = (flags & BASS_UNICODE) ? utf8Path(static_cast<const wchar_t*>(file)) : static_cast<const char*>(file);
+        return readFile(path, offset, length, out);
+    } catch (const std::bad_alloc&) {
+        return BASS_ERROR_MEM;
+    } catch (const std::length_error&) {
+        return BASS_ERROR_MEM;
+    }
+}
+
+}  // namespace bass

@@ -1,0 +1,120 @@
+// Ogg Vorbis streams through libvorbisfile, read from memory.
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "bass.h"
+#include "bass/Decoder.h"
+#include "bass/MemoryReader.h"
+
+namespace bass {
+namespace {
+
+constexpr unsigned kMaxChannels = 8;
+// Consecutive decode errors after which the rest of the data is given up.
+constexpr int kMaxErrors = 16;
+
+size_t readCallback(void* out, size_t size, size_t count, void* source) {
+    if (size == 0) {
+        return 0;
+    }
+    return static_cast<MemoryReader*>(source)->read(out, size * count) / size;
+}
+
+int seekCallback(void* source, ogg_int64_t offset, int whence) {
+    return static_cast<MemoryReader*>(source)->seek(offset, whence) < 0 ? -1 : 0;
+}
+
+long tellCallback(void* source) { return long(static_cast<MemoryReader*>(source)->position); }
+
+const ov_callbacks kCallbacks = {readCallback, seekCallback, nullptr, tellCallback};
+
+class VorbisDecoder final : public Decoder {
+public:
+    explicit VorbisDecoder(Bytes data) : data_(std::move(data)) { reader_.data = &data_; }
+    ~VorbisDecoder() override {
+        if (open_) {
+            ov_clear(&file_);
+        }
+    }
+
+    bool open() {
+        if (ov_open_callbacks(&reader_, &file_, nullptr, 0, kCallbacks) != 0) {
+            return false;
+        }
+        open_ = true;
+        const vorbis_info* info = ov_info(&file_, -1);
+        ogg_int64_t total = ov_pcm_total(&file_, -1);
+        if (!info || info->channels < 1 || unsigned(info->channels) > kMaxChannels || info->rate < 1 || total < 0) {
+            return false;
+        }
+        channels_ = unsigned(info->channels);
+        rate_ = unsigned(info->rate);
+        length_ = uint64_t(total);
+        return true;
+    }
+
+    unsigned channels() const override { return channels_; }
+    unsigned rate() const override { return rate_; }
+    uint64_t length() const override { return length_; }
+    DWORD channelType() const override { return BASS_CTYPE_STREAM_OGG; }
+
+    size_t read(float* out, size_t frames) override {
+        size_t done = 0;
+        int errors = 0;
+        while (done < frames && !failed_) {
+            float** pcm = nullptr;
+            int link = -1;
+            long got = ov_read_float(&file_, &pcm, int(std::min<size_t>(frames - done, 4096)), &link);
+            if (got == 0) {
+                break;
+            }
+            if (got < 0) {
+                // A hole in the data is skipped; a run of errors ends the stream.
+                failed_ = ++errors > kMaxErrors;
+                continue;
+            }
+            const vorbis_info* info = ov_info(&file_, link);
+            if (!info || unsigned(info->channels) != channels_) {
+                failed_ = true;  // a chained part with another layout: not playable here
+                break;
+            }
+            for (long i = 0; i < got; ++i) {
+                for (unsigned c = 0; c < channels_; ++c) {
+                    float value = pcm[c][i];
+                    out[(done + size_t(i)) * channels_ + c] = std::isfinite(value) ? value : 0.0f;
+                }
+            }
+            done += size_t(got);
+        }
+        return done;
+    }
+
+    bool seek(uint64_t frame) override {
+        failed_ = false;
+        return ov_pcm_seek(&file_, ogg_int64_t(std::min(frame, length_))) == 0;
+    }
+
+private:
+    Bytes data_;
+    MemoryReader reader_;
+    OggVorbis_File file_{};
+    bool open_ = false;
+    bool failed_ = false;
+    unsigned channels_ = 0;
+    unsigned rate_ = 0;
+    uint64_t length_ = 0;
+};
+
+}  // namespace
+
+DecoderResult openVorbis(Bytes data) {
+    auto decoder = std::make_unique<VorbisDecoder>(std::move(data));
+    if (!decoder->open()) {
+        return {nullptr, BASS_ERROR_FILEFORM};
+    }
+    return {std::move(decoder), BASS_OK};
+}
+
+}  // namespace bass

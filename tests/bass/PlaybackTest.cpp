@@ -1,0 +1,197 @@
+// Played channels on the default output (dummy driver) and on the no-sound
+// device: real-time positions, seeks, pause, ends, and what is being heard.
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "SoundTest.h"
+
+using namespace bass_fixtures;
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+
+class BassPlayback : public SoundTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        SoundTest::SetUp();
+        ASSERT_TRUE(BASS_Init(GetParam(), 44100, 0, nullptr, nullptr));
+    }
+
+    DWORD stream(const std::string& path, DWORD flags = 0) {
+        DWORD handle = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, flags);
+        EXPECT_NE(handle, 0u) << BASS_ErrorGetCode();
+        return handle;
+    }
+    DWORD music(DWORD flags = 0) {
+        DWORD handle = BASS_MusicLoad(FALSE, moduleFile().c_str(), 0, 0, flags | BASS_MUSIC_PRESCAN, 0);
+        EXPECT_NE(handle, 0u) << BASS_ErrorGetCode();
+        return handle;
+    }
+
+    static double since(SteadyClock::time_point start) {
+        return std::chrono::duration<double>(SteadyClock::now() - start).count();
+    }
+};
+
+// Slack for a loaded machine: the output thread may run a block late.
+constexpr double kTolerance = 0.1;
+
+TEST_P(BassPlayback, PositionsAdvanceInRealTime) {
+    const DWORD channels[] = {stream(wavFile()), stream(oggFile()), music()};
+    auto start = SteadyClock::now();
+    for (DWORD handle : channels) {
+        ASSERT_TRUE(BASS_ChannelPlay(handle, FALSE));
+        EXPECT_EQ(BASS_ChannelIsActive(handle), DWORD(BASS_ACTIVE_PLAYING));
+    }
+    double previous[3] = {0, 0, 0};
+    for (int sample = 0; sample < 6; ++sample) {
+        std::this_thread::sleep_for(100ms);
+        for (int i = 0; i < 3; ++i) {
+            double now = positionSeconds(channels[i]);
+            double elapsed = since(start);
+            EXPECT_NEAR(now, elapsed, kTolerance) << "channel " << i;
+            EXPECT_GE(now, previous[i]) << "positions never go back";
+            previous[i] = now;
+        }
+    }
+}
+
+TEST_P(BassPlayback, SeekIsReadBackAtOnceAndPlayContinuesFromThere) {
+    for (DWORD handle : {stream(wavFile()), stream(oggFile()), music()}) {
+        ASSERT_TRUE(BASS_ChannelPlay(handle, FALSE));
+        std::this_thread::sleep_for(50ms);
+        for (double target : {0.7, 0.2, 0.5}) {  // forwards, backwards, forwards
+            const QWORD bytes = BASS_ChannelSeconds2Bytes(handle, target);
+            ASSERT_TRUE(BASS_ChannelSetPosition(handle, bytes, BASS_POS_BYTE));
+            // The output may have played on for a moment since.
+            const QWORD now = BASS_ChannelGetPosition(handle, BASS_POS_BYTE);
+            EXPECT_GE(now, bytes);
+            EXPECT_LE(now, bytes + BASS_ChannelSeconds2Bytes(handle, 0.005));
+        }
+        auto start = SteadyClock::now();
+        std::this_thread::sleep_for(150ms);
+        EXPECT_NEAR(positionSeconds(handle), 0.5 + since(start), kTolerance);
+    }
+}
+
+TEST_P(BassPlayback, PauseHoldsThePositionAndPlayResumesIt) {
+    DWORD handle = stream(oggFile());
+    ASSERT_TRUE(BASS_ChannelPlay(handle, FALSE));
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(BASS_ChannelPause(handle));
+    EXPECT_EQ(BASS_ChannelIsActive(handle), DWORD(BASS_ACTIVE_PAUSED));
+    const QWORD held = BASS_ChannelGetPosition(handle, BASS_POS_BYTE);
+    EXPECT_NEAR(seconds(handle, held), 0.2, kTolerance);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(BASS_ChannelGetPosition(handle, BASS_POS_BYTE), held);
+    EXPECT_FALSE(BASS_ChannelPause(handle));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ALREADY);
+
+    ASSERT_TRUE(BASS_ChannelPlay(handle, FALSE));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_NEAR(positionSeconds(handle), seconds(handle, held) + 0.1, kTolerance);
+    EXPECT_GE(BASS_ChannelGetPosition(handle, BASS_POS_BYTE), held);
+
+    ASSERT_TRUE(BASS_ChannelStop(handle));
+    EXPECT_EQ(BASS_ChannelIsActive(handle), DWORD(BASS_ACTIVE_STOPPED));
+    EXPECT_FALSE(BASS_ChannelPause(handle));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOPLAY);
+    ASSERT_TRUE(BASS_ChannelPlay(handle, TRUE));
+    EXPECT_EQ(BASS_ChannelGetPosition(handle, BASS_POS_BYTE), 0u);
+}
+
+TEST_P(BassPlayback, ChannelsEndOrLoopAtTheirLength) {
+    SineSpec shortSine;
+    shortSine.seconds = 0.15;
+    const std::string path = folder.path("short.wav");
+    writeFile(path, sineWav(shortSine));
+    DWORD once = stream(path);
+    DWORD looped = stream(path, BASS_SAMPLE_LOOP);
+    DWORD freed = stream(path, BASS_STREAM_AUTOFREE);
+    for (DWORD handle : {once, looped, freed}) {
+        ASSERT_TRUE(BASS_ChannelPlay(handle, FALSE));
+    }
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(BASS_ChannelIsActive(once), DWORD(BASS_ACTIVE_STOPPED));
+    EXPECT_EQ(BASS_ChannelGetPosition(once, BASS_POS_BYTE), BASS_ChannelGetLength(once, BASS_POS_BYTE));
+    EXPECT_EQ(BASS_ChannelIsActive(looped), DWORD(BASS_ACTIVE_PLAYING));
+    EXPECT_LT(BASS_ChannelGetPosition(looped, BASS_POS_BYTE), BASS_ChannelGetLength(looped, BASS_POS_BYTE));
+    EXPECT_FALSE(BASS_ChannelPlay(freed, FALSE));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+    // An ended channel plays again from the start.
+    ASSERT_TRUE(BASS_ChannelPlay(once, FALSE));
+    EXPECT_EQ(BASS_ChannelGetPosition(once, BASS_POS_BYTE), 0u);
+}
+
+TEST_P(BassPlayback, DataLevelAndSpectrumAreWhatIsBeingHeard) {
+    DWORD handle = stream(wavFile());
+    float idle[64];
+    EXPECT_EQ(BASS_ChannelGetData(handle, idle, sizeof idle), sizeof idle);  // silence before playing
+    EXPECT_EQ(idle[10], 0.0f);
+    EXPECT_EQ(BASS_ChannelGetLevel(handle), DWORD(-1));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOPLAY);
+
+    ASSERT_TRUE(BASS_ChannelSetAttribute(handle, BASS_ATTRIB_VOL, 0.25f));  // the data is taken before the volume
+    ASSERT_TRUE(BASS_ChannelPlay(handle, FALSE));
+    std::this_thread::sleep_for(200ms);
+
+    const QWORD before = BASS_ChannelGetPosition(handle, BASS_POS_BYTE);
+    float samples[2 * 1024];
+    ASSERT_EQ(BASS_ChannelGetData(handle, samples, sizeof samples | BASS_DATA_FLOAT), sizeof samples);
+    float peak = 0.0f;
+    for (float s : samples) {
+        peak = std::max(peak, std::fabs(s));
+    }
+    EXPECT_NEAR(peak, 0.5f, 0.01f);
+    EXPECT_LE(BASS_ChannelGetPosition(handle, BASS_POS_BYTE) - before, QWORD(0.05 * 44100 * 4))
+        << "reading the data does not move the channel";
+
+    float bins[1024];
+    ASSERT_EQ(BASS_ChannelGetData(handle, bins, BASS_DATA_FFT2048), sizeof bins);
+    EXPECT_EQ(std::max_element(bins, bins + 1024) - bins, 46);
+
+    DWORD level = BASS_ChannelGetLevel(handle);
+    EXPECT_NEAR(double(level & 0xFFFF), 16384, 200);
+    EXPECT_NEAR(double(level >> 16), 16384, 200);
+    EXPECT_EQ(BASS_ChannelGetData(handle, nullptr, BASS_DATA_AVAILABLE) % 4, 0u);
+}
+
+TEST_P(BassPlayback, MusicPositionsInOrdersAndRows) {
+    DWORD handle = music();
+    EXPECT_EQ(BASS_ChannelGetLength(handle, BASS_POS_MUSIC_ORDER), 1u);
+    ASSERT_TRUE(BASS_ChannelSetPosition(handle, 0 | (8 << 16), BASS_POS_MUSIC_ORDER));
+    EXPECT_NEAR(positionSeconds(handle), 8 * 0.12, 1e-4);
+    EXPECT_EQ(BASS_ChannelGetPosition(handle, BASS_POS_MUSIC_ORDER), QWORD(8 << 16));
+    EXPECT_FALSE(BASS_ChannelSetPosition(handle, 5, BASS_POS_MUSIC_ORDER));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_POSITION);
+    EXPECT_EQ(BASS_ChannelGetPosition(stream(wavFile()), BASS_POS_MUSIC_ORDER), QWORD(-1));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_NOTAVAIL);
+}
+
+TEST_P(BassPlayback, DeviceStopEndsPlayAndStartIsNeededAgain) {
+    DWORD handle = stream(wavFile());
+    ASSERT_TRUE(BASS_ChannelPlay(handle, FALSE));
+    ASSERT_TRUE(BASS_Pause());
+    EXPECT_EQ(BASS_ChannelIsActive(handle), DWORD(BASS_ACTIVE_PAUSED));
+    const QWORD held = BASS_ChannelGetPosition(handle, BASS_POS_BYTE);
+    std::this_thread::sleep_for(60ms);
+    EXPECT_EQ(BASS_ChannelGetPosition(handle, BASS_POS_BYTE), held);
+    ASSERT_TRUE(BASS_Start());
+    EXPECT_EQ(BASS_ChannelIsActive(handle), DWORD(BASS_ACTIVE_PLAYING));
+    ASSERT_TRUE(BASS_Stop());
+    EXPECT_EQ(BASS_ChannelIsActive(handle), DWORD(BASS_ACTIVE_STOPPED));
+    EXPECT_FALSE(BASS_ChannelPlay(handle, FALSE));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_START);
+    ASSERT_TRUE(BASS_Start());
+    EXPECT_TRUE(BASS_ChannelPlay(handle, FALSE));
+    ASSERT_TRUE(BASS_Free());
+    EXPECT_EQ(BASS_ChannelIsActive(handle), DWORD(BASS_ACTIVE_STOPPED));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, BassPlayback, ::testing::Values(1, 0),
+                         [](const auto& info) { return info.param == 1 ? "DefaultOutput" : "NoSound"; });
+
+}  // namespace
