@@ -242,8 +242,9 @@ struct CREATESTRUCTA {
 
 // Creates a top-level window of a registered class, hidden unless the style
 // has WS_VISIBLE. x, y, width and height give the outer rectangle in screen
-// coordinates. Sends WM_NCCREATE, WM_CREATE, WM_SIZE and WM_MOVE to the
-// window procedure before it returns; null on failure.
+// coordinates (kept within +-2^20; sizes within 0..16384). Sends WM_NCCREATE,
+// WM_CREATE, WM_SIZE and WM_MOVE to the window procedure before it returns;
+// null on failure.
 TARVINE_PLATFORM_API HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
                                           int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                                           LPVOID parameter);

@@ -3,6 +3,7 @@
 // operations, and drags a borderless window with the left mouse button.
 #include "window/AppWindow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -100,6 +101,9 @@ Styles stylesOf(uint32_t flags) {
     return {style, exStyle};
 }
 
+// Sums and differences of 32-bit coordinates, without overflow for extreme arguments.
+int32_t saturate(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
 int32_t warn(const char* text) {
     MessageBoxA(nullptr, text, "ERROR", MB_ICONWARNING);
     return -1;
@@ -145,8 +149,8 @@ void AppWindow::onMouseMove(int32_t screenX, int32_t screenY) {
         state.anchorY = screenY;
         return;
     }
-    x = state.pressX + screenX - state.anchorX;
-    y = state.pressY + screenY - state.anchorY;
+    x = saturate(int64_t{state.pressX} + screenX - state.anchorX);
+    y = saturate(int64_t{state.pressY} + screenY - state.anchorY);
     SetWindowPos(windowHandle, nullptr, x, y, width, height,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
@@ -203,18 +207,18 @@ int32_t AppWindow::createWindow(const char* title, int32_t newX, int32_t newY, i
     width = newWidth;
     height = newHeight;
 
-    RECT outer{0, 0, width - 1, height - 1};
+    RECT outer{0, 0, saturate(int64_t{width} - 1), saturate(int64_t{height} - 1)};
     AdjustWindowRect(&outer, styles.style, FALSE);
-    int32_t outerWidth = outer.right - outer.left + 1;
-    int32_t outerHeight = outer.bottom - outer.top + 1;
+    int32_t outerWidth = saturate(int64_t{outer.right} - outer.left + 1);
+    int32_t outerHeight = saturate(int64_t{outer.bottom} - outer.top + 1);
 
     if (flags & fillScreen) {
         x = y = 0;
     } else if (!(flags & keepPosition)) {
         RECT desktop{};
         GetWindowRect(GetDesktopWindow(), &desktop);
-        x = (desktop.right - width) / 2;
-        y = (desktop.bottom - height) / 2;
+        x = saturate((int64_t{desktop.right} - width) / 2);
+        y = saturate((int64_t{desktop.bottom} - height) / 2);
     }
 
     windowHandle = CreateWindowExA(styles.exStyle, classNameBuffer, title, styles.style, x, y, outerWidth,

@@ -198,11 +198,39 @@ void learnLayoutCharacter(BYTE key, SDL_Keycode keycode) {
     }
 }
 
+// The OEM key that makes this character unshifted on a US layout, or 0.
+BYTE usKeyMaking(SDL_Keycode keycode) {
+    for (const auto& entry : usPunctuation) {
+        if (entry.key >= VK_OEM_1 && static_cast<unsigned char>(entry.plain) == keycode) {
+            return static_cast<BYTE>(entry.key);
+        }
+    }
+    return 0;
+}
+
 }  // namespace
+
+void learnLayout() {
+    keyboard().layoutCharacter.fill(0);
+    for (int scancode = SDL_SCANCODE_A; scancode <= SDL_SCANCODE_NONUSBACKSLASH; ++scancode) {
+        SDL_Keysym key{};
+        key.scancode = static_cast<SDL_Scancode>(scancode);
+        key.sym = SDL_GetKeyFromScancode(key.scancode);
+        key.mod = KMOD_NUM;
+        virtualKeyOf(key);
+    }
+}
 
 BYTE virtualKeyOf(const SDL_Keysym& key) {
     if (key.sym >= 'a' && key.sym <= 'z') {
         return static_cast<BYTE>('A' + (key.sym - 'a'));
+    }
+    if (key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z) {
+        // A letter position that the layout gives punctuation (',' on the
+        // US M key of a French layout): the key that makes it on a US one.
+        if (BYTE us = usKeyMaking(key.sym)) {
+            return us;
+        }
     }
     BYTE code = keyAt(key.scancode, (key.mod & KMOD_NUM) != 0);
     if (code != 0) {

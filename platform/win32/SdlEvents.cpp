@@ -156,6 +156,9 @@ void translate(const SDL_Event& event) {
         case SDL_KEYUP:
             translateKey(event.key);
             break;
+        case SDL_KEYMAPCHANGED:
+            learnLayout();
+            break;
         case SDL_MOUSEMOTION:
             if (Window* window = findWindowBySdlId(event.motion.windowID)) {
                 LPARAM at = mouseAt(*window, event.motion.x, event.motion.y);

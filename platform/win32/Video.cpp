@@ -60,6 +60,7 @@ bool ensureVideo() {
         std::fprintf(stderr, "window system: no OpenGL library: %s\n", SDL_GetError());
     }
     syncToggles(SDL_GetModState());
+    learnLayout();
     cursorVideoStarted();
     return true;
 }

@@ -83,6 +83,8 @@ BYTE virtualKeyOf(const SDL_Keysym& key);
 // A key message is being dispatched: the key state follows it.
 void noteKeyMessage(UINT message, WPARAM wParam);
 bool keyHeld(int virtualKey);
+// Learns the characters of the current layout's keys from SDL's keymap.
+void learnLayout();
 // Brings the toggle states in line with SDL's modifier state.
 void syncToggles(SDL_Keymod modifiers);
 

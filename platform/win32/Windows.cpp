@@ -25,6 +25,17 @@ constexpr LONG thinBorder = 1;
 constexpr LONG captionHeight = 23;
 constexpr LONG menuHeight = 20;
 
+// Coordinates and sizes are kept in a range where no sum overflows and no
+// window asks the graphics driver for gigabytes of surface.
+constexpr int coordinateLimit = 1 << 20;
+constexpr int sizeLimit = 16384;
+
+int clampCoordinate(int value) { return std::clamp(value, -coordinateLimit, coordinateLimit); }
+int clampSize(int value) { return std::clamp(value, 0, sizeLimit); }
+LONG saturate(int64_t value) {
+    return static_cast<LONG>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 // Handles are numbers, never addresses, so a stale handle finds nothing.
 constexpr uintptr_t desktopNumber = 0x10010;
 constexpr uintptr_t firstWindowNumber = 0x10020;
@@ -261,12 +272,16 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         outerWidth = 640;
         outerHeight = 480;
     }
+    x = clampCoordinate(x);
+    y = clampCoordinate(y);
+    outerWidth = clampSize(outerWidth);
+    outerHeight = clampSize(outerHeight);
     auto window = std::make_unique<Window>();
     window->procedure = windowClass->procedure;
     window->className = windowClass->name;
     window->style = style & ~static_cast<DWORD>(WS_VISIBLE);
     window->exStyle = exStyle;
-    window->outer = {x, y, x + std::max(0, outerWidth), y + std::max(0, outerHeight)};
+    window->outer = {x, y, x + outerWidth, y + outerHeight};
     window->instance = instance;
     window->extraBytes.assign(static_cast<size_t>(windowClass->windowExtraBytes), 0);
 
@@ -386,10 +401,10 @@ BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD) {
         return FALSE;
     }
     Frame frame = frameOf(style, menu != FALSE);
-    rect->left -= frame.left;
-    rect->top -= frame.top;
-    rect->right += frame.right;
-    rect->bottom += frame.bottom;
+    rect->left = saturate(int64_t{rect->left} - frame.left);
+    rect->top = saturate(int64_t{rect->top} - frame.top);
+    rect->right = saturate(int64_t{rect->right} + frame.right);
+    rect->bottom = saturate(int64_t{rect->bottom} + frame.bottom);
     return TRUE;
 }
 
@@ -509,11 +524,13 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int newWidth, int
     }
     RECT outer = window->outer;
     if (!(flags & SWP_NOMOVE)) {
+        x = clampCoordinate(x);
+        y = clampCoordinate(y);
         outer = {x, y, x + width(outer), y + height(outer)};
     }
     if (!(flags & SWP_NOSIZE)) {
-        outer.right = outer.left + std::max(0, newWidth);
-        outer.bottom = outer.top + std::max(0, newHeight);
+        outer.right = outer.left + clampSize(newWidth);
+        outer.bottom = outer.top + clampSize(newHeight);
     }
     placeOuter(handle, outer);
     if (flags & SWP_SHOWWINDOW) {

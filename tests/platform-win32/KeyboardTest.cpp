@@ -112,6 +112,7 @@ TEST(Win32Keyboard, SdlKeysBecomeVirtualKeys) {
         {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, VK_SHIFT},
         {SDL_SCANCODE_RCTRL, SDLK_RCTRL, VK_CONTROL},
         {SDL_SCANCODE_SLASH, SDLK_SLASH, VK_OEM_2},
+        {SDL_SCANCODE_M, SDLK_COMMA, VK_OEM_COMMA},  // punctuation on a letter position
         {SDL_SCANCODE_KP_7, SDLK_KP_7, VK_HOME},  // no Num Lock
     };
     for (const Case& entry : cases) {

@@ -144,6 +144,29 @@ TEST(Win32Windows, CreationFailsForAnUnknownClassOrWhenForced) {
     EXPECT_NE(makeWindow(), nullptr);
 }
 
+TEST(Win32Windows, ExtremeCoordinatesAndSizesAreKeptInRange) {
+    HWND window = makeWindow(WS_OVERLAPPEDWINDOW, INT32_MAX, INT32_MIN, INT32_MAX, -5);
+    ASSERT_NE(window, nullptr);
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.left, 1 << 20);
+    EXPECT_EQ(outer.top, -(1 << 20));
+    EXPECT_EQ(outer.right - outer.left, 16384);
+    EXPECT_EQ(outer.bottom, outer.top) << "a negative size is none";
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.bottom, 0);
+    ASSERT_TRUE(SetWindowPos(window, nullptr, INT32_MIN, 0, INT32_MAX, INT32_MAX, SWP_NOZORDER));
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.left, -(1 << 20));
+    EXPECT_EQ(outer.bottom - outer.top, 16384);
+
+    RECT huge{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    ASSERT_TRUE(AdjustWindowRect(&huge, WS_OVERLAPPEDWINDOW, TRUE));
+    EXPECT_EQ(huge.left, INT32_MIN);
+    EXPECT_EQ(huge.right, INT32_MAX);
+}
+
 TEST(Win32Windows, DestroyingSendsDestroyAndForgetsTheWindow) {
     HWND window = makeWindow();
     HWND other = makeWindow();

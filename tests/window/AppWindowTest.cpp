@@ -175,6 +175,28 @@ TEST_F(AppWindowTest, FlagsZeroGiveAnOverlappedWindowWithTheClientAtItsOrigin) {
     EXPECT_EQ(reinterpret_cast<AppWindow*>(GetWindowLongPtrA(window.getHandle(), GWL_USERDATA)), &window);
 }
 
+TEST_F(AppWindowTest, ExtremeSizesAndPositionsCreateAWindowInRange) {
+    struct Case {
+        int32_t x, y, width, height;
+        uint32_t flags;
+    } cases[] = {
+        {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX, 0x0001},
+        {0, 0, INT32_MIN, INT32_MIN, 0},
+        {0, 0, 0, 0, 0x0201},
+        {-100000, 5, 1, 1, 0x0001},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(testing::Message() << entry.x << " " << entry.y << " " << entry.width << " " << entry.height);
+        RecordingWindow window;
+        ASSERT_EQ(window.createWindow(freshTitle().c_str(), entry.x, entry.y, entry.width, entry.height, entry.flags),
+                  0);
+        RECT outer = outerOf(window.getHandle());
+        EXPECT_GE(outer.right - outer.left, 0);
+        EXPECT_LE(outer.right - outer.left, 16384);
+        window.destroyWindow();
+    }
+}
+
 TEST_F(AppWindowTest, ASecondWindowWithTheSameTitleFailsToRegister) {
     std::string title = freshTitle();
     RecordingWindow first;
