@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <unistd.h>
-
 #include "ScriptFiles.h"
 #include "Values.h"
 
@@ -114,14 +112,6 @@ bool Demo::read(const std::string& name, const std::string& text) {
     }
     script = std::move(result.script);
     std::vector<Diagnostic> missing = missingFiles(script);
-    if (script.capture && access(captureModule, R_OK) != 0) {
-        bool named = std::any_of(script.modules.begin(), script.modules.end(),
-                                 [](const ModuleEntry& m) { return equalsIgnoringCase(m.file, captureModule); });
-        if (!named) {
-            missing.push_back({script.capture->at, std::string("<capture> needs the module '") + captureModule +
-                                                       "', which cannot be read"});
-        }
-    }
     if (!missing.empty()) {
         reportAll(missing);
         return false;
@@ -139,7 +129,8 @@ bool Demo::prepare() {
     std::vector<Diagnostic> errors;
     std::vector<CheckedEffect> checked = checkEffects(kernel, script, errors);
     if (script.capture && findEffectClass(kernel, "capture") == nullptr) {
-        errors.push_back({script.capture->at, "<capture> needs the effect class 'capture', which no loaded module registered"});
+        errors.push_back({script.capture->at, std::string("<capture> needs the effect class 'capture', which neither the script's modules nor '") +
+                                                      captureModule + "' registered"});
     }
     if (!errors.empty()) {
         reportAll(errors);

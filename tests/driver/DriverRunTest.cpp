@@ -62,6 +62,38 @@ constexpr const char* probeModule = "<module file=\"fx/probe.dll\"/>\n";
 
 }  // namespace
 
+namespace {
+
+// A silent 16-bit mono WAV file of the given length.
+std::string silentWav(int seconds) {
+    const uint32_t rate = 44100;
+    uint32_t dataBytes = rate * 2 * static_cast<uint32_t>(seconds);
+    std::string wav;
+    auto put32 = [&wav](uint32_t v) {
+        for (int i = 0; i < 4; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto put16 = [&wav](uint16_t v) {
+        wav += static_cast<char>(v & 0xFF);
+        wav += static_cast<char>(v >> 8);
+    };
+    wav += "RIFF";
+    put32(36 + dataBytes);
+    wav += "WAVEfmt ";
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    wav += "data";
+    put32(dataBytes);
+    wav.append(dataBytes, '\0');
+    return wav;
+}
+
+}  // namespace
+
 TEST_F(DriverRun, SettingsAndParametersReachTheKernel) {
     RunResult result = run(std::string("<demo>\n<display title=\"Probe\" width=\"320\" height=\"200\"/>\n"
                                        "<options fixedframerate=\"50\" showfps=\"on\"/>\n") +
@@ -71,7 +103,7 @@ TEST_F(DriverRun, SettingsAndParametersReachTheKernel) {
                            "<param name=\"label\" value=\"hello\"/>\n</effect>\n"
                            "<timeline end=\"0.5\"/>\n</demo>\n");
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(logHas("probe init p value=2.5 on=1 label=hello width=320 height=200")) << log;
+    EXPECT_TRUE(logHas("probe init p value=2.5 on=1 label=hello width=320 height=200 volume=-1")) << log;
     std::vector<Render> seen = renders();
     ASSERT_FALSE(seen.empty()) << log;
     for (const Render& r : seen) {
@@ -146,37 +178,6 @@ TEST_F(DriverRun, PastedKeyLogLineReplaysThroughTheLivePath) {
     EXPECT_NE(keylog.find("bank=\"2\" trigger=\"k\"/>"), std::string::npos) << keylog;
 }
 
-namespace {
-
-// A silent 16-bit mono WAV file of the given length.
-std::string silentWav(int seconds) {
-    const uint32_t rate = 44100;
-    uint32_t dataBytes = rate * 2 * static_cast<uint32_t>(seconds);
-    std::string wav;
-    auto put32 = [&wav](uint32_t v) {
-        for (int i = 0; i < 4; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    auto put16 = [&wav](uint16_t v) {
-        wav += static_cast<char>(v & 0xFF);
-        wav += static_cast<char>(v >> 8);
-    };
-    wav += "RIFF";
-    put32(36 + dataBytes);
-    wav += "WAVEfmt ";
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(rate);
-    put32(rate * 2);
-    put16(2);
-    put16(16);
-    wav += "data";
-    put32(dataBytes);
-    wav.append(dataBytes, '\0');
-    return wav;
-}
-
-}  // namespace
 
 // A slow frame under a fixed frame rate lets the music run ahead of the clock;
 // the driver moves it back to the clock.
@@ -202,6 +203,68 @@ TEST_F(DriverRun, MusicFollowsTheClockAfterAStall) {
     EXPECT_TRUE(sawStall) << log;
     // Re-synced before every frame within 20 ms; a frame's own step and pacing come on top.
     EXPECT_LT(worstAfter, 0.08f) << log;
+}
+
+TEST_F(DriverRun, LoadingEffectIsShownWithProgressWhileEffectsLoad) {
+    RunResult result = run(std::string("<demo><options fixedframerate=\"50\"/>") + probeModule +
+                           "<effect class=\"probe\" name=\"bar\" loading=\"on\"/>\n"
+                           "<effect class=\"probe\" name=\"a\"/><effect class=\"probe\" name=\"b\"/>"
+                           "<effect class=\"probe\" name=\"c\"/><effect class=\"probe\" name=\"d\"/>\n"
+                           "<timeline end=\"0.1\"/></demo>\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    // The bar is drawn after each effect's init, with the fraction loaded so far.
+    std::string expected;
+    std::string seen;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        expected += std::string("init ") + name + "|";
+    }
+    for (const std::string& line : tarvine::test::splitLines(log)) {
+        char name[32];
+        float fraction;
+        if (std::sscanf(line.c_str(), "probe init %31s", name) == 1 && std::string(name) != "bar") {
+            seen += std::string("init ") + name + "|";
+        } else if (std::sscanf(line.c_str(), "probe progress bar %f", &fraction) == 1) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.2f|", static_cast<double>(fraction));
+            seen += text;
+        } else if (line.rfind("probe render bar", 0) == 0) {
+            seen += "drawn|";
+        }
+    }
+    EXPECT_EQ(seen, "init a|0.25|drawn|init b|0.50|drawn|init c|0.75|drawn|init d|1.00|drawn|") << log;
+}
+
+TEST_F(DriverRun, CaptureRunsLastAtItsOwnRateWithSilentMusic) {
+    folder.writeFile("data/music/quiet.wav", silentWav(2));
+    RunResult result = run(std::string("<demo><options fixedframerate=\"50\"/>") + probeModule +
+                           "<music file=\"quiet.wav\"/>\n"
+                           "<effect class=\"probe\" name=\"late\"/>\n"
+                           "<effect class=\"probe\" name=\"top\" bank=\"3\"/>\n"
+                           "<capture file=\"out.mkv\" rate=\"25\"/>\n"
+                           "<timeline end=\"0.6\"><enter time=\"0.2\" effect=\"late\" bank=\"3\"/></timeline></demo>\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(logHas("capture init file=out.mkv music=data/music/quiet.wav rate=25 duration=0.6")) << log;
+    EXPECT_TRUE(logHas("probe init late value=1 on=0 label= width=")) << log;
+    EXPECT_FALSE(logHas("loadlibrary: fx/capture.dll")) << "the class was registered already";
+    std::vector<Render> seen = renders();
+    ASSERT_FALSE(seen.empty()) << log;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_FLOAT_EQ(seen[i].step, 4.0f) << "the capture's rate, not the options'";
+        bool lastOfFrame = i + 1 == seen.size() || seen[i + 1].time != seen[i].time;
+        EXPECT_EQ(seen[i].effect == "capture", lastOfFrame) << "frame at " << seen[i].time << ":\n" << log;
+    }
+}
+
+TEST_F(DriverRun, MusicIsSilentWhileCapturing) {
+    folder.writeFile("data/music/quiet.wav", silentWav(2));
+    run(std::string("<demo>") + probeModule +
+        "<music file=\"quiet.wav\" volume=\"0.7\"/><effect class=\"probe\" name=\"p\"/>"
+        "<capture file=\"out.mkv\" rate=\"25\"/><timeline end=\"0.1\"/></demo>");
+    EXPECT_TRUE(logHas("probe init p value=1 on=0 label= width=")) << log;
+    EXPECT_TRUE(logHas("volume=0\r")) << log;
+    run(std::string("<demo>") + probeModule +
+        "<music file=\"quiet.wav\" volume=\"0.5\"/><effect class=\"probe\" name=\"p\"/><timeline end=\"0.1\"/></demo>");
+    EXPECT_TRUE(logHas("volume=0.5\r")) << log;
 }
 
 struct BadRun {

@@ -19,16 +19,21 @@ SwitchParameter onParameter("on", "a switch to report", 0);
 TextParameter labelParameter("label", "a text to report", "", 16);
 TextParameter channelParameter("musicchannel", "the music channel, set by the driver", "0", 16);
 FloatParameter stallParameter("stall", "demo time of one slow frame; negative: none", -1.0f, 100.0f, -1.0f);
-const Parameter* const parameters[] = {&valueParameter, &onParameter, &labelParameter, &channelParameter,
-                                       &stallParameter};
-constexpr uint32_t parameterCount = 5;
+FloatParameter progressParameter("progress", "loading progress, set by the driver", 0.0f, 1.0f, 0.0f);
+const Parameter* const parameters[] = {&valueParameter, &onParameter,    &labelParameter,
+                                       &channelParameter, &stallParameter, &progressParameter};
+constexpr uint32_t parameterCount = 6;
 
 class Probe : public Effect {
 public:
     void init() override {
-        kernel->log("probe init %s value=%g on=%u label=%s width=%g height=%g", instanceName,
+        float volume = -1.0f;
+        if (channel != 0) {
+            BASS_ChannelGetAttribute(channel, BASS_ATTRIB_VOL, &volume);
+        }
+        kernel->log("probe init %s value=%g on=%u label=%s width=%g height=%g volume=%g", instanceName,
                     static_cast<double>(value), on, label.c_str(), static_cast<double>(kernel->getWidth()),
-                    static_cast<double>(kernel->getHeight()));
+                    static_cast<double>(kernel->getHeight()), static_cast<double>(volume));
     }
     void update(float step) override {
         lastStep = step;
@@ -51,6 +56,9 @@ public:
             case 2: label = static_cast<const char*>(v); return 0;
             case 3: channel = static_cast<DWORD>(std::strtoul(static_cast<const char*>(v), nullptr, 10)); return 0;
             case 4: stallAt = *static_cast<const float*>(v); return 0;
+            case 5:
+                kernel->log("probe progress %s %.3f", instanceName, static_cast<double>(*static_cast<const float*>(v)));
+                return 0;
             default: return -1;
         }
     }
@@ -83,7 +91,51 @@ public:
     KernelInterface* kernel = nullptr;
 };
 
+// Stands in for fx/capture.dll: the driver loads that module only when no
+// loaded module registered the class "capture".
+TextParameter captureFile("file", "", "", 255);
+TextParameter captureMusic("music", "", "", 255);
+FloatParameter captureRate("rate", "", 1.0f, 240.0f, 25.0f);
+FloatParameter captureDuration("duration", "", 0.0f, 36000.0f, 0.0f);
+const Parameter* const captureParameters[] = {&captureFile, &captureMusic, &captureRate, &captureDuration};
+
+class CaptureProbe : public Effect {
+public:
+    void init() override {
+        kernel->log("capture init file=%s music=%s rate=%g duration=%g", file.c_str(), music.c_str(),
+                    static_cast<double>(rate), static_cast<double>(duration));
+    }
+    void update(float step) override { lastStep = step; }
+    void render() override {
+        kernel->log("probe render capture %.3f step %.2f music -1", static_cast<double>(kernel->getTime()),
+                    static_cast<double>(lastStep));
+    }
+    int32_t setParameter(uint32_t index, const void* v) override {
+        switch (index) {
+            case 0: file = static_cast<const char*>(v); return 0;
+            case 1: music = static_cast<const char*>(v); return 0;
+            case 2: rate = *static_cast<const float*>(v); return 0;
+            case 3: duration = *static_cast<const float*>(v); return 0;
+            default: return -1;
+        }
+    }
+
+private:
+    std::string file, music;
+    float rate = 0.0f, duration = 0.0f, lastStep = 0.0f;
+};
+
+class CaptureProbeClass : public EffectClass {
+public:
+    const char* getName() override { return "capture"; }
+    uint32_t getParameterCount() override { return 4; }
+    const Parameter* getParameter(uint32_t index) override { return index < 4 ? captureParameters[index] : nullptr; }
+    Effect* create() override { return new CaptureProbe(); }
+    void release(Effect* effect) override { delete effect; }
+};
+
 ProbeClass probeClass;
+CaptureProbeClass captureProbeClass;
 ProbeListener probeListener;
 
 }  // namespace
@@ -91,5 +143,6 @@ ProbeListener probeListener;
 extern "C" __attribute__((visibility("default"))) void loadModule(KernelInterface* kernel) {
     probeListener.kernel = kernel;
     kernel->addEffectClass(&probeClass);
+    kernel->addEffectClass(&captureProbeClass);
     kernel->addKeyListener(&probeListener);
 }
