@@ -29,8 +29,6 @@ WPARAM mouseKeys() {
     return keys;
 }
 
-LPARAM pointParameter(LONG x, LONG y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
-
 // The client point of a mouse event; the cursor position follows it.
 LPARAM mouseAt(const Window& window, int x, int y) {
     RECT client = clientOnScreen(window);

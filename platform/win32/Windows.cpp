@@ -54,8 +54,6 @@ WindowTable& table() {
 
 HWND desktopHandle() { return reinterpret_cast<HWND>(desktopNumber); }
 
-LPARAM pointParameter(LONG x, LONG y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
-
 LONG width(const RECT& rect) { return rect.right - rect.left; }
 LONG height(const RECT& rect) { return rect.bottom - rect.top; }
 

@@ -153,24 +153,34 @@ TEST(Win32Input, MouseEventsCarryClientPointsAndMoveTheCursor) {
     event.motion.x = 15;
     event.motion.y = 25;
     SDL_PushEvent(&event);
-    event = {};
-    event.type = SDL_MOUSEBUTTONDOWN;
-    event.button.windowID = id;
-    event.button.button = SDL_BUTTON_RIGHT;
-    event.button.x = 16;
-    event.button.y = 26;
-    SDL_PushEvent(&event);
+    struct Button {
+        Uint32 type;
+        Uint8 button;
+    } buttons[] = {{SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT},  {SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT},
+                   {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE}, {SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE},
+                   {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT},  {SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT},
+                   {SDL_MOUSEBUTTONDOWN, SDL_BUTTON_X1}};
+    for (const Button& button : buttons) {
+        event = {};
+        event.type = button.type;
+        event.button.windowID = id;
+        event.button.button = button.button;
+        event.button.x = 16;
+        event.button.y = 26;
+        SDL_PushEvent(&event);
+    }
     event = {};
     event.type = SDL_MOUSEWHEEL;
     event.wheel.windowID = id;
     event.wheel.y = -2;
     SDL_PushEvent(&event);
     pump();
-    std::vector<UINT> expected{WM_MOUSEMOVE, WM_RBUTTONDOWN, WM_MOUSEWHEEL};
-    ASSERT_EQ(messagesReceived(), expected);
+    std::vector<UINT> expected{WM_MOUSEMOVE,   WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MBUTTONDOWN,
+                               WM_MBUTTONUP,   WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEWHEEL};
+    ASSERT_EQ(messagesReceived(), expected) << "the side button has no message";
     EXPECT_EQ(received()[0].lParam, MAKELPARAM(15, 25));
     EXPECT_EQ(received()[1].lParam, MAKELPARAM(16, 26));
-    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(received()[2].wParam), -240);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(received()[7].wParam), -240);
     POINT cursor{};
     GetCursorPos(&cursor);
     EXPECT_EQ(cursor.x, 116);
