@@ -345,7 +345,10 @@ void Demo::activeChanged(uint32_t effect, bool active) { effects[effect]->active
 
 void Demo::trigger(uint32_t bank, uint8_t character) {
     kernel.setCurrentBank(static_cast<int32_t>(bank));
-    keys.send(kernel, character);
+    if (!keys.send(kernel, character)) {
+        kernel.log("WARNING %s: the trigger '%c' at %.2f s could not be replayed", scriptName.c_str(),
+                   static_cast<char>(character), static_cast<double>(kernel.getTime()));
+    }
 }
 
 void Demo::setProgress(float fraction) {

@@ -6,9 +6,31 @@
 #include "windows.h"
 
 namespace demoxml {
+namespace {
+
+bool makes(UINT virtualKey, const BYTE* state, uint8_t character) {
+    WORD made = 0;
+    return ToAscii(virtualKey, 0, state, &made, 0) == 1 && static_cast<uint8_t>(made & 0xFF) == character;
+}
+
+// The key that makes the character under this keyboard state: the US key
+// first, then any key of the layout (Escape never).
+int32_t keyMaking(const BYTE* state, uint8_t character) {
+    if (std::optional<KeyStroke> us = keyForCharacter(character); us && makes(static_cast<UINT>(us->virtualKey), state, character)) {
+        return us->virtualKey;
+    }
+    for (UINT key = 1; key < 256; ++key) {
+        if (key != VK_ESCAPE && makes(key, state, character)) {
+            return static_cast<int32_t>(key);
+        }
+    }
+    return -1;
+}
+
+}  // namespace
 
 KeyReplay::KeyReplay() : setKeyboardState(nullptr) {
-    // Looked up at run time: the call is not part of every window system the driver runs on.
+    // Looked up at run time: not every window system the driver runs on offers it.
     if (HMODULE platform = GetModuleHandleA("libtarvine_platform.so")) {
         FARPROC found = GetProcAddress(platform, "SetKeyboardState");
         setKeyboardState = reinterpret_cast<SetKeyboardStateFunction>(reinterpret_cast<void*>(found));
@@ -17,33 +39,40 @@ KeyReplay::KeyReplay() : setKeyboardState(nullptr) {
 }
 
 std::string KeyReplay::problem(uint8_t character) const {
-    std::optional<KeyStroke> stroke = keyForCharacter(character);
-    if (!stroke) {
-        return "no key of the US layout makes it";
+    BYTE state[256];
+    GetKeyboardState(state);
+    if (keyMaking(state, character) >= 0) {
+        return {};
     }
-    if (stroke->shift && setKeyboardState == nullptr) {
-        return "it needs Shift, which this window system cannot hold for a replayed key";
+    if (setKeyboardState != nullptr) {
+        state[VK_SHIFT] |= 0x80;
+        if (keyMaking(state, character) >= 0) {
+            return {};
+        }
+        return "no key of the keyboard layout makes it";
     }
-    return {};
+    return "no key makes it without Shift, which this window system cannot hold for a replayed key";
 }
 
 bool KeyReplay::send(KernelInterface& kernel, uint8_t character) const {
-    std::optional<KeyStroke> stroke = keyForCharacter(character);
-    if (!stroke || (stroke->shift && setKeyboardState == nullptr)) {
-        return false;
-    }
-    if (!stroke->shift) {
-        kernel.keyEvent(stroke->virtualKey, 1);
+    BYTE saved[256];
+    GetKeyboardState(saved);
+    if (int32_t key = keyMaking(saved, character); key >= 0) {
+        kernel.keyEvent(key, 1);
         return true;
     }
-    BYTE saved[256];
+    if (setKeyboardState == nullptr) {
+        return false;
+    }
     BYTE shifted[256];
-    GetKeyboardState(saved);
     std::memcpy(shifted, saved, sizeof shifted);
     shifted[VK_SHIFT] |= 0x80;
-    shifted[VK_LSHIFT] |= 0x80;
+    int32_t key = keyMaking(shifted, character);
+    if (key < 0) {
+        return false;
+    }
     setKeyboardState(shifted);
-    kernel.keyEvent(stroke->virtualKey, 1);
+    kernel.keyEvent(key, 1);
     setKeyboardState(saved);
     return true;
 }

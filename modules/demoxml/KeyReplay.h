@@ -1,6 +1,9 @@
 // KeyReplay: sends a trigger character through keyEvent, the path a live
-// key takes, holding Shift in the keyboard state where the character needs
-// it (when the window system offers SetKeyboardState).
+// key takes. The key is the one the window system's ToAscii turns into that
+// character under the present keyboard state (the US key first, then any
+// key of the layout); where only a shifted key makes it, Shift is held in
+// the keyboard state for the call, when the window system offers
+// SetKeyboardState.
 #pragma once
 
 #include <cstdint>
