@@ -100,3 +100,14 @@ TEST_F(ResourcesDeviceTexture, SizesTheDeviceRefusesGiveAStoredTextureWithoutOne
     }
     EXPECT_EQ(store->textureList().size(), 4u);
 }
+
+// As in a normal run, where closing the window releases the device before
+// the kernel's teardown clears the store.
+TEST_F(ResourcesDeviceTexture, TexturesOutlivingTheDeviceAreReleasedSafely) {
+    store->createTexture(16, 16, true, "rt", device);
+    store->createTexture(16, 16, false, "dynamic", device);
+    device->Release();
+    device = nullptr;
+    store->clear();
+    EXPECT_TRUE(store->textureList().empty());
+}
