@@ -21,7 +21,7 @@ Queue& queue() {
 }
 
 MSG makeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    MSG made{window, message, wParam, lParam, GetTickCount(), {0, 0}};
+    MSG made{window, message, wParam, lParam, monotonicMilliseconds(), {0, 0}};
     GetCursorPos(&made.pt);
     return made;
 }

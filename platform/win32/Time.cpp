@@ -2,17 +2,25 @@
 #include <ctime>
 
 #include "common/hooks.h"
-#include "windows.h"
+#include "win32/WindowSystem.h"
 
-DWORD GetTickCount() {
-    if (auto source = platform::hooks::tickSource()) {
-        return source();
-    }
+namespace platform::win32 {
+
+DWORD monotonicMilliseconds() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     // Whole milliseconds of the monotonic clock, wrapping at 2^32.
     uint64_t milliseconds = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<DWORD>(milliseconds);
+}
+
+}  // namespace platform::win32
+
+DWORD GetTickCount() {
+    if (auto source = platform::hooks::tickSource()) {
+        return source();
+    }
+    return platform::win32::monotonicMilliseconds();
 }
 
 void GetSystemTime(LPSYSTEMTIME systemTime) {

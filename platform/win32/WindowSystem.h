@@ -14,6 +14,11 @@ namespace platform::win32 {
 // A point or size as a message's lParam: x in the low word, y in the high.
 inline LPARAM pointParameter(LONG x, LONG y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
+// ---- Time (Time.cpp) ----
+// GetTickCount's own clock, never the test hook's: stamping messages must
+// not move a virtual clock that counts its readings.
+DWORD monotonicMilliseconds();
+
 // ---- Video (Video.cpp) ----
 // Initialises SDL's video once; with no display the offscreen driver is used.
 bool ensureVideo();

@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "common/testing.h"
 #include "platform-win32/WindowRecorder.h"
 #include "win32/WindowBridge.h"
 
@@ -59,6 +60,18 @@ TEST(Win32Queue, PostedMessagesComeInOrderThenQuitAndNothingBlocks) {
     EXPECT_EQ(taken[3].wParam, 3u);
     EXPECT_FALSE(PeekMessageA(&peeked, nullptr, 0, 0, PM_REMOVE));
     EXPECT_FALSE(PeekMessageA(nullptr, nullptr, 0, 0, PM_REMOVE));
+}
+
+TEST(Win32Queue, TheQueueNeverReadsTheTestTickSource) {
+    // A virtual clock that moves on every reading must move only for its owner.
+    static int readings = 0;
+    platform::testing::setTickSource([]() -> DWORD { return static_cast<DWORD>(++readings); });
+    HWND window = makeWindow();
+    PostMessageA(window, WM_USER, 0, 0);
+    PostQuitMessage(0);
+    pump();
+    platform::testing::setTickSource(nullptr);
+    EXPECT_EQ(readings, 0);
 }
 
 TEST(Win32Queue, FiltersByWindowAndRange) {
