@@ -2,6 +2,7 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -70,10 +71,10 @@ Bytes sineWav(const SineSpec& spec, bool asFloat) {
     return out;
 }
 
-Bytes sineOgg(const SineSpec& spec) {
+Bytes encodeOgg(const std::vector<float>& samples, unsigned rate, unsigned channels) {
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, long(spec.channels), long(spec.rate), 0.4f) != 0) {
+    if (vorbis_encode_init_vbr(&info, long(channels), long(rate), 0.4f) != 0) {
         throw std::runtime_error("vorbis encoder set-up failed");
     }
     vorbis_comment comment;
@@ -93,7 +94,7 @@ Bytes sineOgg(const SineSpec& spec) {
     ogg_stream_packetin(&stream, &codeHeader);
     appendPages(stream, out, true);
 
-    const uint64_t frames = uint64_t(spec.seconds * spec.rate);
+    const uint64_t frames = samples.size() / channels;
     const uint64_t chunk = 1024;
     uint64_t at = 0;
     for (;;) {
@@ -103,9 +104,8 @@ Bytes sineOgg(const SineSpec& spec) {
         } else {
             float** buffer = vorbis_analysis_buffer(&dsp, int(count));
             for (uint64_t i = 0; i < count; ++i) {
-                float v = float(sineAt(spec.frequency, spec.amplitude, spec.rate, at + i));
-                for (unsigned c = 0; c < spec.channels; ++c) {
-                    buffer[c][i] = v;
+                for (unsigned c = 0; c < channels; ++c) {
+                    buffer[c][i] = samples[(at + i) * channels + c];
                 }
             }
             vorbis_analysis_wrote(&dsp, int(count));
@@ -131,6 +131,16 @@ Bytes sineOgg(const SineSpec& spec) {
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
     return out;
+}
+
+Bytes sineOgg(const SineSpec& spec) {
+    const uint64_t frames = uint64_t(spec.seconds * spec.rate);
+    std::vector<float> samples(frames * spec.channels);
+    for (uint64_t i = 0; i < frames; ++i) {
+        const float v = float(sineAt(spec.frequency, spec.amplitude, spec.rate, i));
+        std::fill(samples.begin() + long(i * spec.channels), samples.begin() + long((i + 1) * spec.channels), v);
+    }
+    return encodeOgg(samples, spec.rate, spec.channels);
 }
 
 Bytes trackerModule(const ModuleSpec& spec) {

@@ -30,6 +30,8 @@ struct SineSpec {
 Bytes sineWav(const SineSpec& spec, bool asFloat = false);
 // An Ogg Vorbis file, quality 0.4.
 Bytes sineOgg(const SineSpec& spec);
+// Interleaved float frames as an Ogg Vorbis file, quality 0.4.
+Bytes encodeOgg(const std::vector<float>& frames, unsigned rate, unsigned channels);
 
 struct ModuleSpec {
     unsigned channels = 4;   // 4 gives "M.K.", more "<n>CHN"

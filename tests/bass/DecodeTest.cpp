@@ -2,6 +2,8 @@
 // exact data after seeks, formats, and spectra.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "SoundTest.h"
 
@@ -164,6 +166,28 @@ TEST_F(BassDecode, MonoAndSampleFormats) {
     EXPECT_NEAR(bytes[0], 128 + 64, 2);
 }
 
+TEST_F(BassDecode, FilePartsWidePathsAndMusicRates) {
+    // A WAV stored 100 bytes into a bigger file, named by a wide path.
+    Bytes wav = readFile(wavFile());
+    Bytes packed(100 + wav.size() + 300, 0xEE);
+    std::copy(wav.begin(), wav.end(), packed.begin() + 100);
+    writeFile(folder.path("pack\u00e9.dat"), packed);
+    const std::string base = folder.path("");
+    const std::wstring wide = std::wstring(base.begin(), base.end()) + L"pack\u00e9.dat";
+    DWORD part = BASS_StreamCreateFile(FALSE, wide.c_str(), 100, wav.size(), BASS_UNICODE | BASS_STREAM_DECODE);
+    ASSERT_NE(part, 0u) << BASS_ErrorGetCode();
+    EXPECT_EQ(BASS_ChannelGetLength(part, BASS_POS_BYTE), 44100u * 4);
+
+    DWORD slow = BASS_MusicLoad(FALSE, moduleFile().c_str(), 0, 0, BASS_MUSIC_DECODE, 22050);
+    ASSERT_NE(slow, 0u);
+    BASS_CHANNELINFO info;
+    ASSERT_TRUE(BASS_ChannelGetInfo(slow, &info));
+    EXPECT_EQ(info.freq, 22050u);
+    EXPECT_EQ(BASS_ChannelGetLength(slow, BASS_POS_BYTE), QWORD(std::llround(moduleSeconds({}) * 22050)) * 4);
+    EXPECT_EQ(BASS_MusicLoad(FALSE, moduleFile().c_str(), 0, 0, 0, 50), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FORMAT);
+}
+
 TEST_F(BassDecode, LoopingDecodingChannelWrapsAround) {
     DWORD handle = open("wav", BASS_SAMPLE_LOOP);
     const QWORD length = BASS_ChannelGetLength(handle, BASS_POS_BYTE);
@@ -185,6 +209,32 @@ TEST_F(BassDecode, StoppedDecodingChannelEndsUntilASeek) {
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ENDED);
     ASSERT_TRUE(BASS_ChannelSetPosition(handle, 0, BASS_POS_BYTE));
     EXPECT_EQ(BASS_ChannelGetData(handle, block, sizeof block), sizeof block);
+}
+
+TEST_F(BassDecode, Mp3StreamsHaveExactLengthsAndSeeks) {
+    const std::string path = folder.path("sine.mp3");
+    const std::string command = "ffmpeg -loglevel error -y -f lavfi -i sine=frequency=1000:sample_rate=44100:duration=1 "
+                                "-ac 2 -c:a libmp3lame -b:a 128k " + path + " 2>/dev/null";
+    if (std::system(command.c_str()) != 0) {
+        GTEST_SKIP() << "ffmpeg with an MP3 encoder is not installed";
+    }
+    DWORD handle = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT);
+    ASSERT_NE(handle, 0u) << BASS_ErrorGetCode();
+    BASS_CHANNELINFO info;
+    ASSERT_TRUE(BASS_ChannelGetInfo(handle, &info));
+    EXPECT_EQ(info.ctype, DWORD(BASS_CTYPE_STREAM_MP3));
+    EXPECT_EQ(BASS_ChannelGetLength(handle, BASS_POS_BYTE), 44100u * 8);  // the encoder's padding is cut
+    const std::vector<float> all = decodeAll(handle);
+    ASSERT_EQ(all.size(), 44100u * 2);
+    ASSERT_TRUE(BASS_ChannelSetPosition(handle, 30000 * 8, BASS_POS_BYTE));
+    float block[2 * 256];
+    ASSERT_EQ(BASS_ChannelGetData(handle, block, sizeof block), sizeof block);
+    for (size_t i = 0; i < 512; ++i) {
+        ASSERT_NEAR(block[i], all[30000 * 2 + i], 1e-4);
+    }
+    float bins[1024];
+    ASSERT_EQ(BASS_ChannelGetData(handle, bins, BASS_DATA_FFT2048), sizeof bins);
+    EXPECT_EQ(std::max_element(bins, bins + 1024) - bins, 46);
 }
 
 }  // namespace

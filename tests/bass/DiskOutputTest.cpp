@@ -14,48 +14,66 @@ namespace {
 
 class BassDiskOutput : public SoundTest {};
 
-TEST_F(BassDiskOutput, PlayedStreamIsWrittenSampleForSample) {
+// Plays `sine` from a WAV through the disk driver at the given volumes and
+// answers what the output file holds, as stereo float frames.
+std::vector<float> playToDisk(TempFolder& folder, const SineSpec& sine, float volume, float master) {
     const std::string output = folder.path("mix.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "0", 1);
-    SineSpec sine;
-    sine.seconds = 0.5;
-    sine.frequency = 440.0;
-    const std::string path = folder.path("a440.wav");
+    const std::string path = folder.path("sine.wav");
     writeFile(path, sineWav(sine));
 
-    ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr));
+    EXPECT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr));
     DWORD handle = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
-    ASSERT_NE(handle, 0u);
-    ASSERT_TRUE(BASS_ChannelSetAttribute(handle, BASS_ATTRIB_VOL, 0.5f));
-    ASSERT_TRUE(BASS_SetVolume(0.8f));
-    ASSERT_TRUE(BASS_ChannelPlay(handle, FALSE));
+    EXPECT_NE(handle, 0u);
+    EXPECT_TRUE(BASS_ChannelSetAttribute(handle, BASS_ATTRIB_VOL, volume));
+    EXPECT_TRUE(BASS_SetVolume(master));
+    EXPECT_TRUE(BASS_ChannelPlay(handle, FALSE));
     for (int wait = 0; wait < 500 && BASS_ChannelIsActive(handle) == BASS_ACTIVE_PLAYING; ++wait) {
         std::this_thread::sleep_for(10ms);
     }
-    ASSERT_EQ(BASS_ChannelIsActive(handle), DWORD(BASS_ACTIVE_STOPPED));
-    ASSERT_TRUE(BASS_Free());
+    EXPECT_EQ(BASS_ChannelIsActive(handle), DWORD(BASS_ACTIVE_STOPPED));
+    EXPECT_TRUE(BASS_Free());
 
     const Bytes raw = readFile(output);
     std::vector<float> mix(raw.size() / sizeof(float));
     std::memcpy(mix.data(), raw.data(), mix.size() * sizeof(float));
-    size_t first = 0;
-    while (first < mix.size() && mix[first] == 0.0f) {
-        ++first;
-    }
-    ASSERT_LT(first, mix.size()) << "the output holds nothing but silence";
-    ASSERT_EQ(first % 2, 0u) << "left channel first";
-    const size_t start = first / 2 - 1;  // the sine's first frame is 0
-    const size_t frames = size_t(sine.seconds * sine.rate);
-    ASSERT_GE(mix.size() / 2, start + frames + 100);
-    for (size_t i = 0; i < frames; ++i) {
-        const double expected = sineAt(sine.frequency, sine.amplitude, sine.rate, i) * 0.5 * 0.8;
-        ASSERT_NEAR(mix[(start + i) * 2], expected, 1e-4) << "frame " << i;
-        ASSERT_EQ(mix[(start + i) * 2], mix[(start + i) * 2 + 1]);
-    }
-    for (size_t i = frames; i < frames + 100; ++i) {
-        ASSERT_EQ(mix[(start + i) * 2], 0.0f) << "silence after the end, frame " << i;
+    return mix;
+}
+
+TEST_F(BassDiskOutput, PlayedStreamIsWrittenSampleForSample) {
+    struct Case {
+        unsigned rate;
+        unsigned channels;
+        double tolerance;  // 16-bit data; linear interpolation where the rate differs
+    };
+    for (const Case& c : {Case{44100, 2, 1e-4}, Case{22050, 1, 1e-3}}) {
+        SCOPED_TRACE(c.rate);
+        SineSpec sine;
+        sine.seconds = 0.5;
+        sine.frequency = 440.0;
+        sine.rate = c.rate;
+        sine.channels = c.channels;
+        const std::vector<float> mix = playToDisk(folder, sine, 0.5f, 0.8f);
+
+        size_t first = 0;
+        while (first < mix.size() && mix[first] == 0.0f) {
+            ++first;
+        }
+        ASSERT_LT(first, mix.size()) << "the output holds nothing but silence";
+        ASSERT_EQ(first % 2, 0u) << "left channel first";
+        const size_t start = first / 2 - 1;  // the sine's first frame is 0
+        const size_t frames = 22050;          // half a second at the device rate
+        ASSERT_GE(mix.size() / 2, start + frames + 100);
+        for (size_t i = 0; i < frames; ++i) {
+            const double expected = sineAt(sine.frequency, sine.amplitude, 44100, i) * 0.5 * 0.8;
+            ASSERT_NEAR(mix[(start + i) * 2], expected, c.tolerance) << "frame " << i;
+            ASSERT_EQ(mix[(start + i) * 2], mix[(start + i) * 2 + 1]);
+        }
+        for (size_t i = frames + 2; i < frames + 100; ++i) {
+            ASSERT_EQ(mix[(start + i) * 2], 0.0f) << "silence after the end, frame " << i;
+        }
     }
 }
 

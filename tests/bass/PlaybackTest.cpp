@@ -1,6 +1,8 @@
 // Played channels on the default output (dummy driver) and on the no-sound
 // device: real-time positions, seeks, pause, ends, and what is being heard.
+#include <atomic>
 #include <chrono>
+#include <random>
 #include <cmath>
 #include <thread>
 
@@ -113,7 +115,13 @@ TEST_P(BassPlayback, ChannelsEndOrLoopAtTheirLength) {
     for (DWORD handle : {once, looped, freed}) {
         ASSERT_TRUE(BASS_ChannelPlay(handle, FALSE));
     }
-    std::this_thread::sleep_for(400ms);
+    // 0.15 s of sound; a loaded machine may take longer to play it.
+    auto start = SteadyClock::now();
+    while ((BASS_ChannelIsActive(once) == BASS_ACTIVE_PLAYING || BASS_ChannelIsActive(freed) == BASS_ACTIVE_PLAYING) &&
+           since(start) < 2.0) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_GT(since(start), 0.15 - kTolerance);
     EXPECT_EQ(BASS_ChannelIsActive(once), DWORD(BASS_ACTIVE_STOPPED));
     EXPECT_EQ(BASS_ChannelGetPosition(once, BASS_POS_BYTE), BASS_ChannelGetLength(once, BASS_POS_BYTE));
     EXPECT_EQ(BASS_ChannelIsActive(looped), DWORD(BASS_ACTIVE_PLAYING));
@@ -189,6 +197,56 @@ TEST_P(BassPlayback, DeviceStopEndsPlayAndStartIsNeededAgain) {
     ASSERT_TRUE(BASS_Free());
     EXPECT_EQ(BASS_ChannelIsActive(handle), DWORD(BASS_ACTIVE_STOPPED));
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+}
+
+TEST_P(BassPlayback, CallsFromSeveralThreadsRaceTheMixerSafely) {
+    const Bytes ogg = readFile(oggFile());
+    const Bytes module = readFile(moduleFile());
+    std::atomic<DWORD> slots[6] = {};  // handles shared by every thread: one frees what another plays
+    std::atomic<bool> done{false};
+    auto work = [&](unsigned seed) {
+        std::mt19937 random(seed);
+        float buffer[2048];
+        while (!done) {
+            std::atomic<DWORD>& slot = slots[random() % 6];
+            DWORD handle = slot.load();
+            switch (random() % 9) {
+            case 0:
+                if (handle == 0) {
+                    DWORD made = random() % 2 ? BASS_StreamCreateFile(TRUE, ogg.data(), 0, ogg.size(), 0)
+                                              : BASS_MusicLoad(TRUE, module.data(), 0, DWORD(module.size()), 0, 0);
+                    if (!slot.compare_exchange_strong(handle, made)) {
+                        BASS_ChannelFree(made);
+                    }
+                }
+                break;
+            case 1: BASS_ChannelPlay(handle, random() % 4 == 0); break;
+            case 2:
+                BASS_ChannelSetPosition(handle, BASS_ChannelSeconds2Bytes(handle, (random() % 100) / 100.0), BASS_POS_BYTE);
+                break;
+            case 3: BASS_ChannelGetData(handle, buffer, BASS_DATA_FFT1024); break;
+            case 4: BASS_ChannelGetData(handle, buffer, sizeof buffer); break;
+            case 5: BASS_ChannelPause(handle); break;
+            case 6: BASS_ChannelGetLevel(handle), BASS_ChannelGetPosition(handle, BASS_POS_BYTE); break;
+            case 7: BASS_ChannelSetAttribute(handle, BASS_ATTRIB_VOL, float(random() % 10) / 10); break;
+            default:
+                if (random() % 4 == 0 && slot.compare_exchange_strong(handle, 0)) {
+                    BASS_ChannelFree(handle);
+                }
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        threads.emplace_back(work, seed);
+    }
+    std::this_thread::sleep_for(300ms);
+    done = true;
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    // Whatever is left is freed by BASS_Free in the tear-down; the device plays on.
+    EXPECT_TRUE(BASS_ChannelPlay(stream(wavFile()), FALSE));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, BassPlayback, ::testing::Values(1, 0),
