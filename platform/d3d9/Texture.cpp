@@ -111,6 +111,24 @@ HRESULT Texture::UnlockRect(UINT index) {
     return surface != nullptr ? surface->UnlockRect() : D3DERR_INVALIDCALL;
 }
 
+bool Texture::fill(const BYTE* bgra) {
+    if (device == nullptr || !device->makeCurrent()) {
+        return false;
+    }
+    device->flush();
+    Surface& top = *levels[0];
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, glName);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(top.width()), GLsizei(top.height()), GL_BGRA, GL_UNSIGNED_BYTE,
+                    bgra);
+    top.markDrawn();
+    device->textureBindingChanged();
+    if (levels.size() > 1) {
+        regenerateMipmaps();
+    }
+    return true;
+}
+
 void Texture::regenerateMipmaps() {
     if (device == nullptr || !device->makeCurrent()) {
         return;

@@ -36,6 +36,9 @@ public:
     Surface* level(UINT index) const { return index < levels.size() ? levels[index].get() : nullptr; }
     // Level 0 changed: rebuild the smaller levels.
     void regenerateMipmaps();
+    // Replaces level 0 with BGRA rows (top-down, tightly packed) and rebuilds
+    // the smaller levels; no staging copy is kept.
+    bool fill(const BYTE* bgra);
 
     // Number of levels of a full chain for that size.
     static UINT fullChainLength(UINT width, UINT height);

@@ -1,0 +1,39 @@
+#include <cstring>
+#include <strings.h>
+
+#include "d3d9/ImageDecoder.h"
+
+namespace platform::d3d9 {
+
+namespace {
+
+bool startsWith(const uint8_t* data, size_t size, const char* signature, size_t length) {
+    return size >= length && std::memcmp(data, signature, length) == 0;
+}
+
+bool endsWithTga(const char* name) {
+    size_t length = name != nullptr ? std::strlen(name) : 0;
+    return length >= 4 && strcasecmp(name + length - 4, ".tga") == 0;
+}
+
+}  // namespace
+
+bool decodeImage(const uint8_t* data, size_t size, const char* fileName, DecodedImage& image) {
+    bool decoded = false;
+    if (startsWith(data, size, "\x89PNG\r\n\x1a\n", 8)) {
+        decoded = decodePng(data, size, image);
+    } else if (startsWith(data, size, "\xff\xd8\xff", 3)) {
+        decoded = decodeJpeg(data, size, image);
+    } else if (startsWith(data, size, "GIF87a", 6) || startsWith(data, size, "GIF89a", 6)) {
+        decoded = decodeGif(data, size, image);
+    } else if (startsWith(data, size, "BM", 2)) {
+        decoded = readBmp(data, size, image);
+    }
+    if (!decoded && endsWithTga(fileName)) {
+        image = DecodedImage{};
+        decoded = readTga(data, size, image);
+    }
+    return decoded;
+}
+
+}  // namespace platform::d3d9

@@ -1,0 +1,47 @@
+// Image files decoded to 32-bit BGRA pixels, rows top-down (platform-internal).
+// Every reader checks each size against the data before it reads, and refuses
+// images beyond kMaxImageSide or kMaxImagePixels.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "d3dx9.h"
+
+namespace platform::d3d9 {
+
+constexpr uint32_t kMaxImageSide = 16384;
+constexpr uint64_t kMaxImagePixels = uint64_t(1) << 26;  // 8192 x 8192
+
+struct DecodedImage {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> bgra;  // width * height * 4 bytes: B, G, R, A
+    bool hasAlpha = false;
+    D3DFORMAT sourceFormat = D3DFMT_UNKNOWN;  // as D3DX reports it; A8R8G8B8 where there is alpha
+    D3DXIMAGE_FILEFORMAT fileFormat = D3DXIFF_BMP;
+
+    // Sizes the pixel buffer; false for a size beyond the limits.
+    bool allocate(uint64_t w, uint64_t h) {
+        if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide || w * h > kMaxImagePixels) {
+            return false;
+        }
+        width = uint32_t(w);
+        height = uint32_t(h);
+        bgra.assign(size_t(w * h * 4), 0);
+        return true;
+    }
+};
+
+bool readTga(const uint8_t* data, size_t size, DecodedImage& image);
+bool readBmp(const uint8_t* data, size_t size, DecodedImage& image);
+bool decodePng(const uint8_t* data, size_t size, DecodedImage& image);
+bool decodeJpeg(const uint8_t* data, size_t size, DecodedImage& image);
+bool decodeGif(const uint8_t* data, size_t size, DecodedImage& image);
+
+// Picks the reader by the data's signature; TGA, which has none, is tried
+// last and only for names ending in ".tga".
+bool decodeImage(const uint8_t* data, size_t size, const char* fileName, DecodedImage& image);
+
+}  // namespace platform::d3d9

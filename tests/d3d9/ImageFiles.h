@@ -1,0 +1,32 @@
+// Small image files written for the tests: TGA and BMP byte by byte, PNG,
+// JPEG and GIF through their libraries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace d3d9test {
+
+using Bytes = std::vector<uint8_t>;
+
+// The 4 x 2 pattern every lossless writer stores (ARGB, rows top-down).
+// Pixel (1, 1) is half transparent where a format has alpha.
+std::vector<uint32_t> pattern(bool withAlpha);
+
+Bytes tga24BottomUp();
+Bytes tga32TopDownRunLength();
+Bytes tgaColourMapped();
+Bytes bmp24BottomUp();
+Bytes bmp32TopDownWithAlpha();
+Bytes bmp8RunLength();
+Bytes png(bool withAlpha);
+Bytes gifWithTransparency();   // pixel (1, 1) transparent
+// 16 x 8: left half red, right half blue.
+Bytes jpegTwoBlocks();
+
+void writeFile(const std::string& path, const Bytes& bytes);
+// A folder of its own under the system's temporary folder.
+std::string temporaryFolder();
+
+}  // namespace d3d9test

@@ -1,0 +1,27 @@
+// libFuzzer target for the library's own TGA and BMP readers: any input must
+// either fail or give an image whose buffer matches its size.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "d3d9/ImageDecoder.h"
+
+using platform::d3d9::DecodedImage;
+
+static void check(bool decoded, const DecodedImage& image) {
+    if (!decoded) {
+        return;
+    }
+    if (image.width == 0 || image.height == 0 || image.width > platform::d3d9::kMaxImageSide ||
+        image.height > platform::d3d9::kMaxImageSide ||
+        image.bgra.size() != size_t(image.width) * image.height * 4) {
+        std::abort();
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    DecodedImage image;
+    check(platform::d3d9::readTga(data, size, image), image);
+    check(platform::d3d9::readBmp(data, size, image), image);
+    return 0;
+}

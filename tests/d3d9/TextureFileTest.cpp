@@ -1,0 +1,191 @@
+// Textures from image files through D3DXCreateTextureFromFileExA, called as
+// the host calls it: each format's pixels on a drawn quad, the source format
+// in the image record, and damaged files that fail cleanly.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "DeviceFixture.h"
+#include "ImageFiles.h"
+#include "d3dx9.h"
+
+namespace d3d9test {
+
+namespace {
+
+HRESULT loadAsTheHostDoes(IDirect3DDevice9* device, const std::string& path, D3DXIMAGE_INFO& info,
+                          IDirect3DTexture9** texture) {
+    return D3DXCreateTextureFromFileExA(device, path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                        D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr,
+                                        texture);
+}
+
+struct FormatCase {
+    const char* name;  // file name: the extension matters only for TGA
+    std::function<Bytes()> write;
+    bool alpha;
+    D3DFORMAT sourceFormat;
+    D3DXIMAGE_FILEFORMAT fileFormat;
+};
+
+}  // namespace
+
+class D3d9TextureFiles : public DeviceTest {
+protected:
+    static void TearDownTestSuite() { std::filesystem::remove_all(temporaryFolder()); }
+
+    std::string file(const char* name, const Bytes& bytes) {
+        std::string path = temporaryFolder() + "/" + name;
+        writeFile(path, bytes);
+        return path;
+    }
+};
+
+TEST_F(D3d9TextureFiles, EachFormatGivesItsPixelsOnAQuad) {
+    const FormatCase cases[] = {
+        {"true.tga", tga24BottomUp, false, D3DFMT_R8G8B8, D3DXIFF_TGA},
+        {"rle.tga", tga32TopDownRunLength, true, D3DFMT_A8R8G8B8, D3DXIFF_TGA},
+        {"mapped.tga", tgaColourMapped, false, D3DFMT_P8, D3DXIFF_TGA},
+        {"true.bmp", bmp24BottomUp, false, D3DFMT_R8G8B8, D3DXIFF_BMP},
+        {"alpha.bmp", bmp32TopDownWithAlpha, true, D3DFMT_A8R8G8B8, D3DXIFF_BMP},
+        {"rle.bmp", bmp8RunLength, false, D3DFMT_P8, D3DXIFF_BMP},
+        {"rgb.png", [] { return png(false); }, false, D3DFMT_X8R8G8B8, D3DXIFF_PNG},
+        {"rgba.png", [] { return png(true); }, true, D3DFMT_A8R8G8B8, D3DXIFF_PNG},
+        {"key.gif", gifWithTransparency, true, D3DFMT_A8R8G8B8, D3DXIFF_GIF},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        D3DXIMAGE_INFO info{};
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(loadAsTheHostDoes(device, file(c.name, c.write()), info, &texture), D3D_OK);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(info.Width, 4u);
+        EXPECT_EQ(info.Height, 2u);
+        EXPECT_EQ(info.Format, c.sourceFormat);
+        EXPECT_EQ(info.ImageFileFormat, c.fileFormat);
+        EXPECT_EQ(texture->GetLevelCount(), 3u);  // 4x2, 2x1, 1x1
+        D3DSURFACE_DESC desc{};
+        texture->GetLevelDesc(0, &desc);
+        EXPECT_EQ(desc.Format, c.alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8);
+
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->SetTexture(0, texture);
+        drawQuad(20, 10, 24, 12, 0xffffffff);
+        device->SetTexture(0, nullptr);
+        Image image = backBuffer();
+        std::vector<uint32_t> expected = pattern(c.alpha);
+        if (c.fileFormat == D3DXIFF_GIF) {
+            expected[5] = 0;  // the transparent index
+        }
+        for (UINT y = 0; y < 2; ++y) {
+            for (UINT x = 0; x < 4; ++x) {
+                EXPECT_EQ(image.at(20 + x, 10 + y), expected[y * 4 + x]) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(texture->Release(), 0u);
+    }
+}
+
+TEST_F(D3d9TextureFiles, JpegDecodesNearTheOriginal) {
+    D3DXIMAGE_INFO info{};
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(loadAsTheHostDoes(device, file("blocks.jpg", jpegTwoBlocks()), info, &texture), D3D_OK);
+    EXPECT_EQ(info.Width, 16u);
+    EXPECT_EQ(info.Height, 8u);
+    EXPECT_EQ(info.Format, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(info.ImageFileFormat, D3DXIFF_JPG);
+    IDirect3DSurface9* surface = nullptr;
+    texture->GetSurfaceLevel(0, &surface);
+    Image image = readSurface(surface);
+    auto near = [](uint32_t a, uint32_t b) {
+        for (int s = 0; s < 32; s += 8) {
+            if (std::abs(int((a >> s) & 0xff) - int((b >> s) & 0xff)) > 8) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(near(image.at(2, 3), 0xffff0000));
+    EXPECT_TRUE(near(image.at(13, 3), 0xff0000ff));
+    surface->Release();
+    texture->Release();
+}
+
+TEST_F(D3d9TextureFiles, ColourKeyMakesMatchingPixelsTransparent) {
+    D3DXIMAGE_INFO info{};
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileExA(device, file("key.bmp", bmp24BottomUp()).c_str(), D3DX_DEFAULT,
+                                           D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_DEFAULT,
+                                           D3DX_DEFAULT, 0xff00ff00, &info, nullptr, &texture),
+              D3D_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 1u);
+    D3DSURFACE_DESC desc{};
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+    IDirect3DSurface9* surface = nullptr;
+    texture->GetSurfaceLevel(0, &surface);
+    Image image = readSurface(surface);
+    EXPECT_EQ(image.at(1, 0), 0u);
+    EXPECT_EQ(image.at(0, 0), 0xffff0000u);
+    surface->Release();
+    texture->Release();
+}
+
+// Whatever is wrong with a file, the call fails and leaves the output null.
+TEST_F(D3d9TextureFiles, DamagedOrMissingFilesFailCleanly) {
+    auto truncated = [](Bytes bytes, size_t keep) {
+        bytes.resize(keep);
+        return bytes;
+    };
+    auto patched = [](Bytes bytes, size_t at, std::initializer_list<uint8_t> values) {
+        for (uint8_t v : values) {
+            bytes[at++] = v;
+        }
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"empty", "empty.png", {}},
+        {"text", "text.png", {'h', 'e', 'l', 'l', 'o'}},
+        {"TGA header only", "short.tga", truncated(tga24BottomUp(), 18)},
+        {"TGA pixels cut", "cut.tga", truncated(tga24BottomUp(), 18 + 20)},
+        {"TGA run cut", "runcut.tga", truncated(tga32TopDownRunLength(), 30)},
+        {"TGA index past the map", "index.tga", patched(tgaColourMapped(), 18 + 24 + 3, {8})},
+        {"TGA of 65535 x 65535", "huge.tga", patched(tga24BottomUp(), 12, {0xff, 0xff, 0xff, 0xff})},
+        {"TGA of width 0", "zero.tga", patched(tga24BottomUp(), 12, {0, 0})},
+        {"TGA of an unknown type", "type.tga", patched(tga24BottomUp(), 2, {7})},
+        {"BMP pixels cut", "cut.bmp", truncated(bmp24BottomUp(), 60)},
+        {"BMP data offset past the end", "offset.bmp", patched(bmp24BottomUp(), 10, {0xff, 0xff, 0xff, 0x7f})},
+        {"BMP header size past the end", "header.bmp", patched(bmp24BottomUp(), 14, {0xff, 0xff, 0xff, 0xff})},
+        {"BMP height of -2^31", "height.bmp", patched(bmp24BottomUp(), 22, {0, 0, 0, 0x80})},
+        {"BMP of 2^30 x 2", "wide.bmp", patched(bmp24BottomUp(), 18, {0, 0, 0, 0x40})},
+        {"BMP run length without its end", "rle.bmp", truncated(bmp8RunLength(), bmp8RunLength().size() - 2)},
+        {"BMP of 7 bits", "bits.bmp", patched(bmp24BottomUp(), 28, {7})},
+        {"PNG cut", "cut.png", truncated(png(true), 40)},
+        {"PNG with a broken header", "crc.png", patched(png(true), 16, {0x7f, 0xff, 0xff, 0xff})},
+        {"JPEG header only", "cut.jpg", truncated(jpegTwoBlocks(), 20)},
+        {"GIF cut", "cut.gif", truncated(gifWithTransparency(), 20)},
+        {"GIF without an image", "noimage.gif", truncated(gifWithTransparency(), 13)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        D3DXIMAGE_INFO info{};
+        IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(1);
+        EXPECT_LT(loadAsTheHostDoes(device, file(c.name, c.bytes), info, &texture), 0);
+        EXPECT_EQ(texture, nullptr);
+    }
+    IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(1);
+    D3DXIMAGE_INFO info{};
+    EXPECT_LT(loadAsTheHostDoes(device, temporaryFolder() + "/missing.png", info, &texture), 0);
+    EXPECT_EQ(texture, nullptr);
+    texture = reinterpret_cast<IDirect3DTexture9*>(1);
+    EXPECT_LT(D3DXCreateTextureFromFileA(device, temporaryFolder().c_str(), &texture), 0);  // a folder
+    EXPECT_EQ(texture, nullptr);
+}
+
+}  // namespace d3d9test
