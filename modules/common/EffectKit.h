@@ -66,8 +66,7 @@ public:
             if (v > 1) return -1;
             values[index].number = static_cast<float>(v);
         } else if (type == "text") {
-            const char* text = *static_cast<const char* const*>(value);
-            if (text == nullptr) return -1;
+            const char* text = static_cast<const char*>(value);   // the string itself
             auto* t = static_cast<const TextParameter*>(p);
             if (std::strlen(text) > t->maximumLength) return -1;
             values[index].text = text;

@@ -22,22 +22,31 @@ class Feedback : public KitEffect {
 public:
     using KitEffect::KitEffect;
 
-    void init() override {
-        width = static_cast<int>(kernel->getWidth());
-        height = static_cast<int>(kernel->getHeight());
-        Texture* created = kernel->createTexture(width, height, 0, true, nullptr);
-        target = created != nullptr ? created->texture : nullptr;
-        if (target == nullptr) kernel->log("feedback: no render target of %d x %d", width, height);
-    }
-
     void render() override {
         IDirect3DDevice9* device = kernel->getDevice();
-        if (device == nullptr || target == nullptr) return;
+        if (device == nullptr || !ready()) return;
         if (filled) drawPrevious(device);
         filled = capture(device);
     }
 
 private:
+    // A render target of the client's size, made again when the size changes
+    // (the kernel keeps the old one until it shuts down).
+    bool ready() {
+        int w = static_cast<int>(kernel->getWidth());
+        int h = static_cast<int>(kernel->getHeight());
+        if (w == width && h == height) return target != nullptr;   // one try a size
+        width = w;
+        height = h;
+        filled = false;
+        target = nullptr;
+        if (w <= 0 || h <= 0) return false;
+        Texture* created = kernel->createTexture(w, h, 0, true, nullptr);
+        target = created != nullptr ? created->texture : nullptr;
+        if (target == nullptr) kernel->log("feedback: no render target of %d x %d", w, h);
+        return target != nullptr;
+    }
+
     void drawPrevious(IDirect3DDevice9* device) {
         float w = kernel->getWidth();
         float h = kernel->getHeight();

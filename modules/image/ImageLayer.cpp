@@ -13,12 +13,13 @@ FloatParameter y("y", "centre, 0 top edge to 1 bottom edge", -10.0f, 10.0f, 0.5f
 FloatParameter scale("scale", "size relative to the image's pixels", 0.0f, 100.0f, 1.0f);
 FloatParameter rotation("rotation", "angle in degrees, clockwise", -36000.0f, 36000.0f, 0.0f);
 FloatParameter spin("spin", "degrees per second added to the angle", -36000.0f, 36000.0f, 0.0f);
-FloatParameter pulse("pulse", "size swing with the beat, 0 none", 0.0f, 1.0f, 0.0f);
+FloatParameter pulse("pulse", "size swing on every beat, 0 none", 0.0f, 1.0f, 0.0f);
+FloatParameter tempo("tempo", "beats a minute of the pulse", 1.0f, 1000.0f, 125.0f);
 FloatParameter alpha("alpha", "opacity", 0.0f, 1.0f, 1.0f);
 TextParameter blend("blend", "alpha, add, multiply or opaque", "alpha", 16);
 TextParameter tint("tint", "colour the image is multiplied with", "#FFFFFF", 9);
-const ParameterList parameters = {&texture, &x, &y, &scale, &rotation, &spin, &pulse, &alpha, &blend, &tint};
-enum { Texture_, X, Y, Scale, Rotation, Spin, Pulse, Alpha, BlendMode, Tint };
+const ParameterList parameters = {&texture, &x, &y, &scale, &rotation, &spin, &pulse, &tempo, &alpha, &blend, &tint};
+enum { Texture_, X, Y, Scale, Rotation, Spin, Pulse, Tempo, Alpha, BlendMode, Tint };
 
 class ImageLayer : public KitEffect {
 public:
@@ -31,8 +32,8 @@ public:
         float width, height;
         textureSize(image, width, height);
         float t = kernel->getTime();
-        // The pulse follows a beat of 125 a minute, the tempo of the bundled music.
-        float beat = t * 125.0f / 60.0f;
+        // Each beat the image swells at once and shrinks back.
+        float beat = t * values.number(Tempo) / 60.0f;
         float swell = 1.0f + values.number(Pulse) * std::pow(1.0f - (beat - std::floor(beat)), 3.0f);
         float size = values.number(Scale) * swell * 0.5f;
         float angle = (values.number(Rotation) + values.number(Spin) * t) * degrees;

@@ -1,0 +1,115 @@
+// Whole-run figures of the bundled demo: it runs in a run folder of its own
+// with the fps line switched on, and the times of those lines on standard
+// output give the time to the first presented frame and the frame rates;
+// the kernel's account of the finished child gives its peak memory.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string layOutRunFolder(double seconds) {
+    std::string root = (fs::temp_directory_path() / "tarvine-demo-figures").string();
+    fs::remove_all(root);
+    fs::create_directories(root + "/fx");
+    const std::string build = TARVINE_BUILD_DIR;
+    fs::copy_file(build + "/tarvine", root + "/tarvine");
+    fs::copy_file(build + "/libtarvine_platform.so", root + "/libtarvine_platform.so");
+    for (const auto& e : fs::directory_iterator(build + "/fx")) {
+        if (e.path().extension() == ".dll") fs::copy_file(e.path(), root + "/fx/" + e.path().filename().string());
+    }
+    fs::copy(build + "/data", root + "/data", fs::copy_options::recursive);
+    std::ifstream in(build + "/demo.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string script = text.str();
+    auto replace = [&](const std::string& from, const std::string& to) {
+        size_t at = script.find(from);
+        if (at != std::string::npos) script.replace(at, from.size(), to);
+    };
+    replace("<options ", "<options showfps=\"on\" ");
+    if (seconds > 0) replace("<timeline end=\"46\">", "<timeline end=\"" + std::to_string(seconds) + "\">");
+    std::ofstream(root + "/figures.xml") << script;
+    return root;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double seconds = argc > 1 ? std::atof(argv[1]) : 0.0;
+    std::string root = layOutRunFolder(seconds);
+    if (chdir(root.c_str()) != 0) return 1;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    int out[2];
+    if (pipe(out) != 0) return 1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char program[] = "./tarvine";
+    char script[] = "figures.xml";
+    char* childArgv[] = {program, script, nullptr};
+    Clock::time_point start = Clock::now();
+    pid_t child;
+    if (posix_spawn(&child, program, &actions, nullptr, childArgv, environ) != 0) return 1;
+    close(out[1]);
+
+    // Every fps line is one frame about to be presented.
+    std::vector<double> frameTimes;   // seconds from the start of the process
+    FILE* lines = fdopen(out[0], "r");
+    char line[512];
+    while (std::fgets(line, sizeof line, lines) != nullptr) {
+        if (std::strncmp(line, "fps ", 4) == 0) {
+            frameTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        }
+    }
+    std::fclose(lines);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    if (frameTimes.size() < 2) {
+        std::fprintf(stderr, "the demo drew no frames (status %d)\n", status);
+        return 1;
+    }
+
+    double first = frameTimes.front();
+    double span = frameTimes.back() - first;
+    std::printf("time to the first presented frame: %.0f ms\n", first * 1000.0);
+    std::printf("frames: %zu in %.2f s: %.1f frames a second at 640 x 480\n", frameTimes.size(), span,
+                static_cast<double>(frameTimes.size() - 1) / span);
+    const double part = 7.68;
+    for (int p = 0; p * part < span; ++p) {
+        size_t count = 0;
+        double slowest = 0;
+        for (size_t i = 1; i < frameTimes.size(); ++i) {
+            double at = frameTimes[i] - first;
+            if (at >= p * part && at < (p + 1) * part) {
+                ++count;
+                slowest = std::max(slowest, frameTimes[i] - frameTimes[i - 1]);
+            }
+        }
+        std::printf("  part %d: %.1f frames a second, slowest frame %.1f ms\n", p + 1,
+                    static_cast<double>(count) / std::min(part, span - p * part), slowest * 1000.0);
+    }
+    std::printf("peak memory (resident): %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+    std::printf("exit status: %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    return 0;
+}
