@@ -81,8 +81,10 @@ void pumpFor(int milliseconds) {
 }  // namespace
 
 TEST(Win32Xvfb, WindowIsMappedAndKeysArrive) {
-    if (!onPath("xvfb-run") || !onPath("xwininfo") || !onPath("xdotool")) {
-        GTEST_SKIP() << "xvfb-run, xwininfo or xdotool is not installed";
+    for (const char* program : {"xvfb-run", "xauth", "xwininfo", "xdotool"}) {
+        if (!onPath(program)) {
+            GTEST_SKIP() << program << " is not installed";
+        }
     }
     // The X libraries keep some allocations until exit: the inner run gets
     // the tree's leak suppressions unless it is handed others.
