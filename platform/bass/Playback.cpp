@@ -17,6 +17,9 @@ namespace {
 
 constexpr unsigned kMinRate = 100;
 constexpr unsigned kMaxRate = 384000;
+// The rates libopenmpt renders at.
+constexpr unsigned kMinMusicRate = 8000;
+constexpr unsigned kMaxMusicRate = 192000;
 constexpr QWORD kNoPosition = QWORD(-1);
 constexpr DWORD kNoData = DWORD(-1);
 constexpr DWORD kPositionModeMask = 0x00FFFFFF;  // the rest are option bits
@@ -157,7 +160,7 @@ using namespace bass;
 HMUSIC BASS_MusicLoad(BOOL mem, const void* file, QWORD offset, DWORD length, DWORD flags, DWORD freq) {
     return createChannel(ChannelKind::Music, mem, file, offset, length, flags, [&](Bytes data, Mixer& mixer) {
         unsigned rate = freq == 0 ? mixer.rate() : freq;
-        if (!validRate(rate)) {
+        if (rate < kMinMusicRate || rate > kMaxMusicRate) {
             return DecoderResult{nullptr, BASS_ERROR_FORMAT};
         }
         return openModule(data, rate, (flags & BASS_MUSIC_MONO) != 0, flags);

@@ -48,7 +48,7 @@ TEST_F(BassDiskOutput, PlayedStreamIsWrittenSampleForSample) {
         unsigned channels;
         double tolerance;  // 16-bit data; linear interpolation where the rate differs
     };
-    for (const Case& c : {Case{44100, 2, 1e-4}, Case{22050, 1, 1e-3}}) {
+    for (const Case& c : {Case{44100, 2, 1e-4}, Case{22050, 1, 1e-3}, Case{48000, 2, 1e-3}}) {
         SCOPED_TRACE(c.rate);
         SineSpec sine;
         sine.seconds = 0.5;

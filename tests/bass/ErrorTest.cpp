@@ -115,7 +115,7 @@ TEST_F(BassErrors, BadHandlesAndParameters) {
 
 TEST_F(BassErrors, TruncatedAndMalformedFilesFailWhileOthersPlayOn) {
     ASSERT_TRUE(BASS_Init(0, 44100, 0, nullptr, nullptr));
-    DWORD playing = BASS_StreamCreateFile(FALSE, oggFile().c_str(), 0, 0, 0);
+    DWORD playing = BASS_StreamCreateFile(FALSE, oggFile().c_str(), 0, 0, BASS_SAMPLE_LOOP);
     ASSERT_TRUE(BASS_ChannelPlay(playing, FALSE));
 
     const Bytes module = readFile(moduleFile());
@@ -152,7 +152,7 @@ TEST_F(BassErrors, TruncatedAndMalformedFilesFailWhileOthersPlayOn) {
     EXPECT_EQ(BASS_ChannelIsActive(playing), DWORD(BASS_ACTIVE_PLAYING));
     const double before = positionSeconds(playing);
     std::this_thread::sleep_for(100ms);
-    EXPECT_GT(positionSeconds(playing), before);
+    EXPECT_NE(positionSeconds(playing), before);  // it loops, so it may have wrapped
 }
 
 TEST_F(BassErrors, CorruptedFilesNeverCrash) {
