@@ -54,6 +54,10 @@ struct Window {
     bool visible = false;
     bool needsPaint = true;
     bool destroying = false;
+    // Client origins and sizes we gave SDL whose events have not come back:
+    // SDL reports each later, and a stale one must not undo a newer one.
+    std::vector<POINT> pendingMoves;
+    std::vector<SIZE> pendingSizes;
 };
 
 Window* findWindow(HWND handle);

@@ -88,6 +88,36 @@ Uint32 sdlFlagsOf(DWORD style, DWORD exStyle) {
     return flags;
 }
 
+constexpr size_t pendingLimit = 64;
+
+template <typename Value>
+void remember(std::vector<Value>& pending, Value value) {
+    if (pending.size() >= pendingLimit) {
+        pending.erase(pending.begin());
+    }
+    pending.push_back(value);
+}
+
+bool same(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }
+bool same(const SIZE& a, const SIZE& b) { return a.cx == b.cx && a.cy == b.cy; }
+
+// True when SDL reports a value we set ourselves: it and every older one are
+// done with. A report of the value the window has now settles them all.
+template <typename Value>
+bool isEcho(std::vector<Value>& pending, const Value& reported, const Value& current) {
+    if (same(reported, current)) {
+        pending.clear();
+        return true;
+    }
+    for (size_t i = pending.size(); i-- > 0;) {
+        if (same(pending[i], reported)) {
+            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
 // Moves the outer rectangle, tells SDL, then sends WM_MOVE and WM_SIZE for
 // what changed of the client area.
 void placeOuter(HWND handle, const RECT& outer) {
@@ -101,10 +131,13 @@ void placeOuter(HWND handle, const RECT& outer) {
     bool moved = before.left != after.left || before.top != after.top;
     bool sized = width(before) != width(after) || height(before) != height(after);
     if (moved) {
+        remember(window->pendingMoves, POINT{after.left, after.top});
         SDL_SetWindowPosition(window->sdl, after.left, after.top);
     }
     if (sized) {
-        SDL_SetWindowSize(window->sdl, std::max<LONG>(1, width(after)), std::max<LONG>(1, height(after)));
+        SIZE size{std::max<LONG>(1, width(after)), std::max<LONG>(1, height(after))};
+        remember(window->pendingSizes, size);
+        SDL_SetWindowSize(window->sdl, size.cx, size.cy);
     }
     if (moved) {
         SendMessageA(handle, WM_MOVE, 0, pointParameter(after.left, after.top));
@@ -216,11 +249,11 @@ void clientMovedBySystem(HWND handle, int x, int y) {
         return;
     }
     RECT client = clientOnScreen(*window);
+    if (isEcho(window->pendingMoves, POINT{x, y}, POINT{client.left, client.top})) {
+        return;
+    }
     LONG dx = x - client.left;
     LONG dy = y - client.top;
-    if (dx == 0 && dy == 0) {
-        return;  // the echo of our own SetWindowPos
-    }
     window->outer.left += dx;
     window->outer.right += dx;
     window->outer.top += dy;
@@ -234,11 +267,13 @@ void clientSizedBySystem(HWND handle, int newWidth, int newHeight) {
         return;
     }
     RECT client = clientOnScreen(*window);
-    LONG dw = newWidth - width(client);
-    LONG dh = newHeight - height(client);
-    if (dw == 0 && dh == 0) {
+    // An empty client area is a 1 x 1 SDL window.
+    SIZE current{std::max<LONG>(1, width(client)), std::max<LONG>(1, height(client))};
+    if (isEcho(window->pendingSizes, SIZE{newWidth, newHeight}, current)) {
         return;
     }
+    LONG dw = newWidth - width(client);
+    LONG dh = newHeight - height(client);
     window->outer.right += dw;
     window->outer.bottom += dh;
     WPARAM kind = (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MAXIMIZED) ? SIZE_MAXIMIZED : SIZE_RESTORED;

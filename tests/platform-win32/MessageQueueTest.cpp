@@ -155,6 +155,33 @@ TEST(Win32Input, RealResizeOfTheSdlWindowArrivesAsSize) {
     EXPECT_EQ(client.bottom, 200);
 }
 
+TEST(Win32Input, LateReportsOfOurOwnMovesAndSizesChangeNothing) {
+    HWND window = makeWindow(WS_POPUP, 0, 0, 200, 100);
+    pump();
+    // Two placements in one frame: SDL reports both sizes afterwards, in
+    // order (the offscreen driver itself does); the moves are reported the
+    // same way by X11.
+    SetWindowPos(window, nullptr, 10, 20, 300, 150, SWP_NOZORDER);
+    SetWindowPos(window, nullptr, 30, 40, 400, 200, SWP_NOZORDER);
+    pushWindowEvent(window, SDL_WINDOWEVENT_MOVED, 10, 20);
+    pushWindowEvent(window, SDL_WINDOWEVENT_MOVED, 30, 40);
+    received().clear();
+    pump();
+    EXPECT_EQ(countReceived(WM_SIZE), 0);
+    EXPECT_EQ(countReceived(WM_MOVE), 0);
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.left, 30);
+    EXPECT_EQ(outer.right, 430);
+
+    // A size nobody asked for is the window system's own.
+    pushWindowEvent(window, SDL_WINDOWEVENT_SIZE_CHANGED, 300, 150);
+    pump();
+    EXPECT_EQ(countReceived(WM_SIZE), 1);
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.right, 330);
+}
+
 TEST(Win32Input, MouseEventsCarryClientPointsAndMoveTheCursor) {
     HWND window = makeWindow(WS_POPUP, 100, 50, 200, 100);
     pump();
