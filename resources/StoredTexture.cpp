@@ -1,5 +1,7 @@
 #include "resources/StoredTexture.h"
 
+#include "d3dx9.h"
+
 TextureHolder::~TextureHolder() {
     if (texture != nullptr) {
         texture->Release();
@@ -7,9 +9,20 @@ TextureHolder::~TextureHolder() {
     }
 }
 
-// D3DX's file loading arrives with the image decoders of the Direct3D 9
-// stand-in; until then no file texture is made, as when a file does not load.
-void StoredTexture::loadFromFile(IDirect3DDevice9*, const char*) {}
+void StoredTexture::loadFromFile(IDirect3DDevice9* device, const char* fileName) {
+    if (device == nullptr) {
+        return;
+    }
+    D3DXIMAGE_INFO source{};
+    HRESULT result = D3DXCreateTextureFromFileExA(device, fileName, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                  D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                  &source, nullptr, &texture);
+    if (result < 0 || texture == nullptr) {
+        texture = nullptr;
+        return;   // the image record was never filled: bitsPerPixel stays 0
+    }
+    bitsPerPixel = source.Format == D3DFMT_A8R8G8B8 ? 32 : 24;
+}
 
 void StoredTexture::createBlank(IDirect3DDevice9* device, int32_t width, int32_t height, bool renderTarget) {
     if (device == nullptr || width <= 0 || height <= 0) {

@@ -111,3 +111,60 @@ TEST_F(ResourcesDeviceTexture, TexturesOutlivingTheDeviceAreReleasedSafely) {
     store->clear();
     EXPECT_TRUE(store->textureList().empty());
 }
+
+namespace {
+
+// An uncompressed true-colour TGA, rows top-down, every pixel the same.
+std::string tga(uint16_t width, uint16_t height, bool alpha) {
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = static_cast<char>(width & 0xFF);
+    bytes[13] = static_cast<char>(width >> 8);
+    bytes[14] = static_cast<char>(height & 0xFF);
+    bytes[15] = static_cast<char>(height >> 8);
+    bytes[16] = alpha ? 32 : 24;
+    bytes[17] = static_cast<char>(0x20 | (alpha ? 8 : 0));
+    for (uint32_t i = 0; i < uint32_t(width) * height; ++i) {
+        bytes += alpha ? std::string("\x10\x20\x30\x80", 4) : std::string("\x10\x20\x30", 3);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST_F(ResourcesDeviceTexture, FileOfANameIsLoadedOnceInAnyLetterCase) {
+    writeFile("data/textures/logo.tga", tga(4, 2, false));
+    Texture* logo = store->loadTexture("data/textures/logo.tga", device);
+    ASSERT_NE(logo->texture, nullptr);
+    D3DSURFACE_DESC description = levelDescription(logo);
+    EXPECT_EQ(description.Width, 4u);
+    EXPECT_EQ(description.Height, 2u);
+    EXPECT_EQ(logo->texture->GetLevelCount(), 3u);   // 4 × 2, 2 × 1, 1 × 1
+    std::filesystem::remove("data/textures/logo.tga");   // a second load would now fail
+    EXPECT_EQ(store->loadTexture("DATA/Textures/LOGO.tga", device), logo);
+    EXPECT_EQ(store->textureList().size(), 1u);
+}
+
+TEST_F(ResourcesDeviceTexture, BitsPerPixelTellsImagesWithAlpha) {
+    writeFile("alpha.tga", tga(2, 2, true));
+    writeFile("opaque.tga", tga(2, 2, false));
+    Texture* alpha = store->loadTexture("alpha.tga", device);
+    Texture* opaque = store->loadTexture("opaque.tga", device);
+    ASSERT_NE(alpha->texture, nullptr);
+    ASSERT_NE(opaque->texture, nullptr);
+    EXPECT_EQ(alpha->bitsPerPixel, 32);
+    EXPECT_EQ(opaque->bitsPerPixel, 24);
+}
+
+TEST_F(ResourcesDeviceTexture, FileThatDoesNotLoadIsStillStoredAndReturned) {
+    writeFile("broken.png", "\x89PNG\r\n\x1a\n not really");
+    for (const char* name : {"broken.png", "missing.jpg"}) {
+        Texture* texture = store->loadTexture(name, device);
+        ASSERT_NE(texture, nullptr) << name;
+        EXPECT_EQ(texture->texture, nullptr) << name;
+        EXPECT_EQ(texture->bitsPerPixel, 0) << name;
+        EXPECT_STREQ(texture->getName(), name);
+        EXPECT_EQ(store->loadTexture(name, device), texture) << name;
+    }
+    EXPECT_EQ(store->textureList().size(), 2u);
+}
