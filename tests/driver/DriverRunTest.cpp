@@ -205,6 +205,33 @@ TEST_F(DriverRun, MusicFollowsTheClockAfterAStall) {
     EXPECT_LT(worstAfter, 0.08f) << log;
 }
 
+// Holding the left button with mouse seeking on runs the clock at 100 times
+// speed; the music jumps with it.
+TEST_F(DriverRun, MusicFollowsAMouseSeek) {
+    folder.writeFile("data/music/quiet.wav", silentWav(12));
+    RunResult result = run(std::string("<demo><options fixedframerate=\"50\" mouseseek=\"on\"/>") + probeModule +
+                           "<music file=\"quiet.wav\"/>\n"
+                           "<effect class=\"probe\" name=\"p\" bank=\"0\"><param name=\"seek\" value=\"0.5\"/></effect>\n"
+                           "<timeline end=\"6\"/></demo>\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    std::vector<Render> seen = renders();
+    ASSERT_FALSE(seen.empty()) << log;
+    float before = 0.0f;
+    bool jumped = false;
+    float worstAfter = 0.0f;
+    for (const Render& r : seen) {
+        if (r.time - before > 1.0f) {
+            jumped = true;   // a frame at speed 100: 2 s of demo time
+        } else if (jumped && r.step < 3.0f) {
+            worstAfter = std::max(worstAfter, std::fabs(r.music - r.time));
+        }
+        before = r.time;
+    }
+    EXPECT_TRUE(jumped) << log;
+    EXPECT_GT(seen.back().time, 4.0f) << log;
+    EXPECT_LT(worstAfter, 0.08f) << log;
+}
+
 TEST_F(DriverRun, LoadingEffectIsShownWithProgressWhileEffectsLoad) {
     RunResult result = run(std::string("<demo><options fixedframerate=\"50\"/>") + probeModule +
                            "<effect class=\"probe\" name=\"bar\" loading=\"on\"/>\n"

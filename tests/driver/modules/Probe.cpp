@@ -11,6 +11,7 @@
 
 #include "KernelInterface.h"
 #include "bass.h"
+#include "windows.h"
 
 namespace {
 
@@ -20,9 +21,10 @@ TextParameter labelParameter("label", "a text to report", "", 16);
 TextParameter channelParameter("musicchannel", "the music channel, set by the driver", "0", 16);
 FloatParameter stallParameter("stall", "demo time of one slow frame; negative: none", -1.0f, 100.0f, -1.0f);
 FloatParameter progressParameter("progress", "loading progress, set by the driver", 0.0f, 1.0f, 0.0f);
-const Parameter* const parameters[] = {&valueParameter, &onParameter,    &labelParameter,
-                                       &channelParameter, &stallParameter, &progressParameter};
-constexpr uint32_t parameterCount = 6;
+FloatParameter seekParameter("seek", "demo time at which the left button is held for two frames", -1.0f, 100.0f, -1.0f);
+const Parameter* const parameters[] = {&valueParameter,   &onParameter,       &labelParameter, &channelParameter,
+                                       &stallParameter,   &progressParameter, &seekParameter};
+constexpr uint32_t parameterCount = 7;
 
 class Probe : public Effect {
 public:
@@ -44,6 +46,14 @@ public:
         }
     }
     void render() override {
+        // Holds the left button for two frames from the seek time (mouse seeking runs at speed 100).
+        if (seekAt >= 0.0f && kernel->getTime() >= seekAt) {
+            seekAt = -1.0f;
+            seekFrames = 2;
+            PostMessageA(GetFocus(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        } else if (seekFrames > 0 && --seekFrames == 0) {
+            PostMessageA(GetFocus(), WM_LBUTTONUP, 0, 0);
+        }
         double music = channel != 0 ? BASS_ChannelBytes2Seconds(channel, BASS_ChannelGetPosition(channel, BASS_POS_BYTE))
                                     : -1.0;
         kernel->log("probe render %s %.3f step %.2f music %.3f", instanceName, static_cast<double>(kernel->getTime()),
@@ -56,6 +66,7 @@ public:
             case 2: label = static_cast<const char*>(v); return 0;
             case 3: channel = static_cast<DWORD>(std::strtoul(static_cast<const char*>(v), nullptr, 10)); return 0;
             case 4: stallAt = *static_cast<const float*>(v); return 0;
+            case 6: seekAt = *static_cast<const float*>(v); return 0;
             case 5:
                 kernel->log("probe progress %s %.3f", instanceName, static_cast<double>(*static_cast<const float*>(v)));
                 return 0;
@@ -69,6 +80,8 @@ private:
     std::string label;
     DWORD channel = 0;
     float stallAt = -1.0f;
+    float seekAt = -1.0f;
+    int seekFrames = 0;
     float lastStep = 0.0f;
 };
 
