@@ -1,7 +1,113 @@
-// The frame loop. Placeholder: no device, so a frame answers quit.
-#include "kernel/Kernel.h"
+// The frame loop: message pump, demo clock, cameras, banks or render
+// delegate, present, and the 14 ms busy wait on the tick count.
+#include <cstdio>
 
-bool Kernel::onFrame() { return true; }
+#include "d3d9.h"
+#include "kernel/Kernel.h"
+#include "resources/ResourceStore.h"
+#include "windows.h"
+
+namespace {
+
+// At most one frame per this many milliseconds.
+constexpr uint32_t frameFloorMilliseconds = 14;
+
+}  // namespace
+
 int32_t Kernel::frame() { return onFrame() ? 1 : 0; }
-void Kernel::runEffect(Effect*) {}
+
+bool Kernel::onFrame() {
+    if (pumpMessages()) {
+        return true;
+    }
+    // Without a device (creation failed, or the window was closed without a
+    // quit message) there is nothing to draw on: answer quit, so that a
+    // module looping on frame ends.
+    IDirect3DDevice9* device = ::getDevice();
+    if (device == nullptr) {
+        return true;
+    }
+    float measured = frameTimer->frameTime();
+    frameStartTime = time;
+    device->BeginScene();
+    float step = fixedFrameRate >= 1 ? 100.0f / static_cast<float>(fixedFrameRate) : measured;
+    drawFrame(step);
+    // An effect may have closed the window while drawing: the device is gone then.
+    device = ::getDevice();
+    if (device != nullptr) {
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    waitForFrameEnd();
+    frameTimer->tick();
+    return false;
+}
+
+bool Kernel::pumpMessages() {
+    bool quit = false;
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            quit = true;
+        }
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return quit;
+}
+
+void Kernel::drawFrame(float step) {
+    if (showFps) {
+        std::printf("fps %3.3f\n", static_cast<double>(frameTimer->framesPerSecond()));
+    }
+    float scaled = step * speed;
+    time = time + scaled * 0.01f;
+    resourceStore->updateCameras(scaled);
+    if (delegateItem != 0) {
+        static_cast<KernelInterface*>(this)->callRenderDelegate(delegateItem);
+    } else {
+        drawBanks(scaled);
+    }
+    frameFlag = false;
+}
+
+void Kernel::drawBanks(float scaled) {
+    // The count is read again before every position: effects appended or a
+    // bank cleared by update or render are seen at once.
+    for (uint32_t bank = 0; bank < bankCount; ++bank) {
+        for (uint32_t i = 0; i < bankCounts[bank]; ++i) {
+            Effect* effect = banks[bank][i];
+            if (effect->active == 0) {
+                continue;
+            }
+            uint32_t roundsBefore = releaseRounds;
+            effect->update(scaled);
+            // An update that released the effects has freed this one too.
+            if (releaseRounds != roundsBefore && wasReleased(effect)) {
+                continue;
+            }
+            effect->render();
+        }
+    }
+}
+
+void Kernel::waitForFrameEnd() {
+    // A busy wait, without sleeping or yielding, on an unsigned difference,
+    // so that a wrap of the tick counter changes nothing.
+    while (static_cast<uint32_t>(GetTickCount() - frameTimer->frameEndMark()) < frameFloorMilliseconds) {
+    }
+}
+
+void Kernel::runEffect(Effect* effect) {
+    if (effect == nullptr || wasReleased(effect) || effect->active == 0) {
+        return;
+    }
+    uint32_t roundsBefore = releaseRounds;
+    effect->update(frameTimer->frameTime() * speed);
+    if (releaseRounds != roundsBefore && wasReleased(effect)) {
+        return;
+    }
+    effect->render();
+}
+
 float Kernel::getTime() { return time; }

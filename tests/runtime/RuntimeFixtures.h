@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "KernelInterface.h"
 #include "common/testing.h"
+#include "kernel/FrameTimer.h"
 #include "shell/Log.h"
 
 namespace runtime_test {
@@ -73,7 +75,7 @@ public:
     std::vector<float> steps;
     std::vector<MouseCall> mouseCalls;
     int renders = 0;
-    void (*onUpdate)(JournalEffect*) = nullptr;
+    std::function<void(JournalEffect*)> onUpdate;
 };
 
 class JournalClass : public EffectClass {
@@ -98,27 +100,40 @@ public:
     int created = 0;
 };
 
-// GetTickCount under the test's control: every call first advances the
-// clock by `stride` milliseconds, then answers it. Installed while it lives.
+// GetTickCount under the test's control. Every call first advances the
+// clock by `stride` milliseconds. Following a frame timer, the clock also
+// never answers less than 14 ms after that timer's frame end, so a frame's
+// busy wait ends at once, wherever else the tick count is read: a frame
+// then lasts exactly max(14, what the test advanced) milliseconds.
 class VirtualClock {
 public:
     explicit VirtualClock(uint32_t start = 1000, uint32_t stride = 0) {
         now = start;
         VirtualClock::stride = stride;
+        followed = nullptr;
         platform::testing::setTickSource(&read);
     }
-    ~VirtualClock() { platform::testing::setTickSource(nullptr); }
+    ~VirtualClock() {
+        platform::testing::setTickSource(nullptr);
+        followed = nullptr;
+    }
     void set(uint32_t value) { now = value; }
+    void advance(uint32_t milliseconds) { now += milliseconds; }
     void setStride(uint32_t value) { stride = value; }
+    void follow(const FrameTimer* timer) { followed = timer; }
     uint32_t value() const { return now; }
 
 private:
     static DWORD read() {
         now += stride;
+        if (followed != nullptr && static_cast<uint32_t>(now - followed->frameEndMark()) < 14u) {
+            now = followed->frameEndMark() + 14u;
+        }
         return now;
     }
     static inline uint32_t now = 0;
     static inline uint32_t stride = 0;
+    static inline const FrameTimer* followed = nullptr;
 };
 
 // Sends the one log to a file of the test's own and reads its lines back.
