@@ -41,8 +41,12 @@ struct FileCloser {
 };
 
 int readFile(const std::string& path, uint64_t offset, uint64_t length, Bytes& out) {
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    // Only plain files: opening a pipe or a device could block or never end.
     struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return BASS_ERROR_FILEOPEN;
+    }
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
         return BASS_ERROR_FILEOPEN;
     }

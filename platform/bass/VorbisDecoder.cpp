@@ -76,7 +76,7 @@ public:
                 continue;
             }
             const vorbis_info* info = ov_info(&file_, link);
-            if (!info || unsigned(info->channels) != channels_) {
+            if (!info || unsigned(info->channels) != channels_ || unsigned(info->rate) != rate_) {
                 failed_ = true;  // a chained part with another layout: not playable here
                 break;
             }

@@ -1,5 +1,7 @@
 // Bad input and bad calls: distinct error codes, zero handles, no crash, and
 // the channels already playing go on.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -50,12 +52,15 @@ TEST_F(BassErrors, FilesThatAreMissingOrNotAudio) {
     const std::string missing = folder.path("missing.ogg");
     const std::string text = folder.path("notes.xm");
     const std::string aFolder = folder.path("");
+    const std::string pipe = folder.path("pipe.wav");  // opening it for reading would wait for a writer
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     writeFile(text, Bytes(2000, 'x'));
     struct Case {
         const char* path;
         int error;
     };
     for (const Case& c : {Case{missing.c_str(), BASS_ERROR_FILEOPEN}, Case{aFolder.c_str(), BASS_ERROR_FILEOPEN},
+                          Case{pipe.c_str(), BASS_ERROR_FILEOPEN},
                           Case{text.c_str(), BASS_ERROR_FILEFORM}}) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(BASS_StreamCreateFile(FALSE, c.path, 0, 0, 0), 0u);
