@@ -197,4 +197,75 @@ TEST_F(D3d9Device, CreationFailsCleanlyWithoutAWindowOrUnderAForcedFailure) {
     platform::testing::clearFailures();
 }
 
+// The host releases the device on close and its textures only later, at
+// teardown: they must go quietly, and their surfaces refuse to lock.
+TEST_F(D3d9Device, TexturesOutliveTheirDeviceSafely) {
+    IDirect3DTexture9* texture = makeTexture(2, 2, {1, 2, 3, 4});
+    ASSERT_NE(texture, nullptr);
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    target->GetSurfaceLevel(0, &surface);
+    device->SetRenderTarget(0, surface);
+    device->SetTexture(0, texture);
+    drawQuad(0, 0, 4, 4, 0xffffffff);  // left pending in a batch
+    EXPECT_EQ(device->Release(), 0u);  // the device lets go of what it held
+    device = nullptr;
+
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3DERR_INVALIDCALL);
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL);
+    D3DSURFACE_DESC desc{};
+    EXPECT_EQ(texture->GetLevelDesc(0, &desc), D3D_OK);
+    EXPECT_EQ(desc.Width, 2u);
+    surface->Release();
+    EXPECT_EQ(target->Release(), 0u);
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
+// A render target larger than the automatic depth buffer gets depth of its own.
+TEST_F(D3d9Device, RenderTargetLargerThanTheBackBufferStillHasDepth) {
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(128, 96, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
+                                    nullptr),
+              D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    target->GetSurfaceLevel(0, &surface);
+    ASSERT_EQ(device->SetRenderTarget(0, surface), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    drawQuad(80, 60, 120, 90, kRed, 0.2f);
+    drawQuad(70, 50, 110, 80, kGreen, 0.6f);  // behind the red one
+    Image image = readSurface(surface);
+    EXPECT_EQ(image.at(100, 70), kRed);
+    EXPECT_EQ(image.at(75, 55), kGreen);
+    EXPECT_EQ(image.at(115, 85), kRed);
+    surface->Release();
+    target->Release();
+}
+
+TEST_F(D3d9Device, StretchRectCopiesAndScalesBetweenSurfaces) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+    drawQuad(0, 0, 2, 2, kRed);
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* back = nullptr;
+    IDirect3DSurface9* surface = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    target->GetSurfaceLevel(0, &surface);
+    RECT from{0, 0, 4, 4};
+    ASSERT_EQ(device->StretchRect(back, &from, surface, nullptr, D3DTEXF_POINT), D3D_OK);  // 4x4 to 8x8
+    Image image = readSurface(surface);
+    EXPECT_EQ(image.at(0, 0), kRed);
+    EXPECT_EQ(image.at(3, 3), kRed);
+    EXPECT_EQ(image.at(4, 0), kBlue);
+    EXPECT_EQ(image.at(7, 7), kBlue);
+    RECT outside{60, 40, 70, 50};
+    EXPECT_EQ(device->StretchRect(back, &outside, surface, nullptr, D3DTEXF_POINT), D3DERR_INVALIDCALL);
+    back->Release();
+    surface->Release();
+    target->Release();
+}
+
 }  // namespace d3d9test
