@@ -3,16 +3,24 @@
 #include <algorithm>
 
 namespace bass {
+namespace {
+
+// Handles count on across devices, so one kept from before a BASS_Free never
+// names a channel of the next device.
+std::atomic<DWORD> lastHandle{0};
+
+}  // namespace
 
 DWORD Mixer::add(std::shared_ptr<Channel> channel) {
     std::vector<std::shared_ptr<Channel>> freed;
     std::lock_guard lock(mutex_);
     sweep(freed);
+    DWORD handle;
     do {
-        ++lastHandle_;
-    } while (lastHandle_ == 0 || channels_.count(lastHandle_) != 0);
-    channels_.emplace(lastHandle_, std::move(channel));
-    return lastHandle_;
+        handle = ++lastHandle;
+    } while (handle == 0 || channels_.count(handle) != 0);
+    channels_.emplace(handle, std::move(channel));
+    return handle;
 }
 
 std::shared_ptr<Channel> Mixer::find(DWORD handle) {

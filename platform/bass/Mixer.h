@@ -20,7 +20,8 @@ public:
 
     unsigned rate() const { return rate_; }
 
-    // The new channel's handle (never 0, not reused while the device lives).
+    // The new channel's handle: never 0, never one given before in this process
+    // (until the count wraps, and then none in use).
     DWORD add(std::shared_ptr<Channel> channel);
     std::shared_ptr<Channel> find(DWORD handle);
     std::shared_ptr<Channel> remove(DWORD handle);
@@ -41,7 +42,6 @@ private:
     std::atomic<float> master_{1.0f};
     std::mutex mutex_;
     std::map<DWORD, std::shared_ptr<Channel>> channels_;
-    DWORD lastHandle_ = 0;
 };
 
 }  // namespace bass

@@ -197,6 +197,12 @@ TEST_P(BassPlayback, DeviceStopEndsPlayAndStartIsNeededAgain) {
     ASSERT_TRUE(BASS_Free());
     EXPECT_EQ(BASS_ChannelIsActive(handle), DWORD(BASS_ACTIVE_STOPPED));
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
+    // A handle kept from before names nothing on the next device either.
+    ASSERT_TRUE(BASS_Init(GetParam(), 44100, 0, nullptr, nullptr));
+    DWORD next = stream(wavFile());
+    EXPECT_NE(next, handle);
+    EXPECT_FALSE(BASS_ChannelPlay(handle, FALSE));
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_HANDLE);
 }
 
 TEST_P(BassPlayback, CallsFromSeveralThreadsRaceTheMixerSafely) {
