@@ -75,7 +75,8 @@ void TimelinePlayer::publishDifferences(const State& before) {
     }
 }
 
-void TimelinePlayer::advance(float now) {
+void TimelinePlayer::advance(float clock) {
+    float now = clock + slack;
     bool due = changesApplied < changes.size() && changes[changesApplied].time <= now;
     bool undone = changesApplied > 0 && changes[changesApplied - 1].time > now;
     if (due || undone) {

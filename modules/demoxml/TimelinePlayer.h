@@ -27,13 +27,16 @@ protected:
 class TimelinePlayer {
 public:
     static constexpr uint32_t bankCount = 4;
+    // An entry is due this much before its time: the demo clock adds float
+    // steps, so ten steps of 0.02 s may come to 0.19999 rather than 0.2.
+    static constexpr float slack = 0.0005f;
 
     TimelinePlayer(const Script& script, TimelineTarget& target);
 
     // Tells the target the state at the start (before any entry applies).
     void start();
     // Brings the state to demo time `now`, replaying the events passed on the way forward.
-    void advance(float now);
+    void advance(float clock);
 
 private:
     struct State {

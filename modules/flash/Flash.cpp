@@ -37,11 +37,16 @@ public:
     void onTrigger(char character) {
         if (triggers[0] == '\0' || std::strchr(triggers, character) != nullptr) {
             intensity = 1.0f;
+            fresh = true;   // the next frame shows it whole
         }
     }
 
     void update(float step) override {
         // step is in hundredths of a second and may be negative when seeking back.
+        if (fresh) {
+            fresh = false;
+            return;
+        }
         intensity = std::clamp(intensity - std::max(step, 0.0f) * 0.01f * decay, 0.0f, 1.0f);
     }
 
@@ -95,6 +100,7 @@ private:
     float decay = decayParameter.defaultValue;
     float colour3[3] = {1.0f, 1.0f, 1.0f};
     float intensity = 0.0f;
+    bool fresh = false;
 };
 
 class FlashListener : public KeyListener {

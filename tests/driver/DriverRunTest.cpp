@@ -168,8 +168,9 @@ TEST_F(DriverRun, PastedKeyLogLineReplaysThroughTheLivePath) {
             (c == 'k' ? bankK : bankSeven) = bank;
         }
     }
-    EXPECT_NEAR(seven, 0.3f, 0.021f) << log;
-    EXPECT_NEAR(k, 0.6f, 0.021f) << log;
+    // Each reaches the listener before the first frame that starts at its time.
+    EXPECT_NEAR(seven, 0.3f, 0.001f) << log;
+    EXPECT_NEAR(k, 0.6f, 0.001f) << log;
     EXPECT_EQ(bankSeven, 1);
     EXPECT_EQ(bankK, 2);
     // The kernel logged the replayed keys as it logs live ones.
@@ -292,6 +293,70 @@ TEST_F(DriverRun, MusicIsSilentWhileCapturing) {
     run(std::string("<demo>") + probeModule +
         "<music file=\"quiet.wav\" volume=\"0.5\"/><effect class=\"probe\" name=\"p\"/><timeline end=\"0.1\"/></demo>");
     EXPECT_TRUE(logHas("volume=0.5\r")) << log;
+}
+
+namespace {
+
+// The colours the pixel probes logged, by probe name, in time order.
+std::map<std::string, std::vector<std::pair<float, unsigned>>> pixels(const std::string& log) {
+    std::map<std::string, std::vector<std::pair<float, unsigned>>> found;
+    for (const std::string& line : tarvine::test::splitLines(log)) {
+        char name[32];
+        float time;
+        unsigned colour;
+        if (std::sscanf(line.c_str(), "pixel %31s %f %x", name, &time, &colour) == 3) {
+            found[name].push_back({time, colour});
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST_F(DriverRun, LoadingBarFillsToItsProgress) {
+    folder.installModule(std::string(TARVINE_BUILD_DIR) + "/fx/loadingbar.dll", "loadingbar.dll");
+    run(std::string("<demo><options fixedframerate=\"50\"/><module file=\"fx/loadingbar.dll\"/>") + probeModule +
+        "<effect class=\"loadingbar\" name=\"bar\" bank=\"0\"><param name=\"progress\" value=\"0.5\"/></effect>"
+        "<effect class=\"pixel\" name=\"filled\" bank=\"0\"><param name=\"x\" value=\"0.3\"/></effect>"
+        "<effect class=\"pixel\" name=\"empty\" bank=\"0\"><param name=\"x\" value=\"0.7\"/></effect>"
+        "<effect class=\"pixel\" name=\"above\" bank=\"0\"><param name=\"y\" value=\"0.2\"/></effect>"
+        "<timeline end=\"0.1\"/></demo>");
+    auto seen = pixels(log);
+    ASSERT_FALSE(seen["filled"].empty()) << log;
+    EXPECT_EQ(seen["filled"].back().second, 0xFFFFFFu);
+    EXPECT_EQ(seen["empty"].back().second, 0x000000u);
+    EXPECT_EQ(seen["above"].back().second, 0x000000u);
+}
+
+TEST_F(DriverRun, FlashLightsUpOnItsTriggerAndFades) {
+    folder.installModule(std::string(TARVINE_BUILD_DIR) + "/fx/loadingbar.dll", "loadingbar.dll");
+    folder.installModule(std::string(TARVINE_BUILD_DIR) + "/fx/flash.dll", "flash.dll");
+    run(std::string("<demo><options fixedframerate=\"50\"/><module file=\"fx/loadingbar.dll\"/>"
+                    "<module file=\"fx/flash.dll\"/>") +
+        probeModule +
+        "<effect class=\"loadingbar\" name=\"black\" bank=\"0\"/>"   // clears the screen to black
+        "<effect class=\"flash\" name=\"flash\" bank=\"0\"><param name=\"trigger\" value=\"x\"/>"
+        "<param name=\"decay\" value=\"5\"/><param name=\"green\" value=\"0\"/><param name=\"blue\" value=\"0\"/></effect>"
+        "<effect class=\"pixel\" name=\"top\" bank=\"0\"><param name=\"y\" value=\"0.1\"/></effect>"
+        "<timeline end=\"0.8\"><event time=\"0.2\" bank=\"0\" trigger=\"q\"/>"
+        "<event time=\"0.3\" bank=\"0\" trigger=\"x\"/></timeline></demo>");
+    auto seen = pixels(log)["top"];
+    ASSERT_FALSE(seen.empty()) << log;
+    unsigned brightest = 0;
+    float brightestAt = -1.0f;
+    for (auto [time, colour] : seen) {
+        if (time < 0.3f) {
+            EXPECT_EQ(colour, 0u) << "before its trigger, at " << time;   // 'q' is not its trigger
+        }
+        if ((colour >> 16) > brightest) {
+            brightest = colour >> 16;
+            brightestAt = time;
+        }
+        EXPECT_EQ(colour & 0xFFFF, 0u) << "red only";
+    }
+    EXPECT_EQ(brightest, 0xFFu) << "shown whole in the first frame after the trigger\n" << log;
+    EXPECT_NEAR(brightestAt, 0.3f + 0.02f, 0.001f) << "the frame after the one the event came before";
+    EXPECT_EQ(seen.back().second, 0u) << "faded out after 0.2 s";
 }
 
 struct BadRun {

@@ -147,8 +147,58 @@ public:
     void release(Effect* effect) override { delete effect; }
 };
 
+// Effect class "pixel": logs the back buffer's colour at (x, y), 0 to 1,
+// as drawn by the effects before it.
+FloatParameter pixelX("x", "", 0.0f, 1.0f, 0.5f);
+FloatParameter pixelY("y", "", 0.0f, 1.0f, 0.5f);
+const Parameter* const pixelParameters[] = {&pixelX, &pixelY};
+
+class PixelProbe : public Effect {
+public:
+    void render() override {
+        IDirect3DDevice9* device = kernel->getDevice();
+        IDirect3DSurface9* surface = nullptr;
+        if (device == nullptr || device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface) != D3D_OK) {
+            return;
+        }
+        D3DSURFACE_DESC desc{};
+        D3DLOCKED_RECT locked{};
+        if (surface->GetDesc(&desc) == D3D_OK && surface->LockRect(&locked, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+            auto column = static_cast<UINT>(x * static_cast<float>(desc.Width - 1));
+            auto row = static_cast<UINT>(y * static_cast<float>(desc.Height - 1));
+            const auto* bytes = static_cast<const unsigned char*>(locked.pBits) + row * static_cast<UINT>(locked.Pitch);
+            DWORD colour = 0;
+            std::memcpy(&colour, bytes + column * 4, 4);
+            kernel->log("pixel %s %.3f %06X", instanceName, static_cast<double>(kernel->getTime()),
+                        static_cast<unsigned>(colour & 0xFFFFFF));
+            surface->UnlockRect();
+        }
+        surface->Release();
+    }
+    int32_t setParameter(uint32_t index, const void* v) override {
+        if (index > 1) {
+            return -1;
+        }
+        (index == 0 ? x : y) = *static_cast<const float*>(v);
+        return 0;
+    }
+
+private:
+    float x = 0.5f, y = 0.5f;
+};
+
+class PixelProbeClass : public EffectClass {
+public:
+    const char* getName() override { return "pixel"; }
+    uint32_t getParameterCount() override { return 2; }
+    const Parameter* getParameter(uint32_t index) override { return index < 2 ? pixelParameters[index] : nullptr; }
+    Effect* create() override { return new PixelProbe(); }
+    void release(Effect* effect) override { delete effect; }
+};
+
 ProbeClass probeClass;
 CaptureProbeClass captureProbeClass;
+PixelProbeClass pixelProbeClass;
 ProbeListener probeListener;
 
 }  // namespace
@@ -157,5 +207,6 @@ extern "C" __attribute__((visibility("default"))) void loadModule(KernelInterfac
     probeListener.kernel = kernel;
     kernel->addEffectClass(&probeClass);
     kernel->addEffectClass(&captureProbeClass);
+    kernel->addEffectClass(&pixelProbeClass);
     kernel->addKeyListener(&probeListener);
 }
