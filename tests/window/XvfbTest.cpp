@@ -94,7 +94,7 @@ TEST(Win32Xvfb, WindowIsMappedAndKeysArrive) {
                           "timeout -k 2 20 '" TARVINE_WINDOW_TESTS "' --gtest_filter='Win32XvfbOnServer.*' 2>&1";
     std::string output = run(command + "; echo \"exit $?\"");
     EXPECT_NE(output.find("\nexit 0\n"), std::string::npos) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << output;
 
     // xvfb-run stops its server as it ends: the server's lock goes with it.
     std::string display = field(output, "on display ");
@@ -140,5 +140,52 @@ TEST(Win32XvfbOnServer, MappedWindowAndKey) {
         keyDown = keyDown || (message.message == WM_KEYDOWN && message.wParam == VK_F5);
     }
     EXPECT_TRUE(keyDown) << "WM_KEYDOWN with VK_F5";
+
+    // The pointer on the server is the cursor in screen coordinates.
+    POINT origin{0, 0};
+    ClientToScreen(window.getHandle(), &origin);
+    run("xdotool mousemove " + std::to_string(origin.x + 100) + " " + std::to_string(origin.y + 75));
+    const MSG* move = nullptr;
+    for (int i = 0; i < 40 && move == nullptr; ++i) {
+        pumpFor(50);
+        for (const MSG& message : seen) {
+            move = message.message == WM_MOUSEMOVE ? &message : move;
+        }
+    }
+    ASSERT_NE(move, nullptr) << "no WM_MOUSEMOVE";
+    EXPECT_EQ(move->lParam, MAKELPARAM(100, 75));
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, origin.x + 100);
+    EXPECT_EQ(cursor.y, origin.y + 75);
+    window.destroyWindow();
+}
+
+TEST(Win32XvfbOnServer, DraggingFollowsThePointer) {
+    if (std::getenv("TARVINE_ON_XVFB") == nullptr) {
+        GTEST_SKIP() << "runs only under Win32Xvfb's X server";
+    }
+    platform::testing::recordMessageBoxes(true);
+    AppWindow window;
+    // Borderless and kept where asked, so the window follows the pointer exactly.
+    ASSERT_EQ(window.createWindow("Tarvine Xvfb drag", 100, 100, 200, 150, 0x1000 | 0x0004 | 0x0100 | 0x0001), 0);
+    pumpFor(300);
+    run("xdotool mousemove 150 150");
+    pumpFor(100);
+    run("xdotool mousedown 1");
+    pumpFor(100);
+    for (int step = 1; step <= 5; ++step) {
+        run("xdotool mousemove " + std::to_string(150 + 8 * step) + " " + std::to_string(150 - 4 * step));
+        pumpFor(30);
+    }
+    run("xdotool mouseup 1");
+    pumpFor(200);
+    RECT outer{};
+    GetWindowRect(window.getHandle(), &outer);
+    EXPECT_EQ(outer.left, 140);
+    EXPECT_EQ(outer.top, 80);
+    std::string report = run("xwininfo -name 'Tarvine Xvfb drag'");
+    EXPECT_EQ(field(report, "Absolute upper-left X:"), "140") << report;
+    EXPECT_EQ(field(report, "Absolute upper-left Y:"), "80") << report;
     window.destroyWindow();
 }
