@@ -39,20 +39,15 @@ std::unique_ptr<Output> openOutput(int number, Mixer& mixer, unsigned rate) {
     return openSdlOutput(mixer, rate);
 }
 
-}  // namespace
-
-DeviceAccess::DeviceAccess() : lock_(device().mutex) {}
-Mixer* DeviceAccess::mixer() const { return device().mixer.get(); }
-bool DeviceAccess::outputRunning() const { return device().running; }
-
-namespace {
-
-// Holds every playing channel where it is heard, or stops every channel,
-// before the output halts.
+// Holds every played channel where it is heard, or stops it, before the
+// output halts. Decoding channels are not on the output and stay as they are.
 void haltChannels(Mixer& mixer, bool stop) {
     const auto now = Clock::now();
     for (auto& channel : mixer.channels()) {
         std::lock_guard lock(channel->mutex);
+        if (channel->decoding()) {
+            continue;
+        }
         if (stop) {
             channel->stop(now);
         } else {
@@ -62,6 +57,10 @@ void haltChannels(Mixer& mixer, bool stop) {
 }
 
 }  // namespace
+
+DeviceAccess::DeviceAccess() : lock_(device().mutex) {}
+Mixer* DeviceAccess::mixer() const { return device().mixer.get(); }
+bool DeviceAccess::outputRunning() const { return device().running; }
 
 }  // namespace bass
 

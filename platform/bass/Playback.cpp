@@ -105,8 +105,9 @@ BOOL freeChannel(DWORD handle, bool music, bool stream) {
     return succeed(TRUE);
 }
 
-// Writes `frames` frames of `call`'s channel, decoded (advancing) or the
-// latest heard, as floats into `out`; the frame count written.
+// Fills `out` with `frames` float frames of the channel: the next ones of a
+// decoding channel (which advances), the latest heard of a played one. The
+// count of frames that hold data (fewer at a decoding channel's end).
 size_t takeFrames(Channel& channel, std::vector<float>& out, size_t frames) {
     out.assign(frames * channel.channels(), 0.0f);
     if (channel.decoding()) {

@@ -188,8 +188,10 @@ TEST_P(BassPlayback, DeviceStopEndsPlayAndStartIsNeededAgain) {
     EXPECT_EQ(BASS_ChannelGetPosition(handle, BASS_POS_BYTE), held);
     ASSERT_TRUE(BASS_Start());
     EXPECT_EQ(BASS_ChannelIsActive(handle), DWORD(BASS_ACTIVE_PLAYING));
+    DWORD decoding = BASS_StreamCreateFile(FALSE, wavFile().c_str(), 0, 0, BASS_STREAM_DECODE);
     ASSERT_TRUE(BASS_Stop());
     EXPECT_EQ(BASS_ChannelIsActive(handle), DWORD(BASS_ACTIVE_STOPPED));
+    EXPECT_EQ(BASS_ChannelIsActive(decoding), DWORD(BASS_ACTIVE_PLAYING)) << "not on the output";
     EXPECT_FALSE(BASS_ChannelPlay(handle, FALSE));
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_START);
     ASSERT_TRUE(BASS_Start());
