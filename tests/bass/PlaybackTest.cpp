@@ -51,9 +51,12 @@ TEST_P(BassPlayback, PositionsAdvanceInRealTime) {
     for (int sample = 0; sample < 6; ++sample) {
         std::this_thread::sleep_for(100ms);
         for (int i = 0; i < 3; ++i) {
-            double now = positionSeconds(channels[i]);
-            double elapsed = since(start);
-            EXPECT_NEAR(now, elapsed, kTolerance) << "channel " << i;
+            // The clock is read on both sides, so a pause of this thread between does not count.
+            const double earliest = since(start);
+            const double now = positionSeconds(channels[i]);
+            const double latest = since(start);
+            EXPECT_GT(now, earliest - kTolerance) << "channel " << i;
+            EXPECT_LT(now, latest + kTolerance) << "channel " << i;
             EXPECT_GE(now, previous[i]) << "positions never go back";
             previous[i] = now;
         }
