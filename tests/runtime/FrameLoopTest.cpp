@@ -167,10 +167,18 @@ TEST_F(RuntimeFrame, EffectsReleasedWhileDrawingAreNotTouchedAgain) {
 TEST_F(RuntimeFrame, DelegateItemReplacesTheBanks) {
     start(fixedRate(50));
     banked("banked");
+    Camera* camera = modules->createCamera("path");
+    ASSERT_NE(camera, nullptr);
+    camera->keyCount = 2;
+    camera->keys[1].time = 1000.0f;
+    camera->pathTime = 100.0f;
+    kernel->speed = 3.0f;
     modules->setDelegateItem(7);
-    modules->frame();   // no delegate: nothing drawn, the clock still goes on
+    modules->frame();   // no delegate: nothing drawn, the clock and the cameras still go on
     EXPECT_TRUE(journal.empty());
-    EXPECT_FLOAT_EQ(modules->getTime(), 0.02f);
+    EXPECT_FLOAT_EQ(modules->getTime(), 0.06f);
+    EXPECT_FLOAT_EQ(camera->pathTime, 106.0f);   // the scaled step, 2.0 x 3
+    kernel->speed = 1.0f;
 
     CountingDelegate delegate;
     modules->setRenderDelegate(&delegate);
