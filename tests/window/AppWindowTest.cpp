@@ -300,6 +300,17 @@ TEST_F(AppWindowTest, TheProcedureTurnsMessagesIntoEvents) {
     EXPECT_FALSE(IsWindow(handle));
 }
 
+TEST_F(AppWindowTest, AltF4ClosesThroughTheDefaultHandling) {
+    RecordingWindow window;
+    ASSERT_EQ(window.createWindow(freshTitle().c_str(), 0, 0, 320, 200, 0), 0);
+    HWND handle = window.getHandle();
+    SendMessageA(handle, WM_SYSKEYDOWN, VK_F4, 1 << 29);
+    std::vector<std::string> expected{"key 115 1", "close"};
+    EXPECT_EQ(window.events, expected);
+    EXPECT_FALSE(IsWindow(handle));
+    EXPECT_TRUE(pumpTookQuit());
+}
+
 TEST_F(AppWindowTest, ScreenSaverAndMonitorPowerAreRefusedEvenWithoutAnObject) {
     RecordingWindow window;
     ASSERT_EQ(window.createWindow(freshTitle().c_str(), 0, 0, 320, 200, 0x0800), 0);
