@@ -33,6 +33,9 @@ bool MusicPlayer::open(const std::string& path, float volume) {
         return false;
     }
     length = BASS_ChannelBytes2Seconds(handle, BASS_ChannelGetLength(handle, BASS_POS_BYTE));
+    // Byte positions convert linearly; one position query a frame is all the following costs.
+    bytesPerSecond = static_cast<double>(BASS_ChannelSeconds2Bytes(handle, 1000.0)) / 1000.0;
+    playing = false;
     BASS_ChannelSetAttribute(handle, BASS_ATTRIB_VOL, volume);
     return true;
 }
@@ -50,22 +53,23 @@ void MusicPlayer::close() {
 }
 
 void MusicPlayer::follow(float clock) {
-    if (handle == 0) {
+    if (handle == 0 || bytesPerSecond <= 0.0) {
         return;
     }
-    bool playing = BASS_ChannelIsActive(handle) == BASS_ACTIVE_PLAYING;
     if (clock < 0.0f || clock >= length) {
         if (playing) {
             BASS_ChannelPause(handle);
+            playing = false;
         }
         return;
     }
-    double position = BASS_ChannelBytes2Seconds(handle, BASS_ChannelGetPosition(handle, BASS_POS_BYTE));
+    double position = static_cast<double>(BASS_ChannelGetPosition(handle, BASS_POS_BYTE)) / bytesPerSecond;
     if (!playing || std::fabs(position - clock) > tolerance) {
         BASS_ChannelSetPosition(handle, BASS_ChannelSeconds2Bytes(handle, clock), BASS_POS_BYTE);
     }
     if (!playing) {
         BASS_ChannelPlay(handle, FALSE);
+        playing = true;
     }
 }
 

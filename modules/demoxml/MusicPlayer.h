@@ -33,6 +33,8 @@ private:
     DWORD handle = 0;
     bool isMusic = false;
     double length = 0.0;   // seconds
+    double bytesPerSecond = 0.0;
+    bool playing = false;  // as this player left it: played, or paused before 0 and past the end
     int error = 0;
 };
 
