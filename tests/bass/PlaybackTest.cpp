@@ -37,8 +37,10 @@ protected:
     }
 };
 
-// Slack for a loaded machine: the output thread may run a block late.
-constexpr double kTolerance = 0.1;
+// Slack for a loaded machine: the output thread may be scheduled late, and
+// positions wait for its next block (seen: 0.12 s late at a load of 4 per core
+// under the sanitizers).
+constexpr double kTolerance = 0.15;
 
 TEST_P(BassPlayback, PositionsAdvanceInRealTime) {
     const DWORD channels[] = {stream(wavFile()), stream(oggFile()), music()};
@@ -77,26 +79,35 @@ TEST_P(BassPlayback, SeekIsReadBackAtOnceAndPlayContinuesFromThere) {
         }
         auto start = SteadyClock::now();
         std::this_thread::sleep_for(150ms);
-        EXPECT_NEAR(positionSeconds(handle), 0.5 + since(start), kTolerance);
+        const double earliest = since(start);
+        const double now = positionSeconds(handle);
+        EXPECT_GT(now, 0.5 + earliest - kTolerance);
+        EXPECT_LT(now, 0.5 + since(start) + kTolerance);
     }
 }
 
 TEST_P(BassPlayback, PauseHoldsThePositionAndPlayResumesIt) {
     DWORD handle = stream(oggFile());
+    auto start = SteadyClock::now();
     ASSERT_TRUE(BASS_ChannelPlay(handle, FALSE));
     std::this_thread::sleep_for(200ms);
     ASSERT_TRUE(BASS_ChannelPause(handle));
+    const double played = since(start);
     EXPECT_EQ(BASS_ChannelIsActive(handle), DWORD(BASS_ACTIVE_PAUSED));
     const QWORD held = BASS_ChannelGetPosition(handle, BASS_POS_BYTE);
-    EXPECT_NEAR(seconds(handle, held), 0.2, kTolerance);
+    EXPECT_NEAR(seconds(handle, held), played, kTolerance);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(BASS_ChannelGetPosition(handle, BASS_POS_BYTE), held);
     EXPECT_FALSE(BASS_ChannelPause(handle));
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ALREADY);
 
+    start = SteadyClock::now();
     ASSERT_TRUE(BASS_ChannelPlay(handle, FALSE));
     std::this_thread::sleep_for(100ms);
-    EXPECT_NEAR(positionSeconds(handle), seconds(handle, held) + 0.1, kTolerance);
+    const double earliest = since(start);
+    const double now = positionSeconds(handle);
+    EXPECT_GT(now, seconds(handle, held) + earliest - kTolerance);
+    EXPECT_LT(now, seconds(handle, held) + since(start) + kTolerance);
     EXPECT_GE(BASS_ChannelGetPosition(handle, BASS_POS_BYTE), held);
 
     ASSERT_TRUE(BASS_ChannelStop(handle));
