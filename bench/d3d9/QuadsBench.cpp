@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -61,20 +63,27 @@ BenchDevice& shared() {
     return device;
 }
 
-void BM_DeviceDrawPrimitiveUP(benchmark::State& state) {
-    IDirect3DDevice9* device = shared().device;
-    IDirect3DTexture9* texture = nullptr;
-    device->CreateTexture(kTextureSize, kTextureSize, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture,
-                          nullptr);
-    D3DLOCKED_RECT locked{};
-    texture->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD);
-    std::vector<uint32_t> t = texels();
-    for (int y = 0; y < kTextureSize; ++y) {
-        std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, &t[y * kTextureSize], kTextureSize * 4);
+// The device's frame, as an effect would draw it.
+class DeviceFrame {
+public:
+    DeviceFrame() : device(shared().device) {
+        device->CreateTexture(kTextureSize, kTextureSize, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                              &texture, nullptr);
+        D3DLOCKED_RECT locked{};
+        texture->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD);
+        std::vector<uint32_t> t = texels();
+        for (int y = 0; y < kTextureSize; ++y) {
+            std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, &t[y * kTextureSize], kTextureSize * 4);
+        }
+        texture->UnlockRect(0);
     }
-    texture->UnlockRect(0);
-    const std::vector<Vertex>& v = quads();
-    for (auto _ : state) {
+    ~DeviceFrame() {
+        device->SetTexture(0, nullptr);
+        texture->Release();
+    }
+
+    void frame() {
+        const std::vector<Vertex>& v = quads();
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
         device->BeginScene();
         device->SetRenderState(D3DRS_ZENABLE, FALSE);
@@ -95,8 +104,17 @@ void BM_DeviceDrawPrimitiveUP(benchmark::State& state) {
         device->Present(nullptr, nullptr, nullptr, nullptr);
         glFinish();
     }
-    device->SetTexture(0, nullptr);
-    texture->Release();
+
+private:
+    IDirect3DDevice9* device;
+    IDirect3DTexture9* texture = nullptr;
+};
+
+void BM_DeviceDrawPrimitiveUP(benchmark::State& state) {
+    DeviceFrame device;
+    for (auto _ : state) {
+        device.frame();
+    }
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -213,19 +231,46 @@ void main() { result = texture(image, vUv) * vColour; })";
     GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
 };
 
-void BM_PlainOpenGl(benchmark::State& state) {
+PlainGl& plain() {
     static PlainGl gl;
+    return gl;
+}
+
+void BM_PlainOpenGl(benchmark::State& state) {
     for (auto _ : state) {
-        gl.frame();
+        plain().frame();
     }
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The two frames taken in turns, so that a machine whose load changes while
+// it runs weighs on both alike: the medians of each and their ratio.
+void BM_InTurns(benchmark::State& state) {
+    DeviceFrame device;
+    std::vector<double> deviceTimes, plainTimes;
+    auto timed = [](auto&& draw) {
+        auto start = std::chrono::steady_clock::now();
+        draw();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        deviceTimes.push_back(timed([&] { device.frame(); }));
+        plainTimes.push_back(timed([] { plain().frame(); }));
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    double d = median(deviceTimes), p = median(plainTimes);
+    state.counters["device_ms"] = d;
+    state.counters["plain_gl_ms"] = p;
+    state.counters["ratio"] = p > 0 ? d / p : 0;
 }
 
 }  // namespace
 
 BENCHMARK(BM_PlainOpenGl)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 BENCHMARK(BM_DeviceDrawPrimitiveUP)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK(BM_PlainOpenGl)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
-BENCHMARK(BM_DeviceDrawPrimitiveUP)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_InTurns)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
 
 BENCHMARK_MAIN();

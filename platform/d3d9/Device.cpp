@@ -237,7 +237,6 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     // Clear fills the viewport, or the parts of the given rectangles inside it.
     const LONG left = LONG(viewport.X), top = LONG(viewport.Y);
     const LONG right = LONG(viewport.X + viewport.Width), bottom = LONG(viewport.Y + viewport.Height);
-    glEnable(GL_SCISSOR_TEST);
     DWORD areas = count == 0 ? 1 : count;
     for (DWORD i = 0; i < areas; ++i) {
         D3DRECT area = count == 0 ? D3DRECT{left, top, right, bottom} : rects[i];
@@ -246,10 +245,15 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         if (x2 <= x1 || y2 <= y1) {
             continue;
         }
-        glScissor(x1, y1, x2 - x1, y2 - y1);
+        // A clear of the whole target goes without scissor: GL's fast path.
+        bool whole = x1 == 0 && y1 == 0 && UINT(x2) == target->width() && UINT(y2) == target->height();
+        if (!whole) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(x1, y1, x2 - x1, y2 - y1);
+        }
         glClear(mask);
+        glDisable(GL_SCISSOR_TEST);
     }
-    glDisable(GL_SCISSOR_TEST);
     target->markDrawn();
     changed(kDirtyMasks | kDirtyDepth);
     return D3D_OK;
