@@ -21,8 +21,12 @@ constexpr ATOM firstAtom = 0xC000;
 }  // namespace
 
 const WindowClass* findClass(const char* name) {
-    if (name == nullptr) {
-        return nullptr;
+    auto number = reinterpret_cast<uintptr_t>(name);
+    if (number < 0x10000) {
+        // A class atom in the place of the name (MAKEINTATOM), or null.
+        auto& registered = classes();
+        return number >= firstAtom && number - firstAtom < registered.size() ? registered[number - firstAtom].get()
+                                                                              : nullptr;
     }
     for (const auto& entry : classes()) {
         if (strcasecmp(entry->name.c_str(), name) == 0) {
@@ -40,8 +44,9 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
     if (platform::testing::consumeFailure("RegisterClassExA")) {
         return 0;
     }
+    // A name that is no address (an atom, null) cannot name a new class.
     if (windowClass == nullptr || windowClass->cbSize != sizeof(WNDCLASSEXA) || windowClass->lpfnWndProc == nullptr ||
-        windowClass->lpszClassName == nullptr || windowClass->lpszClassName[0] == '\0' ||
+        reinterpret_cast<uintptr_t>(windowClass->lpszClassName) < 0x10000 || windowClass->lpszClassName[0] == '\0' ||
         windowClass->cbWndExtra < 0 || windowClass->cbWndExtra > 1024 ||
         platform::win32::findClass(windowClass->lpszClassName) != nullptr) {
         return 0;

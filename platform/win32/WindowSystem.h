@@ -35,7 +35,8 @@ struct WindowClass {
     HINSTANCE instance = nullptr;
     HCURSOR cursor = nullptr;
 };
-// The class registered under that name (without regard to case), or null.
+// The class registered under that name (without regard to case) or with
+// that atom in the place of the name, or null.
 const WindowClass* findClass(const char* name);
 
 // ---- Windows (Windows.cpp) ----

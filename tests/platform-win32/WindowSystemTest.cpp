@@ -43,6 +43,10 @@ TEST(Win32Classes, ANameRegistersOnceWithoutRegardToCase) {
     noProcedure.lpfnWndProc = nullptr;
     EXPECT_EQ(RegisterClassExA(&noProcedure), 0);
     EXPECT_EQ(RegisterClassExA(nullptr), 0);
+    for (LPCSTR name : {static_cast<LPCSTR>(nullptr), static_cast<LPCSTR>(MAKEINTRESOURCEA(0xC000)), ""}) {
+        WNDCLASSEXA unnamed = classNamed(name);
+        EXPECT_EQ(RegisterClassExA(&unnamed), 0);
+    }
 
     platform::testing::failNext("RegisterClassExA");
     WNDCLASSEXA forced = classNamed("other");
@@ -139,6 +143,16 @@ TEST(Win32Windows, CreationSendsItsMessagesAndLeavesTheWindowHidden) {
 
 TEST(Win32Windows, CreationFailsForAnUnknownClassOrWhenForced) {
     EXPECT_EQ(CreateWindowExA(0, "no such class", "x", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(CreateWindowExA(0, nullptr, "x", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(CreateWindowExA(0, MAKEINTRESOURCEA(5), "x", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+              nullptr);
+    WNDCLASSEXA byAtom = classNamed("by atom");
+    ATOM atom = RegisterClassExA(&byAtom);
+    ASSERT_NE(atom, 0);
+    EXPECT_NE(CreateWindowExA(0, MAKEINTRESOURCEA(atom), "x", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+              nullptr);
+    EXPECT_EQ(CreateWindowExA(0, MAKEINTRESOURCEA(atom + 1), "x", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+              nullptr);
     platform::testing::failNext("CreateWindowExA");
     EXPECT_EQ(makeWindow(), nullptr);
     EXPECT_NE(makeWindow(), nullptr);
