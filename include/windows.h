@@ -472,8 +472,10 @@ TARVINE_PLATFORM_API void PostQuitMessage(int exitCode);
 #define VK_OEM_8 0xDF
 #define VK_OEM_102 0xE2     // the extra key of ISO keyboards ('<>' and others)
 
-// The 256 key states as the messages taken so far left them: bit 0x80 a
-// key held, bit 0x01 a toggle (Caps Lock, Num Lock) on.
+// The 256 key states as the key messages dispatched so far (posted or from
+// the keyboard) left them: bit 0x80 a key held, bit 0x01 a toggle (Caps
+// Lock, Num Lock) on. A pump that takes several messages before dispatching
+// them still sees each key with the modifiers held at its time.
 TARVINE_PLATFORM_API BOOL GetKeyboardState(PBYTE keyState);
 TARVINE_PLATFORM_API SHORT GetKeyState(int virtualKey);
 // The character the key makes with that state (Shift, Caps Lock, Ctrl) in
