@@ -62,6 +62,8 @@ int32_t FileStream::write(const void* source, uint32_t count) {
     }
     if (source != nullptr) {
         (void)std::fwrite(source, 1, count, file());
+    } else {
+        std::fseek(file(), static_cast<long>(count), SEEK_CUR);
     }
     position += count;
     return 0;

@@ -17,7 +17,8 @@ public:
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
 
-    // Without a file these change nothing and answer 0.
+    // Without a file these change nothing and answer 0. A null buffer skips
+    // the count of bytes.
     int32_t read(void* destination, uint32_t count) override;
     int32_t write(const void* source, uint32_t count) override;
     int32_t seek(int32_t offset, int32_t origin) override;

@@ -179,6 +179,14 @@ TEST(ResourcesMemoryStreamBytes, WritePastTheEndKeepsToTheBuffer) {
     EXPECT_EQ(std::string(bytes, 10), "01234567ab");
 }
 
+TEST(ResourcesMemoryStreamBytes, NullBuffersOnlyMoveThePosition) {
+    MemoryStream stream("0123456789", 10);
+    stream.read(nullptr, 4);
+    stream.write(nullptr, 2);
+    EXPECT_EQ(stream.tell(), 6u);
+    EXPECT_EQ(*stream.current(), '6');
+}
+
 class ResourcesFileStream : public DataFolder {};
 
 TEST_F(ResourcesFileStream, ModesOpenAsTheySay) {
@@ -217,6 +225,18 @@ TEST_F(ResourcesFileStream, ReadNearTheEndAdvancesByTheRequestedCount) {
     EXPECT_TRUE(in.atEnd());
     EXPECT_EQ(in.size(), 10u);
     EXPECT_EQ(in.tell(), 14u);   // size() leaves the tracked position as it was
+}
+
+TEST_F(ResourcesFileStream, NullBuffersOnlyMoveThePosition) {
+    writeFile("f.bin", "0123456789");
+    FileStream both("f.bin", FileStream::modeReadWrite);
+    both.read(nullptr, 4);
+    both.write(nullptr, 2);
+    EXPECT_EQ(both.tell(), 6u);
+    char byte = 0;
+    both.read(&byte, 1);
+    EXPECT_EQ(byte, '6');   // the file moved with the position
+    EXPECT_EQ(readFile("f.bin"), "0123456789");
 }
 
 TEST_F(ResourcesFileStream, FailuresPrintTheConsoleErrors) {
