@@ -75,21 +75,30 @@ BENCHMARK(UpdateCameras)->Arg(32);
 
 constexpr size_t bigFileSize = 64u << 20;
 
-// A folder with data/music/big.wav of 64 MiB, made on first use.
-const std::filesystem::path& dataFolder() {
-    static std::filesystem::path folder = [] {
+// A folder with data/music/big.wav of 64 MiB, made on first use and
+// removed at exit.
+class BigDataFile {
+public:
+    BigDataFile() {
         char pattern[] = "/tmp/tarvine-bench-XXXXXX";
-        std::filesystem::path made = mkdtemp(pattern);
-        std::filesystem::create_directories(made / "data/music");
+        folder = mkdtemp(pattern);
+        std::filesystem::create_directories(folder / "data/music");
         std::vector<char> bytes(bigFileSize);
         for (size_t i = 0; i < bytes.size(); ++i) {
             bytes[i] = static_cast<char>(i * 2654435761u >> 24);
         }
-        std::ofstream(made / "data/music/big.wav", std::ios::binary).write(bytes.data(), bytes.size());
-        std::atexit([] { std::filesystem::remove_all(dataFolder()); });
-        return made;
-    }();
-    return folder;
+        std::ofstream(folder / "data/music/big.wav", std::ios::binary).write(bytes.data(), bytes.size());
+    }
+    ~BigDataFile() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::filesystem::path folder;
+};
+
+const std::filesystem::path& dataFolder() {
+    static BigDataFile file;
+    return file.folder;
 }
 
 void MemoryStream64MiB(benchmark::State& state) {
