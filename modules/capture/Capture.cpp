@@ -150,7 +150,12 @@ private:
         return frameFolder + name;
     }
 
+    // A line rewritten in place, each time the share done grows by a percent
+    // (or every 25 frames without a known length), and at the last frame.
     void progress(uint32_t limit) {
+        bool step = limit > 0 ? (frames * 100 / limit != (frames - 1) * 100 / limit || frames == limit)
+                              : frames % 25 == 0;
+        if (!step) return;
         if (limit > 0) {
             std::printf("\rcapture: frame %u of %u (%3.0f%%)", frames, limit, 100.0 * frames / limit);
         } else {

@@ -72,11 +72,13 @@ constexpr DWORD worldVertexFormat = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
 // ---- Blend modes ----
 
-enum class Blend { Opaque, Alpha, Add, Multiply };
+enum class Blend { Opaque, Alpha, Add, Multiply, Lighten };
 
-// "alpha" (the default), "add", "multiply" or "opaque".
+// "alpha" (the default), "add", "multiply", "lighten" (the brighter of the
+// two, channel by channel) or "opaque".
 inline Blend parseBlend(const std::string& name) {
     if (name == "add") return Blend::Add;
+    if (name == "lighten") return Blend::Lighten;
     if (name == "multiply") return Blend::Multiply;
     if (name == "opaque" || name == "none") return Blend::Opaque;
     return Blend::Alpha;
@@ -84,6 +86,7 @@ inline Blend parseBlend(const std::string& name) {
 
 inline void setBlend(IDirect3DDevice9* device, Blend blend) {
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, blend == Blend::Opaque ? FALSE : TRUE);
+    device->SetRenderState(D3DRS_BLENDOP, blend == Blend::Lighten ? D3DBLENDOP_MAX : D3DBLENDOP_ADD);
     switch (blend) {
     case Blend::Opaque:
         break;
@@ -98,6 +101,10 @@ inline void setBlend(IDirect3DDevice9* device, Blend blend) {
     case Blend::Multiply:
         device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_DESTCOLOR);
         device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+        break;
+    case Blend::Lighten:   // the factors do not take part in a maximum
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
         break;
     }
 }
@@ -166,12 +173,18 @@ inline std::string texturePath(const std::string& name) {
     return name.find('/') == std::string::npos ? "data/textures/" + name : name;
 }
 
+// The Direct3D texture of a kernel's texture record, or null. The record's
+// type information lives in the host, out of a module's reach, so the
+// sanitizer's dynamic type check of this one read is left out.
+__attribute__((no_sanitize("vptr"))) inline IDirect3DTexture9* deviceTexture(const Texture* texture) {
+    return texture != nullptr ? texture->texture : nullptr;
+}
+
 // The Direct3D texture of a texture name, loaded once by the kernel; null
 // when the name is empty or the file does not decode.
 inline IDirect3DTexture9* loadTexture(KernelInterface* kernel, const std::string& name) {
     if (name.empty()) return nullptr;
-    Texture* texture = kernel->loadTexture(texturePath(name).c_str());
-    return texture != nullptr ? texture->texture : nullptr;
+    return deviceTexture(kernel->loadTexture(texturePath(name).c_str()));
 }
 
 // Texture size from its top level; 0 x 0 for none.

@@ -1,7 +1,9 @@
 // fx/feedback.dll, effect class "feedback": a post effect with a render
-// target. Each frame it lays the previous finished frame, zoomed and turned a
-// little, over the picture drawn so far, then copies the result into its
-// render target for the next frame: moving things leave trails that spiral.
+// target. Each frame it lays the previous finished frame, zoomed, turned and
+// darkened a little, over the picture drawn so far (by default keeping the
+// brighter of the two, so the new picture stays whole), then copies the
+// result into its render target for the next frame: moving things leave
+// trails that spiral.
 // Bank it after the effects whose picture it should carry.
 #include "Draw.h"
 #include "EffectKit.h"
@@ -10,11 +12,11 @@ namespace {
 
 using namespace tarvine::fx;
 
-FloatParameter amount("amount", "opacity of the previous frame, 0 off to 1 never fading", 0.0f, 1.0f, 0.85f);
+FloatParameter amount("amount", "strength of the previous frame, 0 off to 1 never fading", 0.0f, 1.0f, 0.85f);
 FloatParameter zoom("zoom", "growth of the previous frame per frame", 0.5f, 2.0f, 1.02f);
 FloatParameter turn("turn", "degrees the previous frame turns per frame", -45.0f, 45.0f, 0.6f);
 TextParameter tint("tint", "colour the trail is multiplied with", "#FFFFFF", 9);
-TextParameter blend("blend", "alpha, add, multiply or opaque", "alpha", 16);
+TextParameter blend("blend", "lighten, alpha, add, multiply or opaque", "lighten", 16);
 const ParameterList parameters = {&amount, &zoom, &turn, &tint, &blend};
 enum { Amount, Zoom, Turn, Tint, BlendMode };
 
@@ -42,7 +44,7 @@ private:
         target = nullptr;
         if (w <= 0 || h <= 0) return false;
         Texture* created = kernel->createTexture(w, h, 0, true, nullptr);
-        target = created != nullptr ? created->texture : nullptr;
+        target = deviceTexture(created);
         if (target == nullptr) kernel->log("feedback: no render target of %d x %d", w, h);
         return target != nullptr;
     }
@@ -53,8 +55,12 @@ private:
         begin2D(device, target);
         // The back buffer's alpha is whatever the effects left there: take opacity from the vertices alone.
         device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-        setBlend(device, parseBlend(values.text(BlendMode)));
-        uint32_t colour = withAlpha(parseColour(values.text(Tint), 0xFFFFFFFFu), values.number(Amount));
+        Blend mode = parseBlend(values.text(BlendMode));
+        setBlend(device, mode);
+        // A maximum takes no blend factors: the strength darkens the colour instead.
+        uint32_t tinted = parseColour(values.text(Tint), 0xFFFFFFFFu);
+        uint32_t colour = mode == Blend::Lighten ? mix(tinted & 0xFF000000u, tinted, values.number(Amount))
+                                                 : withAlpha(tinted, values.number(Amount));
         float z = values.number(Zoom) * 0.5f;
         drawTurnedQuad(device, w * 0.5f, h * 0.5f, w * z, h * z, values.number(Turn) * degrees, colour);
     }

@@ -94,10 +94,11 @@ public:
                                 rotationY(values.number(Spin) * t * degrees));
         Camera* eye = kernel->getCamera(values.text(CameraName).c_str());
         if (eye == nullptr) return;
-        Matrix view = viewOf(*eye);
+        Vector3 from = eyePosition(*eye);
+        Matrix view = values.flag(Aim) ? lookAt(from, {0, 0, 0}) : inverseOf(*eye);
         Matrix projection = perspective(eye->getFov(), kernel->getWidth() / std::max(kernel->getHeight(), 1.0f),
                                         eye->getNear(), eye->getFar());
-        shade(world);
+        shade(world, from);
 
         device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
         device->SetRenderState(D3DRS_ZENABLE, TRUE);
@@ -131,20 +132,22 @@ public:
     }
 
 private:
-    Matrix viewOf(Camera& eye) {
-        if (!values.flag(Aim)) {
-            Matrix inverse;
-            std::memcpy(inverse.m, eye.getInverseMatrix(), sizeof inverse.m);
-            return inverse;
-        }
-        Vector3 from = eye.getPosition();
-        if (dot(from, from) < 1e-6f) from = {0, 0, 4};   // a camera without a place looks from the front
-        return lookAt(from, {0, 0, 0});
+    static Matrix inverseOf(Camera& eye) {
+        Matrix inverse;
+        std::memcpy(inverse.m, eye.getInverseMatrix(), sizeof inverse.m);
+        return inverse;
     }
 
-    // One light from the upper left front, plus the ambient colour.
-    void shade(const Matrix& world) {
-        const Vector3 toLight = normalise({-0.5f, 0.7f, 0.6f});
+    // Where the camera is; an aimed camera that was never placed looks from the front.
+    Vector3 eyePosition(Camera& eye) {
+        Vector3 from = eye.getPosition();
+        if (values.flag(Aim) && dot(from, from) < 1e-6f) from = {0, 0, 4};
+        return from;
+    }
+
+    // One light above the camera's shoulder, plus the ambient colour.
+    void shade(const Matrix& world, Vector3 eye) {
+        const Vector3 toLight = normalise(normalise(eye) + Vector3{-0.3f, 0.6f, 0.0f});
         uint32_t lightColour = parseColour(values.text(Light), 0xFFFFFFFFu);
         uint32_t shadow = parseColour(values.text(Ambient), 0xFF000000u);
         lit.resize(mesh.vertices.size());

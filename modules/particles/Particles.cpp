@@ -26,7 +26,7 @@ FloatParameter gravity("gravity", "screen heights a second squared", -10.0f, 10.
 FloatParameter size("size", "sprite size, screen heights", 0.001f, 1.0f, 0.03f);
 TextParameter start("start", "colour at birth", "#FFFFE080", 9);
 TextParameter end("end", "colour at death (its alpha fades the sprite out)", "#00FF2000", 9);
-TextParameter blend("blend", "alpha, add, multiply or opaque", "add", 16);
+TextParameter blend("blend", "alpha, add, multiply, lighten or opaque", "add", 16);
 TextParameter trigger("trigger", "key trigger character that bursts particles out, empty for none", "", 1);
 FloatParameter burst("burst", "particles a trigger bursts out", 0.0f, 5000.0f, 200.0f);
 const ParameterList parameters = {&texture, &capacity, &rate,  &life, &x,     &y,   &direction, &spread,

@@ -16,7 +16,7 @@ FloatParameter speed("speed", "how fast the pattern moves", -10.0f, 10.0f, 1.0f)
 FloatParameter zoom("zoom", "size of the waves", 0.1f, 10.0f, 1.0f);
 FloatParameter hue("hue", "shift of the palette, 0 to 1", 0.0f, 1.0f, 0.0f);
 FloatParameter alpha("alpha", "opacity", 0.0f, 1.0f, 1.0f);
-TextParameter blend("blend", "alpha, add, multiply or opaque", "opaque", 16);
+TextParameter blend("blend", "alpha, add, multiply, lighten or opaque", "opaque", 16);
 const ParameterList parameters = {&resolution, &speed, &zoom, &hue, &alpha, &blend};
 enum { Resolution, Speed, Zoom, Hue, Alpha, BlendMode };
 
@@ -27,7 +27,7 @@ public:
     void init() override {
         side = static_cast<int>(values.number(Resolution));
         Texture* created = kernel->createTexture(side, side, 0, false, nullptr);
-        target = created != nullptr ? created->texture : nullptr;
+        target = deviceTexture(created);
         if (target == nullptr) kernel->log("plasma: no dynamic texture of %d x %d", side, side);
     }
 

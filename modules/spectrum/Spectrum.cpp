@@ -24,7 +24,7 @@ FloatParameter gain("gain", "loudness that fills a bar", 0.0f, 100.0f, 4.0f);
 FloatParameter fall("fall", "how fast a bar sinks, heights a second", 0.0f, 100.0f, 2.5f);
 TextParameter low("low", "colour at the foot of a bar", "#FF2060C0", 9);
 TextParameter high("high", "colour at the top of a full bar", "#FFFFE040", 9);
-TextParameter blend("blend", "alpha, add, multiply or opaque", "add", 16);
+TextParameter blend("blend", "alpha, add, multiply, lighten or opaque", "add", 16);
 const ParameterList parameters = {&music, &bars, &x, &y, &width, &height, &gain, &fall, &low, &high, &blend};
 enum { Music, Bars, X, Y, Width, Height, Gain, Fall, Low, High, BlendMode };
 

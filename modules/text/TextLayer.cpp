@@ -84,7 +84,7 @@ public:
         const BitmapFont& f = resource->font;
         Texture* created = kernel->createTexture(static_cast<int32_t>(f.atlasWidth), static_cast<int32_t>(f.atlasHeight),
                                                  0, false, nullptr);
-        atlas = created != nullptr ? created->texture : nullptr;
+        atlas = deviceTexture(created);
         D3DLOCKED_RECT locked;
         if (atlas == nullptr || FAILED(atlas->LockRect(0, &locked, nullptr, 0))) {
             atlas = nullptr;

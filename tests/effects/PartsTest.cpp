@@ -1,0 +1,164 @@
+// The pieces of the effect library that need no device: parameter values,
+// the font reader, the particle simulation, the capture's still files and
+// its encoder command line.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "EffectKit.h"
+#include "BitmapFont.h"
+#include "capture/StillFiles.h"
+#include "capture/VideoPipe.h"
+#include "particles/ParticleSystem.h"
+
+namespace tarvine::fx {
+namespace {
+
+TEST(EffectsParts, ParameterValuesStartAtTheDefaultsAndRefuseWhatDoesNotFit) {
+    FloatParameter level("level", "", 0.0f, 1.0f, 0.5f);
+    SwitchParameter on("on", "", 1);
+    TextParameter name("name", "", "abc", 4);
+    const ParameterList list = {&level, &on, &name};
+    ParameterValues values(list);
+    EXPECT_EQ(values.number(0), 0.5f);
+    EXPECT_TRUE(values.flag(1));
+    EXPECT_EQ(values.text(2), "abc");
+
+    float inRange = 1.0f, below = -0.01f, above = 1.01f, notANumber = std::nanf("");
+    uint32_t off = 0, two = 2;
+    const char* fits = "abcd";
+    const char* tooLong = "abcde";
+    struct Case {
+        uint32_t index;
+        const void* value;
+        int32_t result;
+    };
+    const Case cases[] = {{0, &inRange, 0}, {0, &below, -1},  {0, &above, -1},    {0, &notANumber, -1},
+                          {1, &off, 0},     {1, &two, -1},    {2, fits, 0},      {2, tooLong, -1},
+                          {2, nullptr, -1},  {3, &inRange, -1}, {0, nullptr, -1}};
+    for (const Case& c : cases) EXPECT_EQ(values.set(c.index, c.value), c.result) << "index " << c.index;
+    EXPECT_EQ(values.number(0), 1.0f);
+    EXPECT_FALSE(values.flag(1));
+    EXPECT_EQ(values.text(2), "abcd");
+    EXPECT_EQ(values.changes(0), 1u) << "refused values count no change";
+}
+
+std::vector<uint8_t> fontFile(uint16_t width, uint16_t height, std::vector<std::array<uint8_t, 12>> records) {
+    std::vector<uint8_t> f = {'T', 'V', 'F', '1', static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+                              static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), 10, 0,
+                              static_cast<uint8_t>(records.size()), 0};
+    for (const auto& r : records) f.insert(f.end(), r.begin(), r.end());
+    f.resize(f.size() + static_cast<size_t>(width) * height, 255);
+    return f;
+}
+
+TEST(EffectsParts, FontReaderTakesWhatFitsAndRefusesTheRestWhole) {
+    const std::array<uint8_t, 12> a = {'A', 6, 0, 0, 0, 0, 4, 4, 0, 1, 0, 0};
+    const std::array<uint8_t, 12> outside = {'B', 6, 6, 0, 0, 0, 4, 4, 0, 1, 0, 0};   // x 6 + width 4 > 8
+    BitmapFont font;
+    std::vector<uint8_t> good = fontFile(8, 8, {a});
+    ASSERT_TRUE(font.parse(good.data(), good.size()));
+    EXPECT_TRUE(font.glyphs['A'].present);
+    EXPECT_EQ(font.measure("AAx"), 12u) << "a character without a glyph advances by nothing";
+
+    std::vector<uint8_t> truncated(good.begin(), good.end() - 1);
+    std::vector<uint8_t> badMagic = good;
+    badMagic[0] = 'X';
+    std::vector<uint8_t> offAtlas = fontFile(8, 8, {a, outside});
+    std::vector<uint8_t> huge = fontFile(8, 8, {a});
+    huge[4] = 0x01;
+    huge[5] = 0x10;   // 4097 wide
+    for (const auto* bad : {&truncated, &badMagic, &offAtlas, &huge}) {
+        EXPECT_FALSE(font.parse(bad->data(), bad->size()));
+        EXPECT_TRUE(font.empty());
+    }
+    EXPECT_FALSE(font.parse(nullptr, 0));
+}
+
+TEST(EffectsParts, GeneratedFontHasEveryPrintableLetterAndDigit) {
+    std::ifstream in(std::string(TARVINE_BUILD_DIR) + "/data/fonts/demo.font", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    BitmapFont font;
+    ASSERT_TRUE(font.parse(bytes.data(), bytes.size()));
+    for (char c : std::string("ABCXYZabcxyz0123456789 .,!?:-'/()")) EXPECT_TRUE(font.glyphs[static_cast<uint8_t>(c)].present) << c;
+    const Glyph& g = font.glyphs['H'];
+    size_t inked = 0;
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x) inked += font.coverage[(g.y + y) * font.atlasWidth + g.x + x] > 0;
+    EXPECT_GT(inked, 50u);
+}
+
+TEST(EffectsParts, ParticleCountStaysWithinRateTimesLifeAndTheCapacity) {
+    EmitterSettings s;
+    s.rate = 100.0f;
+    s.life = 1.0f;
+    s.capacity = 1000;
+    ParticleSystem system;
+    for (int i = 0; i < 100; ++i) system.step(s, 0.04f);   // four seconds at 25 frames a second
+    // Lives vary from 0.75 to 1 s: between 75 and 100 alive once it has settled.
+    EXPECT_GE(system.alive().size(), 70u);
+    EXPECT_LE(system.alive().size(), 101u);
+
+    s.capacity = 50;
+    for (int i = 0; i < 50; ++i) system.step(s, 0.04f);
+    EXPECT_LE(system.alive().size(), 50u);
+    system.emit(s, 1000);
+    EXPECT_EQ(system.alive().size(), 50u) << "a burst never passes the capacity";
+
+    size_t before = system.alive().size();
+    system.step(s, 0.0f);
+    system.step(s, -4.0f);
+    EXPECT_EQ(system.alive().size(), before) << "a stopped or reversed clock freezes them";
+}
+
+TEST(EffectsParts, StillFilesAreValidPngAndWav) {
+    EXPECT_EQ(crc32(reinterpret_cast<const uint8_t*>("123456789"), 9), 0xCBF43926u);
+    EXPECT_EQ(adler32(reinterpret_cast<const uint8_t*>("Wikipedia"), 9), 0x11E60398u);
+
+    // 300 x 250 pixels: more than one stored deflate block.
+    const uint32_t w = 300, h = 250;
+    std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < bgra.size(); ++i) bgra[i] = static_cast<uint8_t>(i * 7);
+    std::string path = std::filesystem::temp_directory_path() / "tarvine-still.png";
+    ASSERT_TRUE(writePng(path, bgra.data(), w, h));
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<uint8_t> decoded(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr)) << image.message;
+    EXPECT_EQ(image.width, w);
+    EXPECT_EQ(image.height, h);
+    for (size_t i = 0; i < decoded.size(); i += 4) {
+        ASSERT_EQ(std::memcmp(&decoded[i], &bgra[i], 3), 0) << "pixel " << i / 4;
+    }
+    std::remove(path.c_str());
+
+    std::string wavPath = std::filesystem::temp_directory_path() / "tarvine-still.wav";
+    ASSERT_TRUE(writeWav(wavPath, {1, -2, 3, -4}, 22050, 2));
+    std::ifstream in(wavPath, std::ios::binary);
+    std::string wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(wav.size(), 44u + 8u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(36, 4), "data");
+    std::remove(wavPath.c_str());
+}
+
+TEST(EffectsParts, EncoderTakesEveryFileNameAsAFile) {
+    VideoSettings s{"/usr/bin/ffmpeg", "-y.mp4", "http://x/a.wav", 640, 480, 25.0f};
+    std::vector<std::string> args = encoderArguments(s);
+    EXPECT_EQ(args.back(), "file:-y.mp4") << "a leading dash is no option";
+    EXPECT_NE(std::find(args.begin(), args.end(), "file:http://x/a.wav"), args.end()) << "nor a URL a protocol";
+    EXPECT_NE(std::find(args.begin(), args.end(), "640x480"), args.end());
+    s.audio.clear();
+    args = encoderArguments(s);
+    EXPECT_EQ(std::count(args.begin(), args.end(), "-i"), 1);
+}
+
+}  // namespace
+}  // namespace tarvine::fx
