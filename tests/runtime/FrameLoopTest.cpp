@@ -226,6 +226,16 @@ TEST_F(RuntimeFrame, EscapeFromTheWindowEndsTheFrameThatMeetsIt) {
     EXPECT_TRUE(journal.empty());
 }
 
+TEST_F(RuntimeFrame, AnEffectThatClosesTheWindowWhileDrawingLeavesTheFrameWithoutADevice) {
+    start(fixedRate(50));
+    JournalEffect* closer = banked("closer");
+    closer->onUpdate = [](JournalEffect* self) { self->kernel->close(); };
+    EXPECT_EQ(modules->frame(), 0);   // ends the frame without the released device
+    EXPECT_EQ(modules->getDevice(), nullptr);
+    EXPECT_EQ(modules->frame(), 1);   // the quit the close posted
+    EXPECT_EQ(journal, (Journal{"closer.update 2", "closer.render"}));
+}
+
 TEST_F(RuntimeFrame, WithoutADeviceAFrameDrawsNothingAndAnswersQuit) {
     platform::testing::failNext("Direct3DCreate9");
     DisplaySettings settings{};
@@ -235,7 +245,7 @@ TEST_F(RuntimeFrame, WithoutADeviceAFrameDrawsNothingAndAnswersQuit) {
     KernelOptions options = fixedRate(50);
     testing::internal::CaptureStdout();
     EXPECT_EQ(modules->initialise(&settings, &options), 0);
-    std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStdout();   // the device's own failure line
     EXPECT_EQ(modules->getDevice(), nullptr);
     modules->addEffectClass(&fire);
     banked("drawn");
@@ -243,7 +253,6 @@ TEST_F(RuntimeFrame, WithoutADeviceAFrameDrawsNothingAndAnswersQuit) {
     EXPECT_EQ(modules->frame(), 1);
     EXPECT_TRUE(journal.empty());
     EXPECT_EQ(modules->getTime(), 0.0f);
-    (void)out;
 }
 
 TEST_F(RuntimeFrame, RunEffectUsesTheMeasuredFrameTime) {
