@@ -27,6 +27,8 @@ constexpr DWORD kFftRequest = 0x80000000;
 constexpr DWORD kFftSizeMask = 0x0F;
 constexpr DWORD kSampleBytesMask = 0x0FFFFFFF;
 constexpr double kLevelSeconds = 0.02;
+constexpr size_t kPieceFrames = 16384;
+static_assert(kPieceFrames >= kHistoryFrames, "a played channel's data is taken in one piece");
 
 // A channel named by a handle, with the device held and the channel locked
 // for the length of one call.
@@ -128,13 +130,23 @@ DWORD sampleData(Channel& channel, void* buffer, DWORD request) {
     if (frames == 0) {
         return succeed(DWORD(0));
     }
+    // In pieces, so that a request for minutes of music needs no buffer of its size.
     std::vector<float> samples;
-    size_t got = takeFrames(channel, samples, frames);
-    if (got == 0) {
+    auto* out = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < frames) {
+        const size_t wanted = std::min(frames - done, kPieceFrames);
+        const size_t got = takeFrames(channel, samples, wanted);
+        convertSamples(samples.data(), got * channel.channels(), sampleBytes, out + done * frameBytes);
+        done += got;
+        if (got < wanted) {
+            break;
+        }
+    }
+    if (done == 0) {
         return fail(BASS_ERROR_ENDED, kNoData);
     }
-    convertSamples(samples.data(), got * channel.channels(), sampleBytes, buffer);
-    return succeed(DWORD(got * frameBytes));
+    return succeed(DWORD(done * frameBytes));
 }
 
 DWORD spectrumData(Channel& channel, void* buffer, DWORD request) {

@@ -96,6 +96,14 @@ TEST_F(BassDecode, WavSamplesAreExactBeforeAndAfterSeeks) {
     EXPECT_FALSE(BASS_ChannelSetPosition(handle, 44101 * 8, BASS_POS_BYTE));
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_POSITION);
     EXPECT_EQ(BASS_ChannelSeconds2Bytes(handle, 0.5), 22050u * 8);
+
+    // The whole file in one call.
+    ASSERT_TRUE(BASS_ChannelSetPosition(handle, 0, BASS_POS_BYTE));
+    std::vector<float> all(2 * 44100 + 100);
+    ASSERT_EQ(BASS_ChannelGetData(handle, all.data(), DWORD(all.size() * 4)), 44100u * 8);
+    for (size_t frame : {size_t(1), size_t(20000), size_t(44099)}) {
+        EXPECT_NEAR(all[frame * 2], sineAt(sine.frequency, sine.amplitude, sine.rate, frame), 1.0 / 32768);
+    }
 }
 
 TEST_F(BassDecode, OggAndModuleSeeksLandWhereContinuousDecodingIs) {
