@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "d3d9/PixelBytes.h"
 #include "d3dx9.h"
 
 namespace platform::d3d9 {
@@ -17,7 +18,7 @@ constexpr uint64_t kMaxImagePixels = uint64_t(1) << 26;  // 8192 x 8192
 struct DecodedImage {
     uint32_t width = 0;
     uint32_t height = 0;
-    std::vector<uint8_t> bgra;  // width * height * 4 bytes: B, G, R, A
+    PixelBytes bgra;  // width * height * 4 bytes: B, G, R, A; every reader writes each one
     bool hasAlpha = false;
     D3DFORMAT sourceFormat = D3DFMT_UNKNOWN;  // as D3DX reports it; A8R8G8B8 where there is alpha
     D3DXIMAGE_FILEFORMAT fileFormat = D3DXIFF_BMP;
@@ -29,7 +30,7 @@ struct DecodedImage {
         }
         width = uint32_t(w);
         height = uint32_t(h);
-        bgra.assign(size_t(w * h * 4), 0);
+        bgra.resize(size_t(w * h * 4));
         return true;
     }
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "d3d9/Device.h"
+#include "d3d9/MipChain.h"
 
 namespace platform::d3d9 {
 
@@ -116,15 +117,24 @@ bool Texture::fill(const BYTE* bgra) {
         return false;
     }
     device->flush();
-    Surface& top = *levels[0];
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, glName);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLsizei(top.width()), GLsizei(top.height()), GL_BGRA, GL_UNSIGNED_BYTE,
-                    bgra);
-    top.markDrawn();
     device->textureBindingChanged();
-    if (levels.size() > 1) {
-        regenerateMipmaps();
+    // The smaller levels are made here from the pixels at hand, which is
+    // cheaper than drawing them with a software GL.
+    PixelBytes smaller, next;
+    const BYTE* pixels = bgra;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        Surface& level = *levels[i];
+        if (i > 0) {
+            const Surface& above = *levels[i - 1];
+            halveLevel(pixels, above.width(), above.height(), next);
+            smaller.swap(next);
+            pixels = smaller.data();
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, GLint(i), 0, 0, GLsizei(level.width()), GLsizei(level.height()), GL_BGRA,
+                        GL_UNSIGNED_BYTE, pixels);
+        level.markDrawn();
     }
     return true;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 #include "d3d9/Device.h"
 #include "d3d9/ImageDecoder.h"
@@ -15,7 +14,7 @@ namespace {
 
 constexpr long kMaxFileBytes = 512L << 20;
 
-bool readWholeFile(const char* name, std::vector<uint8_t>& bytes) {
+bool readWholeFile(const char* name, PixelBytes& bytes) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(name, "rb"), std::fclose);
     if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) {
         return false;
@@ -29,7 +28,7 @@ bool readWholeFile(const char* name, std::vector<uint8_t>& bytes) {
 }
 
 HRESULT load(const char* name, DecodedImage& image) {
-    std::vector<uint8_t> bytes;
+    PixelBytes bytes;  // filled by fread
     if (name == nullptr || !readWholeFile(name, bytes)) {
         return D3DERR_NOTFOUND;
     }
@@ -57,8 +56,8 @@ bool applyColorKey(DecodedImage& image, D3DCOLOR key) {
 }
 
 // Nearest-texel scaling to a size the caller asked for.
-std::vector<uint8_t> scaled(const DecodedImage& image, UINT width, UINT height) {
-    std::vector<uint8_t> out(size_t(width) * height * 4);
+PixelBytes scaled(const DecodedImage& image, UINT width, UINT height) {
+    PixelBytes out(size_t(width) * height * 4);
     for (UINT y = 0; y < height; ++y) {
         UINT sy = UINT(uint64_t(y) * image.height / height);
         for (UINT x = 0; x < width; ++x) {
@@ -114,7 +113,7 @@ TARVINE_PLATFORM_API HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* devi
     if (FAILED(result)) {
         return result;
     }
-    std::vector<uint8_t> resized;
+    PixelBytes resized;
     const uint8_t* pixels = image.bgra.data();
     if (w != image.width || h != image.height) {
         resized = scaled(image, w, h);

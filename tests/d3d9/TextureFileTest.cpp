@@ -112,6 +112,25 @@ TEST_F(D3d9TextureFiles, JpegDecodesNearTheOriginal) {
     texture->Release();
 }
 
+// A file texture's smaller levels are 2 x 2 means of the level above.
+TEST_F(D3d9TextureFiles, MipLevelsAreBoxFilteredFromTheFile) {
+    D3DXIMAGE_INFO info{};
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(loadAsTheHostDoes(device, file("mips.bmp", bmp24BottomUp()), info, &texture), D3D_OK);
+    ASSERT_EQ(texture->GetLevelCount(), 3u);
+    auto level = [&](UINT index) {
+        IDirect3DSurface9* surface = nullptr;
+        texture->GetSurfaceLevel(index, &surface);
+        Image image = readSurface(surface);
+        surface->Release();
+        return image.pixels;
+    };
+    // (red + green + black + grey) / 4 and (blue + white + yellow + cyan) / 4, rounded.
+    EXPECT_EQ(level(1), (std::vector<uint32_t>{0xff606020, 0xff80bfbf}));
+    EXPECT_EQ(level(2), (std::vector<uint32_t>{0xff709070}));
+    texture->Release();
+}
+
 TEST_F(D3d9TextureFiles, ColourKeyMakesMatchingPixelsTransparent) {
     D3DXIMAGE_INFO info{};
     IDirect3DTexture9* texture = nullptr;
