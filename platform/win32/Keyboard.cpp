@@ -4,7 +4,8 @@
 // from its position (SDL's scancode), as Win32 layouts do. Characters follow
 // a US layout, except that a key whose SDL keycode shows another character
 // in the layout (a Latin-1 letter such as 'ä', or other punctuation) makes
-// that character: the keycode is learned as the key is pressed.
+// that character: the keymap is read when video starts and when it changes,
+// and the text SDL reports after a press teaches what the key makes with Shift.
 #include <array>
 #include <cstring>
 
@@ -18,6 +19,11 @@ struct KeyboardState {
     std::array<BYTE, 256> keys{};
     // The unshifted character the layout puts on a virtual key, 0 = US.
     std::array<BYTE, 256> layoutCharacter{};
+    // The character it makes with Shift, as typed text has shown it, 0 = not seen.
+    std::array<BYTE, 256> layoutShifted{};
+    // The last press that may be followed by its text: key and Shift.
+    BYTE pressedKey = 0;
+    bool pressedWithShift = false;
 };
 
 KeyboardState& keyboard() {
@@ -158,6 +164,10 @@ int controlCharacter(UINT key) {
 int plainCharacter(UINT key, bool shift, bool capsLock) {
     static const char shiftedDigits[] = ")!@#$%^&*(";
     BYTE layout = key < 256 ? keyboard().layoutCharacter[key] : 0;
+    BYTE layoutShifted = key < 256 ? keyboard().layoutShifted[key] : 0;
+    if (shift && layoutShifted != 0 && !isLetter(key)) {
+        return layoutShifted;
+    }
     if (isLetter(key)) {
         bool capital = shift != capsLock;
         return capital ? static_cast<int>(key) : static_cast<int>(key - 'A' + 'a');
@@ -210,8 +220,34 @@ BYTE usKeyMaking(SDL_Keycode keycode) {
 
 }  // namespace
 
+void keyPressedWith(BYTE key, Uint16 modifiers) {
+    auto& state = keyboard();
+    bool plain = (modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_MODE)) == 0;
+    state.pressedKey = plain && !isLetter(key) ? key : 0;
+    state.pressedWithShift = (modifiers & KMOD_SHIFT) != 0;
+}
+
+void learnTypedText(const char* text) {
+    auto& state = keyboard();
+    BYTE key = state.pressedKey;
+    state.pressedKey = 0;
+    // One character of Latin-1 in UTF-8: one byte below 0x80, or two.
+    auto bytes = reinterpret_cast<const unsigned char*>(text);
+    int character = 0;
+    if (bytes[0] >= 0x21 && bytes[0] < 0x7F && bytes[1] == 0) {
+        character = bytes[0];
+    } else if ((bytes[0] == 0xC2 || bytes[0] == 0xC3) && (bytes[1] & 0xC0) == 0x80 && bytes[2] == 0) {
+        character = ((bytes[0] & 0x1F) << 6) | (bytes[1] & 0x3F);
+    }
+    if (key == 0 || character < 0x21 || (character >= 0x7F && character < 0xA0)) {
+        return;
+    }
+    (state.pressedWithShift ? state.layoutShifted : state.layoutCharacter)[key] = static_cast<BYTE>(character);
+}
+
 void learnLayout() {
     keyboard().layoutCharacter.fill(0);
+    keyboard().layoutShifted.fill(0);
     for (int scancode = SDL_SCANCODE_A; scancode <= SDL_SCANCODE_NONUSBACKSLASH; ++scancode) {
         SDL_Keysym key{};
         key.scancode = static_cast<SDL_Scancode>(scancode);

@@ -97,6 +97,8 @@ void translateKey(const SDL_KeyboardEvent& event) {
     }
     if (!down) {
         bits |= 1u << 31;
+    } else {
+        keyPressedWith(virtualKey, event.keysym.mod);
     }
     postInput(window->handle, message, virtualKey, static_cast<LPARAM>(bits));
 }
@@ -153,6 +155,9 @@ void translate(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             translateKey(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            learnTypedText(event.text.text);
             break;
         case SDL_KEYMAPCHANGED:
             learnLayout();

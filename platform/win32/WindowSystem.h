@@ -98,6 +98,10 @@ void noteKeyMessage(UINT message, WPARAM wParam);
 bool keyHeld(int virtualKey);
 // Learns the characters of the current layout's keys from SDL's keymap.
 void learnLayout();
+// A key was pressed with these modifiers; the text SDL reports next (a
+// single Latin-1 character) is what the key makes with them.
+void keyPressedWith(BYTE virtualKey, Uint16 modifiers);
+void learnTypedText(const char* utf8);
 // Brings the toggle states in line with SDL's modifier state.
 void syncToggles(SDL_Keymod modifiers);
 

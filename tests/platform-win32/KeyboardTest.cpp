@@ -2,6 +2,8 @@
 // the keyboard state the dispatched messages leave, and ToAscii.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform-win32/WindowRecorder.h"
 #include "win32/WindowBridge.h"
 
@@ -32,6 +34,13 @@ void pushKey(HWND window, bool down, SDL_Scancode scancode, SDL_Keycode keycode,
     event.key.keysym.scancode = scancode;
     event.key.keysym.sym = keycode;
     event.key.keysym.mod = modifiers;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+}
+
+void pushText(const char* text) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
     ASSERT_EQ(SDL_PushEvent(&event), 1);
 }
 
@@ -237,4 +246,29 @@ TEST(Win32Keyboard, LayoutKeysMakeTheirLatin1Characters) {
     }
     std::vector<WPARAM> expected{0xE4, 0xDF, 0xE9};
     EXPECT_EQ(chars, expected);
+}
+
+TEST(Win32Keyboard, TypedTextTeachesWhatLayoutKeysMakeWithShift) {
+    HWND window = makeWindow();
+    pump();
+    // German: Shift+7 makes '/', Shift+ß makes '?', Shift+' (the ä key) makes 'Ä'.
+    pushKey(window, true, SDL_SCANCODE_7, SDLK_7, KMOD_LSHIFT);
+    pushText("/");
+    pushKey(window, true, SDL_SCANCODE_MINUS, 0xDF, KMOD_LSHIFT);
+    pushText("?");
+    // Text that is no single Latin-1 character, or follows no press, teaches nothing.
+    pushKey(window, true, SDL_SCANCODE_E, SDLK_e, KMOD_LSHIFT);
+    pushKey(window, true, SDL_SCANCODE_8, SDLK_8, KMOD_LSHIFT);
+    pushText("\xE2\x82\xAC");  // the euro sign
+    pushText(";");
+    pushKey(window, true, SDL_SCANCODE_9, SDLK_9, KMOD_LSHIFT | KMOD_LCTRL);
+    pushText("x");
+    pump();
+    EXPECT_EQ(character('7', {VK_SHIFT}), '/');
+    EXPECT_EQ(character('7'), '7');
+    EXPECT_EQ(character(VK_OEM_MINUS, {VK_SHIFT}), '?');
+    EXPECT_EQ(character(VK_OEM_MINUS), 0xDF);
+    EXPECT_EQ(character('8', {VK_SHIFT}), '*');
+    EXPECT_EQ(character('9', {VK_SHIFT}), '(');
+    EXPECT_EQ(character('E', {VK_SHIFT}), 'E');
 }
