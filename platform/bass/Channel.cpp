@@ -58,6 +58,7 @@ void Channel::play(bool restart, Clock::time_point now) {
     }
     if (state_ != PlayState::Playing) {
         state_ = PlayState::Playing;
+        gainsSet_ = false;  // starts at its volume as it is now
         heardStart_ = position_;
         heardSpan_ = 0;
         heardTime_ = now;
@@ -207,6 +208,15 @@ void Channel::mixInto(float* out, size_t frames, Clock::time_point now) {
     // The largest block whose source frames, one past the last and the
     // carried one included, fit in the source buffer.
     const size_t most = std::max<size_t>(1, size_t((kSourceFrames - 4) / step));
+    // A change of volume or pan is ramped over the block, so fades do not click.
+    const Gains target = targetGains();
+    const Gains start = gainsSet_ ? gains_ : target;
+    auto gainsAt = [&](size_t frame) {
+        const float t = float(frame) / float(frames);
+        return Gains{start.left + (target.left - start.left) * t, start.right + (target.right - start.right) * t};
+    };
+    gains_ = target;
+    gainsSet_ = true;
     size_t done = 0;
     while (done < frames && state_ == PlayState::Playing) {
         size_t count = std::min(frames - done, most);
@@ -218,7 +228,7 @@ void Channel::mixInto(float* out, size_t frames, Clock::time_point now) {
             std::fill(at + got * channels_, at + wanted * channels_, 0.0f);  // past the end
             sourceFill_ = needed;
         }
-        addFrames(out + done * 2, count, step);
+        addFrames(out + done * 2, count, step, gainsAt(done), gainsAt(done + count));
         double next = phase_ + count * step;
         size_t advance = size_t(next);
         phase_ = next - double(advance);
@@ -241,28 +251,38 @@ void Channel::mixInto(float* out, size_t frames, Clock::time_point now) {
     }
 }
 
-void Channel::addFrames(float* out, size_t frames, double step) {
-    const float left = volume * std::min(1.0f, 1.0f - pan);
-    const float right = volume * std::min(1.0f, 1.0f + pan);
+Channel::Gains Channel::targetGains() const {
+    return {volume * std::min(1.0f, 1.0f - pan), volume * std::min(1.0f, 1.0f + pan)};
+}
+
+void Channel::addFrames(float* out, size_t frames, double step, Gains from, Gains to) {
     const unsigned width = channels_;
     const unsigned second = width > 1 ? 1 : 0;
     const float* source = source_.data();
-    if (step == 1.0 && phase_ == 0.0) {
-        for (size_t j = 0; j < frames; ++j) {
-            const float* frame = source + j * width;
-            out[j * 2] += frame[0] * left;
-            out[j * 2 + 1] += frame[second] * right;
-        }
-        return;
-    }
+    const float leftStep = (to.left - from.left) / float(frames);
+    const float rightStep = (to.right - from.right) / float(frames);
+    float left = from.left;
+    float right = from.right;
+    const bool direct = step == 1.0 && phase_ == 0.0;
     for (size_t j = 0; j < frames; ++j) {
-        double x = phase_ + j * step;
-        size_t i = size_t(x);
-        float f = float(x - double(i));
-        const float* a = source + i * width;
-        const float* b = a + width;
-        out[j * 2] += (a[0] + (b[0] - a[0]) * f) * left;
-        out[j * 2 + 1] += (a[second] + (b[second] - a[second]) * f) * right;
+        float l, r;
+        if (direct) {
+            const float* frame = source + j * width;
+            l = frame[0];
+            r = frame[second];
+        } else {
+            double x = phase_ + j * step;
+            size_t i = size_t(x);
+            float f = float(x - double(i));
+            const float* a = source + i * width;
+            const float* b = a + width;
+            l = a[0] + (b[0] - a[0]) * f;
+            r = a[second] + (b[second] - a[second]) * f;
+        }
+        out[j * 2] += l * left;
+        out[j * 2 + 1] += r * right;
+        left += leftStep;
+        right += rightStep;
     }
 }
 

@@ -69,7 +69,13 @@ private:
     size_t pull(float* out, size_t frames);
     void restartAt(uint64_t frame);
     void remember(const float* frames, size_t count);
-    void addFrames(float* out, size_t frames, double step);
+    struct Gains {
+        float left;
+        float right;
+    };
+    Gains targetGains() const;
+    // Adds `frames` resampled frames, the gains going from `from` to `to`.
+    void addFrames(float* out, size_t frames, double step, Gains from, Gains to);
 
     const ChannelKind kind_;
     const DWORD flags_;
@@ -97,6 +103,10 @@ private:
     uint64_t heardSpan_ = 0;
     double heardRate_ = 0.0;
     Clock::time_point heardTime_{};
+
+    // The gains the latest block ended with.
+    Gains gains_{1.0f, 1.0f};
+    bool gainsSet_ = false;
 
     // The latest frames sounded, a ring.
     std::vector<float> history_;

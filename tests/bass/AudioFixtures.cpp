@@ -56,7 +56,7 @@ Bytes sineWav(const SineSpec& spec, bool asFloat) {
     putText(out, "data");
     put32(out, dataBytes);
     for (uint64_t i = 0; i < frames; ++i) {
-        double v = sineAt(spec.frequency, spec.amplitude, spec.rate, i);
+        double v = sineAt(spec.frequency, spec.amplitude, spec.rate, i, spec.phase);
         for (unsigned c = 0; c < spec.channels; ++c) {
             if (asFloat) {
                 float f = float(v);
@@ -137,7 +137,7 @@ Bytes sineOgg(const SineSpec& spec) {
     const uint64_t frames = uint64_t(spec.seconds * spec.rate);
     std::vector<float> samples(frames * spec.channels);
     for (uint64_t i = 0; i < frames; ++i) {
-        const float v = float(sineAt(spec.frequency, spec.amplitude, spec.rate, i));
+        const float v = float(sineAt(spec.frequency, spec.amplitude, spec.rate, i, spec.phase));
         std::fill(samples.begin() + long(i * spec.channels), samples.begin() + long((i + 1) * spec.channels), v);
     }
     return encodeOgg(samples, spec.rate, spec.channels);

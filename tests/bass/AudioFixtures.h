@@ -14,8 +14,8 @@ using Bytes = std::vector<uint8_t>;
 constexpr double kPi = 3.14159265358979323846;
 
 // The sine's value at frame `i` (every channel carries the same).
-inline double sineAt(double frequency, double amplitude, unsigned rate, uint64_t i) {
-    return amplitude * std::sin(2.0 * kPi * frequency * double(i) / rate);
+inline double sineAt(double frequency, double amplitude, unsigned rate, uint64_t i, double phase = 0.0) {
+    return amplitude * std::sin(2.0 * kPi * frequency * double(i) / rate + phase);
 }
 
 struct SineSpec {
@@ -24,6 +24,7 @@ struct SineSpec {
     unsigned rate = 44100;
     unsigned channels = 2;
     double amplitude = 0.5;
+    double phase = 0.0;  // frequency 0 and phase pi/2 give a constant level
 };
 
 // A 16-bit PCM WAV (or 32-bit float with `asFloat`).

@@ -1,6 +1,7 @@
 // The real output: with SDL's disk driver the mix lands in a file, which must
 // hold the stream's samples at the channel's and the master volume.
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -16,11 +17,18 @@ class BassDiskOutput : public SoundTest {};
 
 // Plays `sine` from a WAV through the disk driver at the given volumes and
 // answers what the output file holds, as stereo float frames.
-std::vector<float> playToDisk(TempFolder& folder, const SineSpec& sine, float volume, float master) {
+// With `newVolume` >= 0 the driver runs in real time and the volume changes
+// to it a moment into the sound; otherwise the driver runs flat out.
+std::vector<float> playToDisk(TempFolder& folder, const SineSpec& sine, float volume, float master,
+                              float newVolume = -1.0f) {
     const std::string output = folder.path("mix.raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    if (newVolume < 0.0f) {
+        setenv("SDL_DISKAUDIODELAY", "0", 1);
+    } else {
+        unsetenv("SDL_DISKAUDIODELAY");
+    }
     const std::string path = folder.path("sine.wav");
     writeFile(path, sineWav(sine));
 
@@ -30,6 +38,10 @@ std::vector<float> playToDisk(TempFolder& folder, const SineSpec& sine, float vo
     EXPECT_TRUE(BASS_ChannelSetAttribute(handle, BASS_ATTRIB_VOL, volume));
     EXPECT_TRUE(BASS_SetVolume(master));
     EXPECT_TRUE(BASS_ChannelPlay(handle, FALSE));
+    if (newVolume >= 0.0f) {
+        std::this_thread::sleep_for(150ms);
+        EXPECT_TRUE(BASS_ChannelSetAttribute(handle, BASS_ATTRIB_VOL, newVolume));
+    }
     for (int wait = 0; wait < 500 && BASS_ChannelIsActive(handle) == BASS_ACTIVE_PLAYING; ++wait) {
         std::this_thread::sleep_for(10ms);
     }
@@ -75,6 +87,31 @@ TEST_F(BassDiskOutput, PlayedStreamIsWrittenSampleForSample) {
             ASSERT_EQ(mix[(start + i) * 2], 0.0f) << "silence after the end, frame " << i;
         }
     }
+}
+
+TEST_F(BassDiskOutput, VolumeChangesAreRampedNotStepped) {
+    SineSpec level;  // a constant 0.5
+    level.frequency = 0.0;
+    level.phase = kPi / 2;
+    level.seconds = 0.4;
+    const std::vector<float> mix = playToDisk(folder, level, 1.0f, 1.0f, 0.2f);
+    size_t first = 0;
+    size_t last = mix.size();
+    while (first < mix.size() && mix[first] == 0.0f) {
+        ++first;
+    }
+    while (last > first && mix[last - 1] == 0.0f) {
+        --last;
+    }
+    ASSERT_GT(last - first, 2 * 10000u);
+    EXPECT_NEAR(mix[first], 0.5f, 1e-3);
+    EXPECT_NEAR(mix[last - 1], 0.1f, 1e-3);
+    // A step from 0.5 to 0.1 spread over a block of 1024 frames is 0.0004 a frame.
+    float steepest = 0.0f;
+    for (size_t i = first + 2; i < last; i += 2) {
+        steepest = std::max(steepest, std::fabs(mix[i] - mix[i - 2]));
+    }
+    EXPECT_LT(steepest, 0.001f);
 }
 
 }  // namespace
