@@ -95,6 +95,11 @@ TEST_F(D3d9TextureFiles, JpegDecodesNearTheOriginal) {
     EXPECT_EQ(info.Height, 8u);
     EXPECT_EQ(info.Format, D3DFMT_X8R8G8B8);
     EXPECT_EQ(info.ImageFileFormat, D3DXIFF_JPG);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->SetTexture(0, texture);
+    drawQuad(8, 8, 24, 16, 0xffffffff);
+    device->SetTexture(0, nullptr);
+    Image drawn = backBuffer();
     IDirect3DSurface9* surface = nullptr;
     texture->GetSurfaceLevel(0, &surface);
     Image image = readSurface(surface);
@@ -108,6 +113,8 @@ TEST_F(D3d9TextureFiles, JpegDecodesNearTheOriginal) {
     };
     EXPECT_TRUE(near(image.at(2, 3), 0xffff0000));
     EXPECT_TRUE(near(image.at(13, 3), 0xff0000ff));
+    EXPECT_TRUE(near(drawn.at(8 + 2, 8 + 3), 0xffff0000));
+    EXPECT_TRUE(near(drawn.at(8 + 13, 8 + 3), 0xff0000ff));
     surface->Release();
     texture->Release();
 }
