@@ -68,6 +68,9 @@ void Mixer::sweep(std::vector<std::shared_ptr<Channel>>& freed) {
 }
 
 void Mixer::mix(float* out, size_t frames) {
+    if (frames == 0) {
+        return;
+    }
     std::fill(out, out + frames * 2, 0.0f);
     const auto now = Clock::now();
     {
@@ -81,10 +84,15 @@ void Mixer::mix(float* out, size_t frames) {
             channel.mixInto(out, frames, now);
         }
     }
+    // The master volume is ramped from the last block's like a channel's.
     const float master = master_.load();
-    for (size_t i = 0; i < frames * 2; ++i) {
-        out[i] = std::clamp(out[i] * master, -1.0f, 1.0f);
+    const float step = (master - appliedMaster_) / float(frames);
+    float gain = appliedMaster_;
+    for (size_t i = 0; i < frames; ++i, gain += step) {
+        out[i * 2] = std::clamp(out[i * 2] * gain, -1.0f, 1.0f);
+        out[i * 2 + 1] = std::clamp(out[i * 2 + 1] * gain, -1.0f, 1.0f);
     }
+    appliedMaster_ = master;
 }
 
 }  // namespace bass

@@ -40,6 +40,7 @@ private:
 
     const unsigned rate_;
     std::atomic<float> master_{1.0f};
+    float appliedMaster_ = 1.0f;  // output thread only
     std::mutex mutex_;
     std::map<DWORD, std::shared_ptr<Channel>> channels_;
 };

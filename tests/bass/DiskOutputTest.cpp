@@ -33,10 +33,11 @@ std::vector<float> playToDisk(TempFolder& folder, const SineSpec& sine, float vo
     writeFile(path, sineWav(sine));
 
     EXPECT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr));
+    EXPECT_TRUE(BASS_SetVolume(master));
     DWORD handle = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, 0);
     EXPECT_NE(handle, 0u);
     EXPECT_TRUE(BASS_ChannelSetAttribute(handle, BASS_ATTRIB_VOL, volume));
-    EXPECT_TRUE(BASS_SetVolume(master));
+    std::this_thread::sleep_for(30ms);  // the master volume ramps to its value before the sound starts
     EXPECT_TRUE(BASS_ChannelPlay(handle, FALSE));
     if (newVolume >= 0.0f) {
         std::this_thread::sleep_for(150ms);
