@@ -1,7 +1,9 @@
 // Whole-run figures of the bundled demo: it runs in a run folder of its own
 // with the fps line switched on, and the times of those lines on standard
 // output give the time to the first presented frame and the frame rates;
-// the kernel's account of the finished child gives its peak memory.
+// the kernel's account of the finished child gives its peak memory. Its
+// standard output is a pseudo-terminal, so each line arrives when printed.
+#include <pty.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -58,25 +60,25 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
-    int out[2];
-    if (pipe(out) != 0) return 1;
+    int terminal = -1, childSide = -1;
+    if (openpty(&terminal, &childSide, nullptr, nullptr, nullptr) != 0) return 1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_adddup2(&actions, childSide, STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, terminal);
     char program[] = "./tarvine";
     char script[] = "figures.xml";
     char* childArgv[] = {program, script, nullptr};
     Clock::time_point start = Clock::now();
     pid_t child;
     if (posix_spawn(&child, program, &actions, nullptr, childArgv, environ) != 0) return 1;
-    close(out[1]);
+    close(childSide);
 
     // Every fps line is one frame about to be presented.
     std::vector<double> frameTimes;   // seconds from the start of the process
-    FILE* lines = fdopen(out[0], "r");
+    FILE* lines = fdopen(terminal, "r");
     char line[512];
-    while (std::fgets(line, sizeof line, lines) != nullptr) {
+    while (std::fgets(line, sizeof line, lines) != nullptr) {   // ends with EIO once the child is gone
         if (std::strncmp(line, "fps ", 4) == 0) {
             frameTimes.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         }

@@ -138,6 +138,7 @@ private:
         previousSigpipe = signal(SIGPIPE, SIG_IGN);
         VideoSettings settings{encoder, output, wavPath, width, height, values.number(Rate)};
         if (!pipe.start(settings)) {
+            signal(SIGPIPE, previousSigpipe);
             kernel->log("capture: cannot start %s", encoder.c_str());
             return false;
         }
