@@ -316,7 +316,14 @@ protected:
 class TextureHolder {
 public:
     TextureHolder() : texture(nullptr), bitsPerPixel(0) {}
-    virtual ~TextureHolder();   // releases the Direct3D texture
+    // Releases the Direct3D texture. Defined here, so every module has the
+    // class's type information (a sanitizer's type checks need it).
+    virtual ~TextureHolder() {
+        if (texture != nullptr) {
+            texture->Release();
+            texture = nullptr;
+        }
+    }
 
     IDirect3DTexture9* texture; // null when none could be made
     int32_t bitsPerPixel;       // 32 or 24 for a file texture, 0 for a created one

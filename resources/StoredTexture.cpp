@@ -2,13 +2,6 @@
 
 #include "d3dx9.h"
 
-TextureHolder::~TextureHolder() {
-    if (texture != nullptr) {
-        texture->Release();
-        texture = nullptr;
-    }
-}
-
 void StoredTexture::loadFromFile(IDirect3DDevice9* device, const char* fileName) {
     if (device == nullptr) {
         return;

@@ -27,10 +27,8 @@ bool readWholeFile(const std::string& path, size_t limit, std::string& text) {
     return !failed;
 }
 
-// Whether the device made or decoded the texture. TextureHolder's type
-// information lives in the host, out of a module's reach, so the sanitizer's
-// dynamic type check of this one access is left out.
-__attribute__((no_sanitize("vptr"))) bool hasDeviceTexture(const Texture* texture) {
+// Whether the device made or decoded the texture.
+bool hasDeviceTexture(const Texture* texture) {
     return texture != nullptr && texture->texture != nullptr;
 }
 
