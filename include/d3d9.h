@@ -6,6 +6,15 @@
 // clip-space z from 0 to w, D3DCOLOR as ARGB (bytes B, G, R, A in memory),
 // texture coordinate (0, 0) at the top-left texel, pixel centres at integer
 // screen coordinates, and locked surfaces with rows top-down.
+//
+// What the fixed-function pipeline offers: positions XYZ or XYZRHW, a diffuse
+// colour (opaque white when absent) and one texture coordinate set; texture
+// stage 0 with the operations DISABLE, SELECTARG1/2, MODULATE(2X/4X), ADD,
+// ADDSIGNED and SUBTRACT on TEXTURE, DIFFUSE, CURRENT and TFACTOR (with
+// COMPLEMENT and ALPHAREPLICATE); an operation on the texture with no texture
+// set passes the vertex colour on. Later stages are recorded but not drawn,
+// and D3DRS_LIGHTING is recorded but vertices are never lit: effects turn
+// lighting off, as Direct3D 9 code without normals must.
 #pragma once
 
 #include "windows.h"
