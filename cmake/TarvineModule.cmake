@@ -34,8 +34,12 @@ function(tarvine_add_test target)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  # The test environment goes on each test's command line through env(1):
+  # a list-valued ENVIRONMENT property does not survive test discovery.
+  set_target_properties(${target} PROPERTIES
+    CROSSCOMPILING_EMULATOR "env;${TARVINE_TEST_ENV};${T_ENV}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${TARVINE_TEST_ENV};${T_ENV}")
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
