@@ -148,6 +148,57 @@ Bytes bmp8RunLength() {
     return b;
 }
 
+Bytes bmp4Palette() {
+    auto p = pattern(false);
+    Bytes b = bmpHeaders(40, 2, 4, 0, 8, 8);
+    for (uint32_t colour : p) {
+        putBgr(b, colour);
+        b.push_back(0);
+    }
+    // Bottom row first, two pixels a byte, rows padded to four bytes.
+    for (uint8_t byte : {0x45, 0x67, 0, 0, 0x01, 0x23, 0, 0}) {
+        b.push_back(byte);
+    }
+    return b;
+}
+
+Bytes bmpCore24() {
+    Bytes b = {'B', 'M'};
+    put32(b, 14 + 12 + 24);
+    put32(b, 0);
+    put32(b, 14 + 12);
+    put32(b, 12);
+    put16(b, 4), put16(b, 2), put16(b, 1), put16(b, 24);
+    auto p = pattern(false);
+    for (int y = 1; y >= 0; --y) {
+        for (int x = 0; x < 4; ++x) {
+            putBgr(b, p[y * 4 + x]);
+        }
+    }
+    return b;
+}
+
+Bytes bmp1Bit() {
+    Bytes b = bmpHeaders(40, 2, 1, 0, 2, 8);
+    put32(b, 0x000000), put32(b, 0xffffff);
+    for (uint8_t byte : {0x50, 0, 0, 0, 0xa0, 0, 0, 0}) {  // bottom row 0101, top row 1010
+        b.push_back(byte);
+    }
+    return b;
+}
+
+Bytes bmp16Rgb565() {
+    Bytes b = bmpHeaders(40, 2, 16, 3, 3, 16);  // the three masks sit where a palette would
+    put32(b, 0xf800), put32(b, 0x07e0), put32(b, 0x001f);
+    const uint16_t rows[2][4] = {{0x0000, 0x0000, 0xffe0, 0x07ff}, {0xf800, 0x07e0, 0x001f, 0xffff}};
+    for (const auto& row : rows) {
+        for (uint16_t pixel : row) {
+            put16(b, pixel);
+        }
+    }
+    return b;
+}
+
 Bytes png(bool withAlpha) {
     auto p = pattern(withAlpha);
     png_image image{};

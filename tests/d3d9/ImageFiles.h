@@ -20,6 +20,10 @@ Bytes tgaColourMapped();
 Bytes bmp24BottomUp();
 Bytes bmp32TopDownWithAlpha();
 Bytes bmp8RunLength();
+Bytes bmp4Palette();           // the pattern through a 4-bit palette
+Bytes bmpCore24();             // the pattern under a 12-byte core header
+Bytes bmp1Bit();               // white, black, white, black / black, white, black, white
+Bytes bmp16Rgb565();           // the pattern with pixel (1, 1) black, bit fields 5-6-5
 Bytes png(bool withAlpha);
 Bytes gifWithTransparency();   // pixel (1, 1) transparent
 // 16 x 8: left half red, right half blue.

@@ -119,6 +119,37 @@ TEST_F(D3d9TextureFiles, JpegDecodesNearTheOriginal) {
     texture->Release();
 }
 
+TEST_F(D3d9TextureFiles, BitmapVariantsDecodeTheirPixels) {
+    std::vector<uint32_t> colours = pattern(false);
+    std::vector<uint32_t> withBlack = colours;
+    withBlack[5] = 0xff000000;
+    const std::vector<uint32_t> twoTone = {0xffffffff, 0xff000000, 0xffffffff, 0xff000000,
+                                           0xff000000, 0xffffffff, 0xff000000, 0xffffffff};
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::vector<uint32_t> expected;
+        D3DFORMAT sourceFormat;
+    } cases[] = {
+        {"four.bmp", bmp4Palette(), colours, D3DFMT_P8},
+        {"core.bmp", bmpCore24(), colours, D3DFMT_R8G8B8},
+        {"one.bmp", bmp1Bit(), twoTone, D3DFMT_P8},
+        {"565.bmp", bmp16Rgb565(), withBlack, D3DFMT_R5G6B5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        D3DXIMAGE_INFO info{};
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(loadAsTheHostDoes(device, file(c.name, c.bytes), info, &texture), D3D_OK);
+        EXPECT_EQ(info.Format, c.sourceFormat);
+        IDirect3DSurface9* surface = nullptr;
+        texture->GetSurfaceLevel(0, &surface);
+        EXPECT_EQ(readSurface(surface).pixels, c.expected);
+        surface->Release();
+        texture->Release();
+    }
+}
+
 // A file texture's smaller levels are 2 x 2 means of the level above.
 TEST_F(D3d9TextureFiles, MipLevelsAreBoxFilteredFromTheFile) {
     D3DXIMAGE_INFO info{};
