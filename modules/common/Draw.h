@@ -173,10 +173,8 @@ inline std::string texturePath(const std::string& name) {
     return name.find('/') == std::string::npos ? "data/textures/" + name : name;
 }
 
-// The Direct3D texture of a kernel's texture record, or null. The record's
-// type information lives in the host, out of a module's reach, so the
-// sanitizer's dynamic type check of this one read is left out.
-__attribute__((no_sanitize("vptr"))) inline IDirect3DTexture9* deviceTexture(const Texture* texture) {
+// The Direct3D texture of a kernel's texture record, or null.
+inline IDirect3DTexture9* deviceTexture(const Texture* texture) {
     return texture != nullptr ? texture->texture : nullptr;
 }
 
