@@ -477,6 +477,8 @@ TARVINE_PLATFORM_API void PostQuitMessage(int exitCode);
 // Lock, Num Lock) on. A pump that takes several messages before dispatching
 // them still sees each key with the modifiers held at its time.
 TARVINE_PLATFORM_API BOOL GetKeyboardState(PBYTE keyState);
+// Replaces the 256 key states, as a replayed key would find them.
+TARVINE_PLATFORM_API BOOL SetKeyboardState(LPBYTE keyState);
 TARVINE_PLATFORM_API SHORT GetKeyState(int virtualKey);
 // The character the key makes with that state (Shift, Caps Lock, Ctrl) in
 // the low byte of *characters, in Latin-1 (so 128-255 for the keyboard

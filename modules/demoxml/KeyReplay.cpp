@@ -29,29 +29,17 @@ int32_t keyMaking(const BYTE* state, uint8_t character) {
 
 }  // namespace
 
-KeyReplay::KeyReplay() : setKeyboardState(nullptr) {
-    // Looked up at run time: not every window system the driver runs on offers it.
-    if (HMODULE platform = GetModuleHandleA("libtarvine_platform.so")) {
-        FARPROC found = GetProcAddress(platform, "SetKeyboardState");
-        setKeyboardState = reinterpret_cast<SetKeyboardStateFunction>(reinterpret_cast<void*>(found));
-        FreeLibrary(platform);   // the host keeps the library loaded
-    }
-}
-
 std::string KeyReplay::problem(uint8_t character) const {
     BYTE state[256];
     GetKeyboardState(state);
     if (keyMaking(state, character) >= 0) {
         return {};
     }
-    if (setKeyboardState != nullptr) {
-        state[VK_SHIFT] |= 0x80;
-        if (keyMaking(state, character) >= 0) {
-            return {};
-        }
-        return "no key of the keyboard layout makes it";
+    state[VK_SHIFT] |= 0x80;
+    if (keyMaking(state, character) >= 0) {
+        return {};
     }
-    return "no key makes it without Shift, which this window system cannot hold for a replayed key";
+    return "no key of the keyboard layout makes it";
 }
 
 bool KeyReplay::send(KernelInterface& kernel, uint8_t character) const {
@@ -61,9 +49,6 @@ bool KeyReplay::send(KernelInterface& kernel, uint8_t character) const {
         kernel.keyEvent(key, 1);
         return true;
     }
-    if (setKeyboardState == nullptr) {
-        return false;
-    }
     BYTE shifted[256];
     std::memcpy(shifted, saved, sizeof shifted);
     shifted[VK_SHIFT] |= 0x80;
@@ -71,9 +56,9 @@ bool KeyReplay::send(KernelInterface& kernel, uint8_t character) const {
     if (key < 0) {
         return false;
     }
-    setKeyboardState(shifted);
+    SetKeyboardState(shifted);
     kernel.keyEvent(key, 1);
-    setKeyboardState(saved);
+    SetKeyboardState(saved);
     return true;
 }
 

@@ -2,8 +2,7 @@
 // key takes. The key is the one the window system's ToAscii turns into that
 // character under the present keyboard state (the US key first, then any
 // key of the layout); where only a shifted key makes it, Shift is held in
-// the keyboard state for the call, when the window system offers
-// SetKeyboardState.
+// the keyboard state (SetKeyboardState) for the call.
 #pragma once
 
 #include <cstdint>
@@ -15,16 +14,10 @@ namespace demoxml {
 
 class KeyReplay {
 public:
-    KeyReplay();
-
     // Empty when the character can be replayed, else why not.
     std::string problem(uint8_t character) const;
     // Sends the character's key press; false when it cannot be replayed.
     bool send(KernelInterface& kernel, uint8_t character) const;
-
-private:
-    using SetKeyboardStateFunction = int (*)(unsigned char*);
-    SetKeyboardStateFunction setKeyboardState;
 };
 
 }  // namespace demoxml

@@ -334,6 +334,14 @@ BOOL GetKeyboardState(PBYTE keyState) {
     return TRUE;
 }
 
+BOOL SetKeyboardState(LPBYTE keyState) {
+    if (keyState == nullptr) {
+        return FALSE;
+    }
+    std::memcpy(platform::win32::keyboard().keys.data(), keyState, 256);
+    return TRUE;
+}
+
 SHORT GetKeyState(int virtualKey) {
     BYTE state = platform::win32::keyboard().keys[virtualKey & 0xFF];
     return static_cast<SHORT>(((state & 0x80) ? 0x8000 : 0) | (state & 0x01));

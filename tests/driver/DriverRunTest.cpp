@@ -155,19 +155,25 @@ TEST_F(DriverRun, PastedKeyLogLineReplaysThroughTheLivePath) {
                            "<timeline end=\"1.0\">\n"
                            "\t<event time=\"0.6\" bank=\"2\" trigger=\"k\"/>\n"
                            "\t<event time=\"0.3\" bank=\"1\" trigger=\"7\"/>\n"
+                           "\t<event time=\"0.8\" bank=\"3\" trigger=\"K\"/>\n"
                            "</timeline></demo>\n");
     EXPECT_EQ(result.exitStatus, 0);
-    float seven = -1, k = -1;
+    float seven = -1, k = -1, capital = -1;
     int bankSeven = -1, bankK = -1;
     for (const std::string& line : tarvine::test::splitLines(log)) {
         char c;
         int bank;
         float time;
         if (std::sscanf(line.c_str(), "probe trigger %c bank %d time %f", &c, &bank, &time) == 3) {
+            if (c == 'K') {
+                capital = time;   // a shifted character: replayed with Shift held
+                continue;
+            }
             (c == 'k' ? k : seven) = time;
             (c == 'k' ? bankK : bankSeven) = bank;
         }
     }
+    EXPECT_NEAR(capital, 0.8f, 0.001f) << log;
     // Each reaches the listener before the first frame that starts at its time.
     EXPECT_NEAR(seven, 0.3f, 0.001f) << log;
     EXPECT_NEAR(k, 0.6f, 0.001f) << log;
@@ -177,6 +183,7 @@ TEST_F(DriverRun, PastedKeyLogLineReplaysThroughTheLivePath) {
     std::string keylog = folder.readFile("keylog.txt");
     EXPECT_NE(keylog.find("bank=\"1\" trigger=\"7\"/>"), std::string::npos) << keylog;
     EXPECT_NE(keylog.find("bank=\"2\" trigger=\"k\"/>"), std::string::npos) << keylog;
+    EXPECT_NE(keylog.find("bank=\"3\" trigger=\"K\"/>"), std::string::npos) << keylog;
 }
 
 

@@ -13,12 +13,10 @@ TEST(DriverKeyReplay, PlainCharactersHaveAKey) {
     }
 }
 
-TEST(DriverKeyReplay, ShiftedCharactersNeedTheKeyboardStateSetter) {
+TEST(DriverKeyReplay, ShiftedCharactersAreReplayedWithShiftHeld) {
     demoxml::KeyReplay replay;
-    // Without Caps Lock or Shift held, no key alone makes a capital.
-    std::string problem = replay.problem('K');
-    if (!problem.empty()) {
-        EXPECT_NE(problem.find("Shift"), std::string::npos) << problem;
+    for (char c : {'K', 'Z', '!', '?', '{', '"'}) {
+        EXPECT_EQ(replay.problem(static_cast<uint8_t>(c)), "") << c;
     }
     EXPECT_NE(replay.problem(0xE9), "") << "no key of the US layout makes it";
 }
