@@ -110,11 +110,11 @@ void mixChannel(benchmark::State& state, bass::DecoderResult opened, bass::Chann
     }
     bass::Mixer mixer(kRate);
     auto channel = std::make_shared<bass::Channel>(kind, BASS_SAMPLE_LOOP, std::move(opened.decoder), kRate);
-    channel->play(false, bass::Clock::now());
+    channel->play(false);
     mixer.add(channel);
     std::vector<float> out(kBlock * 2);
     for (auto _ : state) {
-        pullOneSecond([&](size_t count) { mixer.mix(out.data(), count); });
+        pullOneSecond([&](size_t count) { mixer.mix(out.data(), count, bass::Clock::now()); });
         benchmark::DoNotOptimize(out.data());
     }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bass.h"
+#include "bass/Output.h"
 
 namespace bass {
 namespace {
@@ -52,16 +53,14 @@ DWORD Channel::activity(bool outputRunning) const {
 
 bool Channel::dueForFree() const { return (flags_ & BASS_STREAM_AUTOFREE) && stoppedOnce_ && state_ == PlayState::Stopped; }
 
-void Channel::play(bool restart, Clock::time_point now) {
+void Channel::play(bool restart) {
     if (restart || ended_) {
         seek(0);
     }
     if (state_ != PlayState::Playing) {
         state_ = PlayState::Playing;
         gainsSet_ = false;  // starts at its volume as it is now
-        heardStart_ = position_;
-        heardSpan_ = 0;
-        heardTime_ = now;
+        heardFrom(position_);
     }
 }
 
@@ -91,21 +90,52 @@ void Channel::settle(Clock::time_point now) {
     if (heard != position_) {
         seek(heard);
     }
-    heardStart_ = position_;
-    heardSpan_ = 0;
+    heardFrom(position_);
+    heard_[0].slack = 0;  // held until the output mixes again
+}
+
+void Channel::restartClock() {
+    if (!decoding() && state_ == PlayState::Playing) {
+        heardFrom(position_);
+    }
 }
 
 uint64_t Channel::position(Clock::time_point now) const {
-    if (decoding() || state_ != PlayState::Playing) {
+    if (decoding() || state_ != PlayState::Playing || heardCount_ == 0) {
         return position_;
     }
-    double elapsed = std::chrono::duration<double>(now - heardTime_).count();
-    uint64_t advance = std::min<uint64_t>(heardSpan_, uint64_t(std::max(0.0, elapsed * heardRate_)));
-    uint64_t heard = heardStart_ + advance;
+    // The latest block whose time has come; before the first, its start.
+    size_t index = heardCount_;
+    while (index > 0 && heard_[index - 1].time > now) {
+        --index;
+    }
+    uint64_t heard = heard_[0].start;
+    if (index > 0) {
+        const HeardBlock& block = heard_[index - 1];
+        heard = block.start;
+        double elapsed = std::chrono::duration<double>(now - block.time).count();
+        heard += std::min<uint64_t>(block.span + block.slack, uint64_t(std::max(0.0, elapsed * block.rate)));
+    }
     if ((flags_ & BASS_SAMPLE_LOOP) && length_ > 0) {
         return heard % length_;
     }
     return std::min(heard, length_);
+}
+
+void Channel::heardFrom(uint64_t frame) {
+    const auto now = Clock::now();
+    const double rate = playRate;
+    heard_[0] = HeardBlock{now, frame, 0, rate, uint64_t(double(kOutputBlockFrames) * rate / deviceRate_)};
+    heardCount_ = 1;
+    nextHeard_ = now;
+}
+
+void Channel::addHeard(const HeardBlock& block) {
+    if (heardCount_ == kHeardBlocks) {
+        std::move(heard_ + 1, heard_ + kHeardBlocks, heard_);
+        --heardCount_;
+    }
+    heard_[heardCount_++] = block;
 }
 
 bool Channel::seek(uint64_t frame) {
@@ -132,8 +162,7 @@ void Channel::restartAt(uint64_t frame) {
     sourceFill_ = 0;
     phase_ = 0.0;
     ended_ = false;
-    heardStart_ = frame;
-    heardSpan_ = 0;
+    heardFrom(frame);
 }
 
 size_t Channel::pull(float* out, size_t frames) {
@@ -196,15 +225,18 @@ void Channel::copyRecent(float* out, size_t frames) const {
     }
 }
 
-void Channel::mixInto(float* out, size_t frames, Clock::time_point now) {
-    if (decoding() || state_ != PlayState::Playing) {
+void Channel::mixInto(float* out, size_t frames, Clock::time_point due) {
+    if (decoding() || state_ != PlayState::Playing || frames == 0) {
         return;
     }
     const double step = double(playRate) / deviceRate_;
-    heardStart_ = position_;
-    heardSpan_ = 0;
-    heardRate_ = playRate;
-    heardTime_ = now;
+    // The block follows the one before without a gap, kept within a block's
+    // time of when it is due, so an output clock that runs fast or slow is
+    // followed and a late output is caught up with.
+    const auto blockTime =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(frames) / deviceRate_));
+    HeardBlock block{std::clamp(nextHeard_, due - blockTime, due + blockTime), position_, 0, playRate,
+                     uint64_t(double(frames) * step)};
     // The largest block whose source frames, one past the last and the
     // carried one included, fit in the source buffer.
     const size_t most = std::max<size_t>(1, size_t((kSourceFrames - 4) / step));
@@ -236,7 +268,7 @@ void Channel::mixInto(float* out, size_t frames, Clock::time_point now) {
         std::memmove(source_.data(), &source_[advance * channels_], (sourceFill_ - advance) * channels_ * sizeof(float));
         sourceFill_ -= advance;
         position_ += advance;
-        heardSpan_ += advance;
+        block.span += advance;
         done += count;
         if (position_ >= length_) {
             if ((flags_ & BASS_SAMPLE_LOOP) && length_ > 0) {
@@ -249,6 +281,9 @@ void Channel::mixInto(float* out, size_t frames, Clock::time_point now) {
             }
         }
     }
+    addHeard(block);
+    nextHeard_ = block.time + std::chrono::duration_cast<Clock::duration>(
+                                  std::chrono::duration<double>(double(block.span) / block.rate));
 }
 
 Channel::Gains Channel::targetGains() const {

@@ -40,11 +40,13 @@ public:
     // True once an auto-freed channel has stopped: the mixer frees it.
     bool dueForFree() const;
 
-    void play(bool restart, Clock::time_point now);
+    void play(bool restart);
     void pause(Clock::time_point now);
     void stop(Clock::time_point now);
     // Holds the position where it is heard now, while the output pauses.
     void settle(Clock::time_point now);
+    // Lets the position run on from where it was held, as the output resumes.
+    void restartClock();
 
     // The position being heard (played) or next to decode (decoding), in frames.
     uint64_t position(Clock::time_point now) const;
@@ -62,8 +64,9 @@ public:
     void copyRecent(float* out, size_t frames) const;
     size_t recentFrames() const { return historyFill_; }
 
-    // Output thread: adds this channel's next `frames` frames to the stereo mix.
-    void mixInto(float* out, size_t frames, Clock::time_point now);
+    // Output thread: adds this channel's next `frames` frames to the stereo
+    // mix, due to be played at `due`.
+    void mixInto(float* out, size_t frames, Clock::time_point due);
 
 private:
     size_t pull(float* out, size_t frames);
@@ -98,11 +101,25 @@ private:
     size_t sourceFill_ = 0;
     double phase_ = 0.0;
 
-    // What the latest mixed block sounded: its start, its length and when.
-    uint64_t heardStart_ = 0;
-    uint64_t heardSpan_ = 0;
-    double heardRate_ = 0.0;
-    Clock::time_point heardTime_{};
+    // The latest mixed blocks, oldest first: where each starts, how long it is
+    // and from when it counts as heard; each takes over from the one before
+    // when its time comes. Blocks follow each other without a gap from the
+    // moment of a play or seek, so the position runs on from there at once,
+    // up to a block ahead of what has been mixed.
+    struct HeardBlock {
+        Clock::time_point time;
+        uint64_t start;
+        uint64_t span;
+        double rate;
+        uint64_t slack;  // frames it may run on past its end while the next block is mixed
+    };
+    static constexpr size_t kHeardBlocks = 8;
+    HeardBlock heard_[kHeardBlocks] = {};
+    size_t heardCount_ = 0;
+    Clock::time_point nextHeard_{};  // when the next block would follow on
+    // Forgets the blocks: what is heard from now on starts at `frame`.
+    void heardFrom(uint64_t frame);
+    void addHeard(const HeardBlock& block);
 
     // The gains the latest block ended with.
     Gains gains_{1.0f, 1.0f};

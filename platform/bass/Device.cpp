@@ -136,6 +136,10 @@ BOOL BASS_Start() {
     if (!state.mixer) {
         return fail(BASS_ERROR_INIT, FALSE);
     }
+    for (auto& channel : state.mixer->channels()) {
+        std::lock_guard channelLock(channel->mutex);
+        channel->restartClock();
+    }
     state.output->pause(false);
     state.running = true;
     return succeed(TRUE);

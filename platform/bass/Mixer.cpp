@@ -67,12 +67,11 @@ void Mixer::sweep(std::vector<std::shared_ptr<Channel>>& freed) {
     }
 }
 
-void Mixer::mix(float* out, size_t frames) {
+void Mixer::mix(float* out, size_t frames, Clock::time_point due) {
     if (frames == 0) {
         return;
     }
     std::fill(out, out + frames * 2, 0.0f);
-    const auto now = Clock::now();
     {
         std::lock_guard lock(mutex_);
         for (auto& entry : channels_) {
@@ -81,7 +80,7 @@ void Mixer::mix(float* out, size_t frames) {
                 continue;
             }
             std::lock_guard channelLock(channel.mutex);
-            channel.mixInto(out, frames, now);
+            channel.mixInto(out, frames, due);
         }
     }
     // The master volume is ramped from the last block's like a channel's.

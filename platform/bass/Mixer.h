@@ -27,8 +27,9 @@ public:
     std::shared_ptr<Channel> remove(DWORD handle);
     std::vector<std::shared_ptr<Channel>> channels();
 
-    // Output thread: writes `frames` interleaved stereo frames.
-    void mix(float* out, size_t frames);
+    // Output thread: writes `frames` interleaved stereo frames, due to be
+    // played at `due` (now, or the time a late block should have been made).
+    void mix(float* out, size_t frames, Clock::time_point due);
 
     void setMasterVolume(float volume) { master_.store(volume); }
     float masterVolume() const { return master_.load(); }

@@ -222,7 +222,7 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
     if (!call.outputRunning()) {
         return fail(BASS_ERROR_START, FALSE);
     }
-    call->play(restart != FALSE, Clock::now());
+    call->play(restart != FALSE);
     return succeed(TRUE);
 }
 

@@ -19,7 +19,7 @@ public:
 
     static void SDLCALL fill(void* user, Uint8* stream, int length) {
         auto* mixer = static_cast<Mixer*>(user);
-        mixer->mix(reinterpret_cast<float*>(stream), static_cast<size_t>(length) / (2 * sizeof(float)));
+        mixer->mix(reinterpret_cast<float*>(stream), static_cast<size_t>(length) / (2 * sizeof(float)), Clock::now());
     }
 
 private:

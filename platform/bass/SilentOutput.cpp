@@ -13,8 +13,6 @@
 namespace bass {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 class SilentOutput final : public Output {
 public:
     SilentOutput(Mixer& mixer, unsigned rate)
@@ -57,7 +55,8 @@ private:
                 continue;
             }
             // Mixing with the lock held makes pause() wait for a block under way.
-            mixer_.mix(buffer_.data(), kOutputBlockFrames);
+            // A late block counts from when it was due, so positions catch up.
+            mixer_.mix(buffer_.data(), kOutputBlockFrames, deadline);
             deadline += block_;
             if (Clock::now() - deadline > maxLag) {
                 deadline = Clock::now();
