@@ -6,7 +6,7 @@
 
 namespace tarvine::fx {
 
-bool renderAudio(const std::string& path, double seconds, RenderedAudio& out, std::string& error) {
+bool renderAudio(const std::string& path, double start, double seconds, RenderedAudio& out, std::string& error) {
     DecodingChannel channel;
     if (!channel.open(path)) {
         error = "cannot open " + path + " (error " + std::to_string(BASS_ErrorGetCode()) + ")";
@@ -20,6 +20,9 @@ bool renderAudio(const std::string& path, double seconds, RenderedAudio& out, st
     size_t total = static_cast<size_t>(seconds * out.rate + 0.5) * out.channels;
     out.samples.assign(total, 0);
     size_t filled = 0;
+    if (start > 0.0 && !BASS_ChannelSetPosition(channel.get(), BASS_ChannelSeconds2Bytes(channel.get(), start), BASS_POS_BYTE)) {
+        return true;   // the music ends before the capture starts: silence
+    }
     while (filled < total) {
         DWORD want = static_cast<DWORD>(std::min<size_t>(total - filled, 32768) * sizeof(int16_t));
         DWORD got = BASS_ChannelGetData(channel.get(), out.samples.data() + filled, want);

@@ -1,6 +1,6 @@
 // AudioRender: the music of a capture, decoded offline for exactly the
-// captured timeline (from demo time 0, padded with silence past the end of
-// the music) so that picture and sound stay in step.
+// captured timeline (from the demo time of the first frame, padded with
+// silence past the end of the music) so that picture and sound stay in step.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,6 @@ struct RenderedAudio {
 };
 
 // False (with the reason in `error`) when the file cannot be opened as music.
-bool renderAudio(const std::string& path, double seconds, RenderedAudio& out, std::string& error);
+bool renderAudio(const std::string& path, double start, double seconds, RenderedAudio& out, std::string& error);
 
 }  // namespace tarvine::fx

@@ -50,24 +50,9 @@ public:
     using KitEffect::KitEffect;
     ~Capture() override { finish(); }
 
-    // Renders the audio during loading, so the frames can flow from the first one.
     void init() override {
         output = values.text(File);
         encoder = findOnPath("ffmpeg");
-        const std::string& name = values.text(Music_);
-        if (name.empty() || values.number(Duration) <= 0.0f) return;
-        std::string path = exists(name) ? name : musicPath(name);
-        RenderedAudio audio;
-        std::string error;
-        if (!renderAudio(path, values.number(Duration), audio, error)) {
-            kernel->log("capture: no sound: %s", error.c_str());
-            return;
-        }
-        wavPath = encoder.empty() ? stem(output) + ".wav" : output + ".audio.wav";
-        if (!writeWav(wavPath, audio.samples, audio.rate, audio.channels)) {
-            kernel->log("capture: cannot write %s", wavPath.c_str());
-            wavPath.clear();
-        }
     }
 
     void deinit() override { finish(); }
@@ -126,7 +111,28 @@ private:
         return ok;
     }
 
+    // The sound of the captured timeline, from the demo time of the first
+    // frame (a frame is drawn after the clock has stepped, so that is one
+    // step past 0), for as long as the capture lasts.
+    void renderSound() {
+        const std::string& name = values.text(Music_);
+        if (name.empty() || values.number(Duration) <= 0.0f) return;
+        std::string path = exists(name) ? name : musicPath(name);
+        RenderedAudio audio;
+        std::string error;
+        if (!renderAudio(path, kernel->getTime(), values.number(Duration), audio, error)) {
+            kernel->log("capture: no sound: %s", error.c_str());
+            return;
+        }
+        wavPath = encoder.empty() ? stem(output) + ".wav" : output + ".audio.wav";
+        if (!writeWav(wavPath, audio.samples, audio.rate, audio.channels)) {
+            kernel->log("capture: cannot write %s", wavPath.c_str());
+            wavPath.clear();
+        }
+    }
+
     bool open() {
+        renderSound();
         if (encoder.empty()) {
             frameFolder = stem(output) + "-frames";
             mkdir(frameFolder.c_str(), 0755);
