@@ -3,6 +3,7 @@
 // its encoder command line.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -124,7 +125,7 @@ TEST(EffectsParts, StillFilesAreValidPngAndWav) {
     const uint32_t w = 300, h = 250;
     std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
     for (size_t i = 0; i < bgra.size(); ++i) bgra[i] = static_cast<uint8_t>(i * 7);
-    std::string path = std::filesystem::temp_directory_path() / "tarvine-still.png";
+    std::string path = std::filesystem::temp_directory_path() / ("tarvine-still-" + std::to_string(getpid()) + ".png");
     ASSERT_TRUE(writePng(path, bgra.data(), w, h));
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -139,7 +140,7 @@ TEST(EffectsParts, StillFilesAreValidPngAndWav) {
     }
     std::remove(path.c_str());
 
-    std::string wavPath = std::filesystem::temp_directory_path() / "tarvine-still.wav";
+    std::string wavPath = std::filesystem::temp_directory_path() / ("tarvine-still-" + std::to_string(getpid()) + ".wav");
     ASSERT_TRUE(writeWav(wavPath, {1, -2, 3, -4}, 22050, 2));
     std::ifstream in(wavPath, std::ios::binary);
     std::string wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
