@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 #include "d3d9/ByteCursor.h"
 #include "d3d9/ImageDecoder.h"
@@ -13,6 +14,10 @@ namespace platform::d3d9 {
 namespace {
 
 enum : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
+
+// Runs give at most 255 pixels for two bytes; deltas can skip more, so the
+// bound on what run-length data may claim is generous.
+constexpr uint64_t kRunLengthPixelsPerByte = 1024;
 
 using Pixel = std::array<uint8_t, 4>;  // B, G, R, A
 
@@ -161,9 +166,15 @@ public:
     bool runLength(ByteCursor& in) {
         const bool four = info.compression == kRle4;
         Pixel background = colour(0);
+        for (uint32_t x = 0; x < image.width; ++x) {
+            put(x, 0, background);
+        }
+        const size_t rowBytes = size_t(image.width) * 4;
+        const uint8_t* filled = &image.bgra[size_t(topDown ? 0 : image.height - 1) * rowBytes];
         for (uint32_t y = 0; y < image.height; ++y) {
-            for (uint32_t x = 0; x < image.width; ++x) {
-                put(x, y, background);
+            uint8_t* row = &image.bgra[size_t(y) * rowBytes];
+            if (row != filled) {
+                std::memcpy(row, filled, rowBytes);
             }
         }
         uint64_t x = 0, row = 0;
@@ -239,8 +250,18 @@ bool readBmp(const uint8_t* data, size_t size, DecodedImage& image) {
     std::vector<Pixel> palette;
     image = DecodedImage{};
     if (!readHeaders(in, info, dataOffset) || !supported(info) || !readPalette(in, info, palette) ||
-        !image.allocate(uint64_t(info.width < 0 ? 0 : info.width), uint64_t(info.height < 0 ? -info.height : info.height)) ||
         !in.seek(dataOffset)) {
+        return false;
+    }
+    const uint64_t width = uint64_t(std::max<int64_t>(info.width, 0));
+    const uint64_t height = uint64_t(info.height < 0 ? -info.height : info.height);
+    // Before anything is allocated: uncompressed rows must all be there, and
+    // run-length data must be able to describe that many pixels.
+    const uint64_t stride = (width * info.bits + 31) / 32 * 4;
+    bool encoded = info.compression == kRle8 || info.compression == kRle4;
+    bool plausible = encoded ? width * height <= uint64_t(in.remaining()) * kRunLengthPixelsPerByte
+                             : height != 0 && stride <= in.remaining() / height;
+    if (!plausible || !image.allocate(width, height)) {
         return false;
     }
     if (info.compression == kRgb) {
@@ -252,7 +273,6 @@ bool readBmp(const uint8_t* data, size_t size, DecodedImage& image) {
         }
     }
     BmpDecoder decoder(info, palette, image);
-    bool encoded = info.compression == kRle8 || info.compression == kRle4;
     if (!(encoded ? decoder.runLength(in) : decoder.uncompressed(in))) {
         return false;
     }

@@ -73,10 +73,14 @@ public:
         }
         this->kind = kind;
         bytes = (header.depth + 7) / 8;
-        if (!image.allocate(header.width, header.height)) {
+        total = uint64_t(header.width) * header.height;
+        // Refuse before allocating what the data cannot fill: raw pixels need
+        // their bytes, and a packet of at least two bytes gives at most 128 pixels.
+        const uint64_t available = in.remaining();
+        if ((encoded ? available / 2 * 128 : available / bytes) < total ||
+            !image.allocate(header.width, header.height)) {
             return false;
         }
-        total = uint64_t(image.width) * image.height;
         if (!(encoded ? readEncoded() : readRaw())) {
             return false;
         }
