@@ -84,8 +84,8 @@ void Channel::settle(Clock::time_point now) {
     if (decoding() || state_ != PlayState::Playing) {
         return;
     }
-    // The mixer has decoded up to a block past what is heard; going back to
-    // the heard frame lets playback go on exactly from there.
+    // The mixer's decoding is up to a block off what counts as heard; going
+    // to the heard frame lets playback go on exactly from there.
     uint64_t heard = position(now);
     if (heard != position_) {
         seek(heard);
