@@ -69,7 +69,10 @@ bool decodeGif(const uint8_t* data, size_t size, DecodedImage& image) {
         return false;
     }
     GifCloser closer{gif};
-    if (!image.allocate(uint64_t(std::max(gif->SWidth, 0)), uint64_t(std::max(gif->SHeight, 0)))) {
+    const uint64_t screenWidth = uint64_t(std::max(gif->SWidth, 0));
+    const uint64_t screenHeight = uint64_t(std::max(gif->SHeight, 0));
+    if (screenWidth == 0 || screenHeight == 0 || screenWidth > kMaxImageSide || screenHeight > kMaxImageSide ||
+        screenWidth * screenHeight > kMaxImagePixels) {
         return false;
     }
     int transparent = NO_TRANSPARENT_COLOR;
@@ -109,8 +112,9 @@ bool decodeGif(const uint8_t* data, size_t size, DecodedImage& image) {
     if (map == nullptr || map->Colors == nullptr) {
         return false;
     }
+    // The screen is allocated only once the frame has decoded.
     std::vector<GifPixelType> indices;
-    if (!readFrame(gif, indices)) {
+    if (!readFrame(gif, indices) || !image.allocate(screenWidth, screenHeight)) {
         return false;
     }
     // Outside the frame: transparent when the image has transparency, else

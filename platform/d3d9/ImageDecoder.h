@@ -30,7 +30,7 @@ struct DecodedImage {
         }
         width = uint32_t(w);
         height = uint32_t(h);
-        bgra.resize(size_t(w * h * 4));
+        bgra.allocate(size_t(w * h * 4));
         return true;
     }
 };

@@ -45,7 +45,7 @@ void halveThin(const uint8_t* source, uint32_t width, uint32_t height, uint32_t 
 void halveLevel(const uint8_t* source, uint32_t width, uint32_t height, PixelBytes& result) {
     const uint32_t w = std::max(width / 2, 1u);
     const uint32_t h = std::max(height / 2, 1u);
-    result.resize(size_t(w) * h * 4);
+    result.allocate(size_t(w) * h * 4);
     if (width < 2 || height < 2) {
         halveThin(source, width, height, w, h, result.data());
         return;

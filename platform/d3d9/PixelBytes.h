@@ -1,35 +1,48 @@
-// A byte buffer for pixels that are all about to be written: growing it does
-// not clear the new bytes first (platform-internal).
+// A byte buffer for pixels (or file bytes) that are all about to be written:
+// making room does not clear the bytes first (platform-internal).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <utility>
-#include <vector>
 
 namespace platform::d3d9 {
 
-template <typename T>
-struct UninitialisedAllocator : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = UninitialisedAllocator<U>;
-    };
-    UninitialisedAllocator() = default;
-    template <typename U>
-    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+class PixelBytes {
+public:
+    PixelBytes() = default;
+    explicit PixelBytes(size_t size) { allocate(size); }
 
-    template <typename U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
+    // Room for size bytes; earlier contents are not kept.
+    void allocate(size_t size) {
+        if (size > capacity) {
+            bytes.reset(new uint8_t[size]);
+            capacity = size;
+        }
+        length = size;
     }
-    template <typename U, typename... Arguments>
-    void construct(U* p, Arguments&&... arguments) {
-        ::new (static_cast<void*>(p)) U(std::forward<Arguments>(arguments)...);
+    void clear() {
+        bytes.reset();
+        length = capacity = 0;
     }
+    void swap(PixelBytes& other) noexcept {
+        std::swap(bytes, other.bytes);
+        std::swap(length, other.length);
+        std::swap(capacity, other.capacity);
+    }
+
+    uint8_t* data() { return bytes.get(); }
+    const uint8_t* data() const { return bytes.get(); }
+    size_t size() const { return length; }
+    bool empty() const { return length == 0; }
+    uint8_t& operator[](size_t i) { return bytes[i]; }
+    const uint8_t& operator[](size_t i) const { return bytes[i]; }
+
+private:
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t length = 0;
+    size_t capacity = 0;
 };
-
-using PixelBytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
 
 }  // namespace platform::d3d9

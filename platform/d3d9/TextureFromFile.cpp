@@ -23,7 +23,7 @@ bool readWholeFile(const char* name, PixelBytes& bytes) {
     if (size <= 0 || size > kMaxFileBytes || std::fseek(file.get(), 0, SEEK_SET) != 0) {
         return false;
     }
-    bytes.resize(size_t(size));
+    bytes.allocate(size_t(size));
     return std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
 }
 

@@ -1,5 +1,7 @@
-// libFuzzer target for the library's own TGA and BMP readers: any input must
-// either fail or give an image whose buffer matches its size.
+// libFuzzer target for the image readers: the library's own TGA and BMP
+// readers directly, and every format through the signature dispatch (which
+// also drives the PNG, JPEG and GIF wrappers). Any input must either fail or
+// give an image whose buffer matches its size.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,5 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DecodedImage image;
     check(platform::d3d9::readTga(data, size, image), image);
     check(platform::d3d9::readBmp(data, size, image), image);
+    check(platform::d3d9::decodeImage(data, size, "fuzz.tga", image), image);
     return 0;
 }
