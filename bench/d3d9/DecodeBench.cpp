@@ -55,6 +55,12 @@ std::vector<uint8_t> readFile(const std::string& path) {
     return bytes;
 }
 
+// The two files are written on first use and removed when the run ends.
+struct RemovedAtExit {
+    std::string path;
+    ~RemovedAtExit() { std::remove(path.c_str()); }
+};
+
 const std::string& pngFile() {
     static const std::string path = [] {
         std::string name = "/tmp/tarvine-d3d9-bench.png";
@@ -64,6 +70,7 @@ const std::string& pngFile() {
         image.format = PNG_FORMAT_RGBA;
         std::vector<uint8_t> pixels = picture(4);
         png_image_write_to_file(&image, name.c_str(), 0, pixels.data(), 0, nullptr);
+        static RemovedAtExit removed{name};
         return name;
     }();
     return path;
@@ -92,6 +99,7 @@ const std::string& jpegFile() {
         jpeg_finish_compress(&info);
         jpeg_destroy_compress(&info);
         std::fclose(file);
+        static RemovedAtExit removed{name};
         return name;
     }();
     return path;
