@@ -84,7 +84,6 @@ public:
     void forget(Texture* texture) { textures.erase(texture); }
     // A scratch framebuffer with the level attached as colour, for reading.
     GLuint readFramebufferFor(const Surface& surface);
-    UINT maxTextureSize() const { return maxTexture; }
     // Something bound another texture on unit 0.
     void textureBindingChanged() { changed(kDirtyTexture); }
 

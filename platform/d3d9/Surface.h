@@ -39,8 +39,6 @@ public:
     // Frees the surface's own GL objects (the context is current).
     void releaseGl();
     Device* owner() const { return device; }
-    Texture* texture() const { return parent; }
-    IUnknown* container() const { return holder; }
     GLuint glTexture() const { return glName; }
     UINT mipLevel() const { return level; }
     UINT width() const { return sizeX; }
