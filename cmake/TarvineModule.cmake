@@ -43,3 +43,25 @@ function(tarvine_add_test target)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
+
+# tarvine_add_fuzz_test(<target> TEST <name> SECONDS <n> CORPUS <seeds> SOURCES ... [LIBS ...] [INCLUDES ...])
+# A libFuzzer target with the code under test compiled in, so that it carries
+# the coverage instrumentation, run by CTest for a bounded time from the seeds
+# in the tree. New inputs and crash artifacts go to the build folder only.
+function(tarvine_add_fuzz_test target)
+  cmake_parse_arguments(F "" "TEST;SECONDS;CORPUS" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  add_executable(${target} ${F_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/platform ${F_INCLUDES})
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${target} PRIVATE ${F_LIBS})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(work ${CMAKE_BINARY_DIR}/tests/fuzz/${target})
+  file(MAKE_DIRECTORY ${work}/corpus ${work}/artifacts)
+  add_test(NAME ${F_TEST}
+    COMMAND ${target} -max_total_time=${F_SECONDS} -timeout=5 -rss_limit_mb=2048
+            -artifact_prefix=${work}/artifacts/ ${work}/corpus ${F_CORPUS}
+    WORKING_DIRECTORY ${work})
+  math(EXPR limit "${F_SECONDS} * 4 + 30")
+  set_tests_properties(${F_TEST} PROPERTIES TIMEOUT ${limit} ENVIRONMENT "${TARVINE_TEST_ENV}")
+endfunction()
