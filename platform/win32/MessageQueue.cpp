@@ -55,7 +55,7 @@ bool isKeyMessage(UINT message) {
 
 // WM_PAINT for the first shown window in the filter that needs painting.
 bool takePaint(LPMSG out, HWND filter, UINT first, UINT last, bool remove) {
-    if (filter == threadOnly) {
+    if (filter == threadOnly || !anyWindowNeedsPaint()) {
         return false;
     }
     for (HWND handle : allWindows()) {

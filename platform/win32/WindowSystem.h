@@ -66,6 +66,8 @@ Window* findWindow(HWND handle);
 Window* findWindowBySdlId(Uint32 windowId);
 // Every window, in creation order.
 std::vector<HWND> allWindows();
+// Whether a shown window waits for WM_PAINT (asked by every empty pump, so it allocates nothing).
+bool anyWindowNeedsPaint();
 
 struct Frame {
     LONG left, top, right, bottom;

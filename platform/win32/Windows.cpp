@@ -197,6 +197,15 @@ std::vector<HWND> allWindows() {
     return handles;
 }
 
+bool anyWindowNeedsPaint() {
+    for (auto& [number, window] : table().windows) {
+        if (window->visible && window->needsPaint) {
+            return true;
+        }
+    }
+    return false;
+}
+
 HWND focusWindow() { return table().focus; }
 
 void focusChangedBySystem(HWND handle, bool gained) {
