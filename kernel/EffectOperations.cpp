@@ -150,10 +150,9 @@ Effect* Kernel::findEffect(const char* name) {
 }
 
 int32_t Kernel::setLoadingEffect(Effect* effect) {
-    if (effect != nullptr && wasReleased(effect)) {
-        log("setLoadingEffect: that effect was released");
-        effect = nullptr;
-    }
+    // A module hands over a live object: the heap may have put it at the
+    // address of an effect released earlier.
+    forgetReleased(effect);
     loadingEffect = effect;
     return 0;
 }
@@ -178,14 +177,11 @@ int32_t Kernel::addToBank(Effect* effect, uint32_t bank) {
     if (effect == nullptr || bank >= bankCount) {
         return -1;
     }
-    if (wasReleased(effect)) {
-        log("addToBank: that effect was released");
-        return -1;
-    }
     if (bankCounts[bank] >= maximumBankEntries) {
         log("addToBank: bank %u is full (%u effects)", bank, maximumBankEntries);
         return -1;
     }
+    forgetReleased(effect);   // a live object, perhaps at a released effect's address
     banks[bank][bankCounts[bank]++] = effect;
     return 0;
 }

@@ -1,8 +1,10 @@
 // Effect classes, effects and banks on a kernel built in-process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "kernel/Kernel.h"
@@ -205,10 +207,7 @@ TEST_F(RuntimeEffects, ReleaseGoesThroughTheClassAndLeavesNothingBehind) {
     EXPECT_EQ(kernel->loadingEffect, nullptr);
     EXPECT_EQ(modules->findEffect("a"), nullptr);
 
-    // Stale pointers are refused, and nothing touches them.
-    EXPECT_EQ(modules->addToBank(a, 0), -1);
-    modules->setLoadingEffect(b);
-    EXPECT_EQ(kernel->loadingEffect, nullptr);
+    // A stale pointer handed to runEffect is not touched.
     modules->runEffect(a);
     modules->loadEffects();
 
@@ -217,6 +216,44 @@ TEST_F(RuntimeEffects, ReleaseGoesThroughTheClassAndLeavesNothingBehind) {
     EXPECT_EQ(modules->getEffect(3), again);
     EXPECT_STREQ(again->instanceName, "fire_0");
     EXPECT_EQ(modules->addToBank(again, 0), 0);
+}
+
+// A class that keeps its one effect in storage of its own, so that after a
+// release a live object of the module stands at the released address, as
+// the heap often arranges for a module's next effect.
+class ReusingClass : public EffectClass {
+public:
+    explicit ReusingClass(Journal* journal) : journal(journal) {}
+    const char* getName() override { return "reusing"; }
+    Effect* create() override { return new (storage) JournalEffect(journal); }
+    void release(Effect* effect) override { effect->~Effect(); }
+    Effect* rebuild() { return new (storage) JournalEffect(journal); }
+
+    alignas(JournalEffect) unsigned char storage[sizeof(JournalEffect)];
+    Journal* journal;
+};
+
+TEST_F(RuntimeEffects, AModulesOwnEffectAtAReleasedAddressIsAccepted) {
+    ReusingClass reusing(&journal);
+    modules->addEffectClass(&reusing);
+    Effect* released = modules->createEffect("reusing", "first");
+    modules->releaseEffects();
+    // Until a module hands it over again, the address names a released effect.
+    modules->runEffect(released);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "first.update 0"), 0);
+
+    Effect* own = reusing.rebuild();
+    ASSERT_EQ(own, released);
+    std::strcpy(own->instanceName, "own");
+    EXPECT_EQ(modules->setLoadingEffect(own), 0);
+    EXPECT_EQ(kernel->loadingEffect, own);
+    EXPECT_EQ(modules->addToBank(own, 1), 0);
+    EXPECT_EQ(kernel->bankCounts[1], 1u);
+    journal.clear();
+    modules->runEffect(own);
+    modules->loadEffects();
+    EXPECT_EQ(journal, (Journal{"own.update 0", "own.render", "own.init"}));
+    own->~Effect();
 }
 
 TEST_F(RuntimeEffects, LoadEffectsInitialisesTheLoadingEffectFirstAndOnce) {
