@@ -54,6 +54,12 @@ Effect* Kernel::createEffect(const char* className, const char* name) {
         log("could not find effect: %s", "(null)");
         return nullptr;
     }
+    // The teardown freed the table before the modules' unloadModule calls;
+    // the classes of modules already unloaded may be gone too.
+    if (effects == nullptr) {
+        log("could not create effect %s: the kernel is shutting down", className);
+        return nullptr;
+    }
     if (effectCount >= maximumEffects) {
         log("could not create effect %s: all %u effect places are taken", className, maximumEffects);
         return nullptr;

@@ -8,6 +8,16 @@
 #include "resources/ResourceStore.h"
 #include "resources/SceneFile.h"
 
+namespace {
+
+// Gives a list's storage back (clear alone keeps it).
+template <typename T>
+void freeStorage(std::vector<T>& list) {
+    std::vector<T>().swap(list);
+}
+
+}  // namespace
+
 Kernel::Kernel()
     : frameStartTime(0.0f),
       currentBank(0),
@@ -47,12 +57,12 @@ Kernel::~Kernel() {
     stopSound();               // 6: even when it never started
     delete frameTimer;         // 7
     frameTimer = nullptr;
-    destroyScenes();           // 8: scenes still held, then the lists
-    objects = {};
-    scenes = {};
-    keyListeners = {};
-    effectClasses = {};
-    loaders = {};
+    destroyScenes();           // 8: scenes still held, then the lists' storage
+    freeStorage(objects);
+    freeStorage(scenes);
+    freeStorage(keyListeners);
+    freeStorage(effectClasses);
+    freeStorage(loaders);
     // 9-10: the DeviceWindow and AppWindow destructors release the device
     // and clear the window fields.
 }
@@ -69,6 +79,7 @@ void Kernel::releaseEffectTable() {
     }
     delete[] effects;
     effects = nullptr;
+    loadingEffect = nullptr;   // a module's unloadModule may still call loadEffects
     for (uint32_t bank = 0; bank < bankCount; ++bank) {
         bankCounts[bank] = 0;
         std::fill(std::begin(banks[bank]), std::end(banks[bank]), nullptr);

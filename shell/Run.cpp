@@ -38,7 +38,12 @@ void run() {
     getLog().setDestinations(Log::toFile | Log::toConsole);
     getLog().setEnabled(true);
 
-    Kernel* kernel = new (std::nothrow) Kernel();
+    Kernel* kernel = nullptr;
+    try {
+        kernel = new Kernel();
+    } catch (const std::bad_alloc&) {
+        kernel = nullptr;   // the kernel or one of its tables could not be allocated
+    }
     kernelInterface = kernel;   // null when no kernel could be made
     if (kernel == nullptr) {
         return;

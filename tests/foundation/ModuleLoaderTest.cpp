@@ -16,7 +16,8 @@ struct ProbeRun {
 
     explicit ProbeRun(const std::string& script) {
         folder.installTestModule("probe_driver.dll");
-        for (const char* name : {"probe_alpha.dll", "probe_beta.dll", "probe_noentry.dll", "probe_empty.dll"}) {
+        for (const char* name :
+             {"probe_alpha.dll", "probe_beta.dll", "probe_noentry.dll", "probe_empty.dll", "probe_late.dll"}) {
             folder.installTestModule(name, name);
         }
         folder.writeFile("script.txt", script);
@@ -49,6 +50,19 @@ TEST(FoundationModules, TeardownDeletesEffectsBeforeAnyModuleGoes) {
                                // effects in creation order, each deinit then delete
                                "deinit beta_0", "delete beta_0", "deinit alpha_0", "delete alpha_0",
                                "unload alpha count=3", "unload beta count=3", "unload driver count=3"}));
+}
+
+TEST(FoundationModules, WorkAskedOfTheKernelDuringTeardownIsRefused) {
+    ProbeRun run("load fx/probe_late.dll\nload fx/probe_alpha.dll\nloading alpha\n");
+    EXPECT_EQ(run.result.exitStatus, 0) << run.result.err;
+    EXPECT_EQ(run.probe(), (std::vector<std::string>{
+                               "driver load", "load fx/probe_late.dll -> 0", "load alpha count=1",
+                               "load fx/probe_alpha.dll -> 0", "effect alpha_0", "driver return",
+                               "deinit alpha_0", "delete alpha_0",
+                               // the table is gone: no effect, and no init on the deleted loading effect
+                               "late effect refused", "late count=0 temp=temp",
+                               "unload alpha count=3", "unload driver count=3"}));
+    EXPECT_NE(run.log().find("could not create effect alpha: the kernel is shutting down\r\n"), std::string::npos);
 }
 
 TEST(FoundationModules, FailuresAndOddLibraries) {

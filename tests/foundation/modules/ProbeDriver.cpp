@@ -7,6 +7,7 @@
 //   repeat N PATH   loadLibrary(PATH) N times, then the results as a run-length list
 //   log TEXT        the kernel's log operation with TEXT as an argument
 //   effect CLASS    createEffect(CLASS, null) and the name it was given
+//   loading CLASS   the same, then setLoadingEffect with it
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -38,9 +39,12 @@ void runCommand(KernelInterface* kernel, const std::string& line) {
         probe("load %s -> %d", argument, result);
     } else if (std::strcmp(word, "loadnull") == 0) {
         probe("loadnull -> %d", kernel->loadLibrary(nullptr));
-    } else if (std::strcmp(word, "effect") == 0) {
+    } else if (std::strcmp(word, "effect") == 0 || std::strcmp(word, "loading") == 0) {
         Effect* effect = kernel->createEffect(argument, nullptr);
         probe("effect %s", effect ? effect->instanceName : "(none)");
+        if (word[0] == 'l') {
+            kernel->setLoadingEffect(effect);
+        }
     } else if (std::strcmp(word, "log") == 0) {
         kernel->log("%s", argument);
     }
