@@ -44,7 +44,9 @@ protected:
     void SetUp() override {
         DataFolder::SetUp();
         DisplaySettings settings{};
-        std::snprintf(settings.title, sizeof settings.title, "resources");
+        // One window class per title and process: each test gets a title of its own.
+        std::snprintf(settings.title, sizeof settings.title, "resources %s",
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         settings.width = 64;
         settings.height = 48;
         beginConsole();   // the device prints its shader lines
