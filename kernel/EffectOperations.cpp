@@ -229,9 +229,24 @@ void Kernel::forgetReleased(const Effect* effect) {
 
 void Kernel::removeFromBanks(const Effect* effect) {
     for (uint32_t bank = 0; bank < bankCount; ++bank) {
+        for (uint32_t i = 0; i < bankCounts[bank]; ++i) {
+            if (banks[bank][i] == effect) {
+                banks[bank][i] = nullptr;
+            }
+        }
+    }
+    // While a frame walks the banks the emptied places stay, so that the
+    // walk visits every effect after them; it closes them up when done.
+    if (bankWalks == 0) {
+        closeUpBanks();
+    }
+}
+
+void Kernel::closeUpBanks() {
+    for (uint32_t bank = 0; bank < bankCount; ++bank) {
         uint32_t kept = 0;
         for (uint32_t i = 0; i < bankCounts[bank]; ++i) {
-            if (banks[bank][i] != effect) {
+            if (banks[bank][i] != nullptr) {
                 banks[bank][kept++] = banks[bank][i];
             }
         }

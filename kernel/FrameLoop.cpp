@@ -73,11 +73,13 @@ void Kernel::drawFrame(float step) {
 
 void Kernel::drawBanks(float scaled) {
     // The count is read again before every position: effects appended or a
-    // bank cleared by update or render are seen at once.
+    // bank cleared by update or render are seen at once. Effects released
+    // meanwhile leave empty places until the walk ends (nested frames too).
+    ++bankWalks;
     for (uint32_t bank = 0; bank < bankCount; ++bank) {
         for (uint32_t i = 0; i < bankCounts[bank]; ++i) {
             Effect* effect = banks[bank][i];
-            if (effect->active == 0) {
+            if (effect == nullptr || effect->active == 0) {
                 continue;
             }
             uint32_t roundsBefore = releaseRounds;
@@ -88,6 +90,9 @@ void Kernel::drawBanks(float scaled) {
             }
             effect->render();
         }
+    }
+    if (--bankWalks == 0) {
+        closeUpBanks();
     }
 }
 

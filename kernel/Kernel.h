@@ -143,6 +143,7 @@ private:
     bool wasReleased(const Effect* effect) const;
     void forgetReleased(const Effect* effect);
     void removeFromBanks(const Effect* effect);
+    void closeUpBanks();   // drops the places released effects left empty
     // Frame loop (FrameLoop.cpp).
     bool pumpMessages();
     void drawFrame(float step);
@@ -159,6 +160,7 @@ private:
     Effect* releasedEffects[maximumEffects] = {};
     uint32_t releasedEffectCount = 0;
     uint32_t releaseRounds = 0;   // counts releaseEffects calls
+    uint32_t bankWalks = 0;       // frames walking the banks now (a resize nests one)
 
     void releaseEffectTable();
     void unloadModules();

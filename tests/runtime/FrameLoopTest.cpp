@@ -162,6 +162,18 @@ TEST_F(RuntimeFrame, EffectsReleasedWhileDrawingAreNotTouchedAgain) {
     modules->frame();
     EXPECT_EQ(journal, (Journal{"owned.update 2", "owned.render"}));
     modules->clearBank(0);
+
+    // The effect after one that released the effects is still drawn in that frame.
+    journal.clear();
+    JournalEffect neighbour(&journal);
+    std::strcpy(neighbour.instanceName, "neighbour");
+    modules->addToBank(modules->createEffect("self", nullptr), 1);
+    modules->addToBank(&neighbour, 1);
+    modules->frame();
+    EXPECT_EQ(journal, (Journal{"self.update", "neighbour.update 2", "neighbour.render"}));
+    EXPECT_EQ(kernel->bankCounts[1], 1u);
+    EXPECT_EQ(kernel->banks[1][0], &neighbour);
+    modules->clearBank(1);
 }
 
 TEST_F(RuntimeFrame, DelegateItemReplacesTheBanks) {
