@@ -58,6 +58,14 @@ TEST_F(RuntimeInitialise, AVisibleCursorIsShownOnce) {
     EXPECT_EQ(cursorCount(), before + 1);
 }
 
+TEST_F(RuntimeInitialise, NoSecondSoundStartWhenTheFirstSucceeds) {
+    start();
+    // A second BASS_Init while the first device runs would have answered
+    // BASS_ERROR_ALREADY; the last sound call was the first one's success.
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_OK);
+    EXPECT_TRUE(soundRunning());
+}
+
 TEST_F(RuntimeInitialise, SoundFallsBackToTheNoSoundDevice) {
     platform::testing::failNext("BASS_Init:1");
     start();
