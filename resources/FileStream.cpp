@@ -26,10 +26,12 @@ FileStream::FileStream(const char* path, int32_t mode) {
         std::printf("Error: null filename\n");
         return;
     }
-    // A folder is not a file, though the C library here would open one.
+    // Only a plain file, or a new one: the C library would open a folder,
+    // and a pipe would hold the run at its open.
     std::error_code ignored;
     const char* text = modeText(mode);
-    if (text != nullptr && !std::filesystem::is_directory(path, ignored)) {
+    bool plain = !std::filesystem::exists(path, ignored) || std::filesystem::is_regular_file(path, ignored);
+    if (text != nullptr && plain) {
         handle = std::fopen(path, text);
     }
     if (handle == nullptr) {

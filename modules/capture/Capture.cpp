@@ -38,6 +38,12 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first, second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 // FILE without its extension: the stem of the fallback's frame folder and WAV.
 std::string stem(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -125,6 +131,12 @@ private:
             return;
         }
         wavPath = encoder.empty() ? stem(output) + ".wav" : output + ".audio.wav";
+        if (sameFile(wavPath, path)) {
+            // The sound file beside the capture would take the music's own place.
+            kernel->log("capture: no sound: %s is the music file itself; name the capture otherwise", wavPath.c_str());
+            wavPath.clear();
+            return;
+        }
         if (!writeWav(wavPath, audio.samples, audio.rate, audio.channels)) {
             kernel->log("capture: cannot write %s", wavPath.c_str());
             wavPath.clear();

@@ -109,7 +109,7 @@ bool Demo::read(const std::string& name, const std::string& text) {
         return false;
     }
     script = std::move(result.script);
-    std::vector<Diagnostic> missing = missingFiles(script);
+    std::vector<Diagnostic> missing = missingFiles(script, scriptName);
     if (!missing.empty()) {
         reportAll(missing);
         return false;

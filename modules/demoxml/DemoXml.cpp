@@ -4,10 +4,21 @@
 #include "Demo.h"
 #include "KernelInterface.h"
 
+namespace {
+// Set while the demo runs: a script that lists the driver among its modules
+// must not start a second demo inside the first.
+bool demoRunning = false;
+}  // namespace
+
 extern "C" __attribute__((visibility("default"))) void loadModule(KernelInterface* kernel) {
     if (kernel == nullptr) {
         return;
     }
+    if (demoRunning) {
+        kernel->log("ERROR demoxml: the driver is already running the demo; it is not loaded as a module");
+        return;
+    }
+    demoRunning = true;
     try {
         demoxml::Demo demo(*kernel);
         demo.run();
@@ -15,6 +26,7 @@ extern "C" __attribute__((visibility("default"))) void loadModule(KernelInterfac
         // Nothing may cross the module boundary; the host goes on to its teardown.
         kernel->log("ERROR demoxml: %s", problem.what());
     }
+    demoRunning = false;
 }
 
 extern "C" __attribute__((visibility("default"))) void unloadModule(KernelInterface*) {}

@@ -17,7 +17,8 @@ std::string dataPath(const std::string& name);
 std::string musicPath(const std::string& file);
 
 // Every module, music, texture, scene and resource file the script names
-// that cannot be read, with the path looked for.
-std::vector<Diagnostic> missingFiles(const Script& script);
+// that cannot be read (or is no plain file), with the path looked for; and a
+// capture file that is one of those, or the script file itself.
+std::vector<Diagnostic> missingFiles(const Script& script, const std::string& scriptFile);
 
 }  // namespace demoxml

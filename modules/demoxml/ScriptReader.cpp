@@ -586,7 +586,7 @@ void Reader::capture(Attributes& a) {
     CaptureEntry entry;
     entry.at = here();
     entry.file = a.text("file", pathLimit, true);
-    entry.rate = static_cast<int32_t>(a.integer("rate", 1, 1000, true).value_or(1));
+    entry.rate = static_cast<int32_t>(a.integer("rate", 1, 240, true).value_or(1));   // as the capture takes it
     result.script.capture = entry;
 }
 

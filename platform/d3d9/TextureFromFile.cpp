@@ -1,5 +1,7 @@
 // D3DX's texture loading: an image file, decoded by content, becomes a texture
 // with a full mip chain.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -15,6 +17,11 @@ namespace {
 constexpr long kMaxFileBytes = 512L << 20;
 
 bool readWholeFile(const char* name, PixelBytes& bytes) {
+    // Only a plain file: opening a pipe would hold the caller until a writer comes.
+    struct stat status {};
+    if (name == nullptr || stat(name, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(name, "rb"), std::fclose);
     if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) {
         return false;

@@ -2,6 +2,8 @@
 // the host calls it: each format's pixels on a drawn quad, the source format
 // in the image record, and damaged files that fail cleanly.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -246,6 +248,13 @@ TEST_F(D3d9TextureFiles, DamagedOrMissingFilesFailCleanly) {
     texture = reinterpret_cast<IDirect3DTexture9*>(1);
     EXPECT_LT(D3DXCreateTextureFromFileA(device, temporaryFolder().c_str(), &texture), 0);  // a folder
     EXPECT_EQ(texture, nullptr);
+    // A pipe fails at once instead of waiting at its open for a writer.
+    std::string pipe = temporaryFolder() + "/pipe.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    texture = reinterpret_cast<IDirect3DTexture9*>(1);
+    EXPECT_LT(D3DXCreateTextureFromFileA(device, pipe.c_str(), &texture), 0);
+    EXPECT_EQ(texture, nullptr);
+    unlink(pipe.c_str());
 }
 
 }  // namespace d3d9test

@@ -1,6 +1,7 @@
 // Whole runs of the real tarvine with the real driver (fx/demoxml.dll) on
 // small scripts, observed through the probe test module and the log.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdint>
@@ -366,6 +367,15 @@ TEST_F(DriverRun, FlashLightsUpOnItsTriggerAndFades) {
     EXPECT_EQ(seen.back().second, 0u) << "faded out after 0.2 s";
 }
 
+// A pipe where a texture should be is refused before the window opens; it
+// would otherwise hold the run at its open until someone wrote to it.
+TEST_F(DriverRun, APipeIsNoTextureFile) {
+    ASSERT_EQ(mkfifo(folder.file("pipe.png").c_str(), 0644), 0);
+    RunResult result = run("<demo><texture file=\"pipe.png\"/>\n<timeline end=\"0.1\"/></demo>");
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_TRUE(logHas("ERROR script.txt:1:7: the texture file 'pipe.png' cannot be read")) << log;
+}
+
 struct BadRun {
     const char* name;
     const char* script;   // null: no script file at all
@@ -404,6 +414,11 @@ INSTANTIATE_TEST_SUITE_P(
                "ERROR script.txt:2:1: the scene file 'data/scenes/city.3ds' cannot be read", false},
         BadRun{"MissingModule", "<demo>\n<module file=\"fx/nothere.dll\"/></demo>",
                "ERROR script.txt:2:1: the module 'fx/nothere.dll' cannot be read", false},
+        BadRun{"CaptureOverItsOwnScript", "<demo><capture file=\"script.txt\" rate=\"10\"/>\n<timeline end=\"1\"/></demo>",
+               "ERROR script.txt:1:7: the capture file 'script.txt' is one of the script's own files; choose another name",
+               false},
+        BadRun{"DriverListedAsAModule", "<demo><module file=\"fx/demoxml.dll\"/>\n<timeline end=\"0.1\"/></demo>",
+               "ERROR demoxml: the driver is already running the demo; it is not loaded as a module", true},
         BadRun{"UnknownClass", "<demo><module file=\"fx/probe.dll\"/>\n<effect class=\"sparkle\"/></demo>",
                "ERROR script.txt:2:1: unknown effect class 'sparkle'; registered: probe", true},
         BadRun{"UnknownParameter",

@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "camera key times must ascend"},
         BadScript{"CaptureWithoutEnd", "<demo><capture file=\"a.mkv\" rate=\"25\"/></demo>", 1, 7,
                   "<capture> needs an end time"},
-        BadScript{"CaptureRate", "<demo><capture file=\"a.mkv\" rate=\"0\"/></demo>", 1, 7, "a whole number from 1 to 1000"},
+        BadScript{"CaptureRate", "<demo><capture file=\"a.mkv\" rate=\"0\"/></demo>", 1, 7, "a whole number from 1 to 240"},
         BadScript{"TextureBoth", "<demo><texture file=\"a.png\" width=\"4\"/></demo>", 1, 7, "either loads a file"}),
     [](const ::testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });
 

@@ -1,6 +1,7 @@
 // Streams and the data folder: the path rule, memory streams over data
 // files, file streams and their console errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -79,6 +80,15 @@ TEST_F(ResourcesMemoryStream, FolderIsNotAFile) {
               "load[data/textures/sub.tga]\r\nError: file not found data/textures/sub.tga\n");
     EXPECT_EQ(empty.size(), 0u);
     EXPECT_EQ(folder.size(), 0u);
+}
+
+TEST_F(ResourcesMemoryStream, PipeIsNotAFile) {
+    std::filesystem::create_directories("data/scenes");
+    ASSERT_EQ(mkfifo("data/scenes/pipe.3ds", 0644), 0);
+    beginConsole();
+    MemoryStream pipe("pipe.3ds");   // would wait at its open for a writer
+    EXPECT_EQ(endConsole(), "load[data/scenes/pipe.3ds]\r\nError: file not found data/scenes/pipe.3ds\n");
+    EXPECT_EQ(pipe.size(), 0u);
 }
 
 TEST_F(ResourcesMemoryStream, EmptyFileIsEmptyWithoutAnError) {
