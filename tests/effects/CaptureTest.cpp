@@ -68,6 +68,27 @@ TEST(EffectsCapture, WithoutFfmpegItWritesPngFramesAndAWav) {
     EXPECT_EQ(wavBytes, 44u + 2u * 44100u * 4u) << "two seconds of 16-bit stereo at 44.1 kHz";
 }
 
+TEST(EffectsCapture, TheSoundBesideTheFramesNeverTakesTheMusicsPlace) {
+    // One second of silence as the music, named as the fallback's sound file would be.
+    std::string wav = "RIFF";
+    auto put32 = [&wav](uint32_t v) { for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>(v >> (8 * i))); };
+    auto put16 = [&wav](uint32_t v) { for (int i = 0; i < 2; ++i) wav.push_back(static_cast<char>(v >> (8 * i))); };
+    uint32_t dataBytes = 44100 * 4;
+    put32(36 + dataBytes);
+    wav += "WAVEfmt ";
+    put32(16), put16(1), put16(2), put32(44100), put32(44100 * 4), put16(4), put16(16);
+    wav += "data";
+    put32(dataBytes);
+    wav.append(dataBytes, '\0');
+    std::string kept;
+    std::string script = std::string(recording) + "param music tune.wav\nparam file data/music/tune.mp4\nframes 30\n";
+    EffectRunResult r = runEffects(
+        script, {}, {{"PATH", "/nonexistent"}}, [&](const RunFolder& f) { kept = f.readFile("data/music/tune.wav"); },
+        [&](RunFolder& f) { f.writeFile("data/music/tune.wav", wav); });
+    ASSERT_EQ(r.run.exitStatus, 0) << r.run.out << r.run.err;
+    EXPECT_EQ(kept, wav) << "the music file is left as it was";
+}
+
 TEST(EffectsCapture, AnUnwritableFileEndsTheCaptureNotTheRun) {
     EffectRunResult r = runEffects(recording + "param file no/such/folder/out.mp4\nframes 10\n", {});
     EXPECT_EQ(r.run.exitStatus, 0) << r.run.out << r.run.err;

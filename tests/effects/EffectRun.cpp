@@ -42,7 +42,8 @@ Picture readPicture(const std::string& path) {
 
 EffectRunResult runEffects(const std::string& config, const std::vector<uint32_t>& dumpFrames,
                            const std::map<std::string, std::string>& environment,
-                           const std::function<void(const RunFolder&)>& inspect) {
+                           const std::function<void(const RunFolder&)>& inspect,
+                           const std::function<void(RunFolder&)>& prepare) {
     RunFolder folder;
     folder.installTestModule("effect_test_driver.dll");
     for (const auto& entry : fs::directory_iterator(std::string(TARVINE_BUILD_DIR) + "/fx")) {
@@ -51,6 +52,7 @@ EffectRunResult runEffects(const std::string& config, const std::vector<uint32_t
         }
     }
     fs::copy(std::string(TARVINE_BUILD_DIR) + "/data", folder.file("data"), fs::copy_options::recursive);
+    if (prepare) prepare(folder);
     std::string commands = config;
     for (uint32_t frame : dumpFrames) commands += "\ndump " + std::to_string(frame);
     folder.writeFile("effects.txt", commands + "\n");

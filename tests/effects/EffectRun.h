@@ -40,6 +40,7 @@ struct EffectRunResult {
 // sees the run folder after the run, before it is removed.
 EffectRunResult runEffects(const std::string& config, const std::vector<uint32_t>& dumpFrames,
                            const std::map<std::string, std::string>& environment = {},
-                           const std::function<void(const RunFolder&)>& inspect = {});
+                           const std::function<void(const RunFolder&)>& inspect = {},
+                           const std::function<void(RunFolder&)>& prepare = {});
 
 }  // namespace tarvine::test
