@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "support/RunFolder.h"
+#include "support/SoundFiles.h"
 
 using tarvine::test::RunFolder;
 using tarvine::test::RunResult;
+using tarvine::test::silentWav;
 
 namespace {
 
@@ -60,38 +62,6 @@ protected:
 };
 
 constexpr const char* probeModule = "<module file=\"fx/probe.dll\"/>\n";
-
-}  // namespace
-
-namespace {
-
-// A silent 16-bit mono WAV file of the given length.
-std::string silentWav(int seconds) {
-    const uint32_t rate = 44100;
-    uint32_t dataBytes = rate * 2 * static_cast<uint32_t>(seconds);
-    std::string wav;
-    auto put32 = [&wav](uint32_t v) {
-        for (int i = 0; i < 4; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    auto put16 = [&wav](uint16_t v) {
-        wav += static_cast<char>(v & 0xFF);
-        wav += static_cast<char>(v >> 8);
-    };
-    wav += "RIFF";
-    put32(36 + dataBytes);
-    wav += "WAVEfmt ";
-    put32(16);
-    put16(1);
-    put16(1);
-    put32(rate);
-    put32(rate * 2);
-    put16(2);
-    put16(16);
-    wav += "data";
-    put32(dataBytes);
-    wav.append(dataBytes, '\0');
-    return wav;
-}
 
 }  // namespace
 

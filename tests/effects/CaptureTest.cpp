@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "EffectRun.h"
+#include "support/SoundFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -70,16 +71,7 @@ TEST(EffectsCapture, WithoutFfmpegItWritesPngFramesAndAWav) {
 
 TEST(EffectsCapture, TheSoundBesideTheFramesNeverTakesTheMusicsPlace) {
     // One second of silence as the music, named as the fallback's sound file would be.
-    std::string wav = "RIFF";
-    auto put32 = [&wav](uint32_t v) { for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>(v >> (8 * i))); };
-    auto put16 = [&wav](uint32_t v) { for (int i = 0; i < 2; ++i) wav.push_back(static_cast<char>(v >> (8 * i))); };
-    uint32_t dataBytes = 44100 * 4;
-    put32(36 + dataBytes);
-    wav += "WAVEfmt ";
-    put32(16), put16(1), put16(2), put32(44100), put32(44100 * 4), put16(4), put16(16);
-    wav += "data";
-    put32(dataBytes);
-    wav.append(dataBytes, '\0');
+    std::string wav = silentWav(1);
     std::string kept;
     std::string script = std::string(recording) + "param music tune.wav\nparam file data/music/tune.mp4\nframes 30\n";
     EffectRunResult r = runEffects(
