@@ -1,4 +1,4 @@
-// Writes the demo's bitmap font, demo.font (format: modules/common/BitmapFont.h),
+// Writes the demo's bitmap font, demo.font (format: include/BitmapFont.h),
 // from the 5 x 7 glyph designs below, drawn at three times their size.
 // Lower-case letters share the capitals' pictures.
 #include <cstdint>

@@ -1,5 +1,5 @@
 // fx/text.dll, effect class "text": lines of text in a bitmap font from
-// data/fonts/ (format: modules/common/BitmapFont.h). The module teaches the
+// data/fonts/ (format: include/BitmapFont.h). The module teaches the
 // kernel to load ".font" files (a ResourceLoader), so any module can load a
 // font with loadResource. Text types itself in and fades when the effect is
 // switched on, and can ride a sine wave.
