@@ -13,10 +13,12 @@ function(tarvine_add_module target)
   target_link_libraries(${target} PRIVATE tarvine_sdk tarvine_platform ${M_LIBS})
   string(REGEX REPLACE "\\.[^.]*$" "" base ${M_OUTPUT})
   string(REGEX MATCH "\\.[^.]*$" suffix ${M_OUTPUT})
+  # A module in a run folder's fx/ finds the platform library one folder up;
+  # CMake adds the build tree's place of it, relative to $ORIGIN as well.
   set_target_properties(${target} PROPERTIES
     PREFIX "" OUTPUT_NAME ${base} SUFFIX "${suffix}"
     LIBRARY_OUTPUT_DIRECTORY ${M_DIR}
-    BUILD_RPATH "$ORIGIN;$ORIGIN/..;${CMAKE_BINARY_DIR}"
+    BUILD_RPATH "$ORIGIN;$ORIGIN/.." INSTALL_RPATH "$ORIGIN;$ORIGIN/.."
     CXX_VISIBILITY_PRESET hidden)
 endfunction()
 
