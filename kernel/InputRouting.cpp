@@ -2,7 +2,11 @@
 // the key log, Escape closes, the mouse state is kept normalised and handed
 // to every effect, the buttons may drive the demo clock, and a resize is
 // told to every effect before the window classes handle it.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
 
 #include "kernel/Kernel.h"
 #include "windows.h"
@@ -21,6 +25,22 @@ float normalised(int64_t offset, int32_t extent) {
         offset = extent;
     }
     return static_cast<float>(offset) / static_cast<float>(extent);
+}
+
+// The trigger as the text of an XML attribute: the three characters that
+// would end or break the attribute as references, every other byte as it is,
+// so that a logged line pastes into a script's timeline and replays.
+std::string attributeText(char trigger) {
+    switch (trigger) {
+        case '"':
+            return "&quot;";
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        default:
+            return std::string(1, trigger);
+    }
 }
 
 uint32_t buttonBit(int32_t button) { return (button >= 0 && button < 32) ? 1u << button : 0u; }
@@ -52,13 +72,18 @@ void Kernel::onKey(int32_t virtualKey, int32_t keyDown) {
 }
 
 void Kernel::writeKeyLog(char trigger) {
-    // Opened, appended to and closed per line, so every line is on disk at once.
-    FILE* file = std::fopen("keylog.txt", "a");
+    // Opened, appended to and closed per line, so every line is on disk at
+    // once; a symbolic link planted in its place is not followed.
+    int descriptor = open("keylog.txt", O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+    FILE* file = descriptor >= 0 ? fdopen(descriptor, "a") : nullptr;
     if (file == nullptr) {
+        if (descriptor >= 0) {
+            ::close(descriptor);
+        }
         return;
     }
-    std::fprintf(file, "\t<event time=\"%.1f\" bank=\"%u\" trigger=\"%c\"/>\n", static_cast<double>(frameStartTime),
-                 static_cast<unsigned>(currentBank), trigger);
+    std::fprintf(file, "\t<event time=\"%.1f\" bank=\"%u\" trigger=\"%s\"/>\n", static_cast<double>(frameStartTime),
+                 static_cast<unsigned>(currentBank), attributeText(trigger).c_str());
     std::fclose(file);
 }
 

@@ -1,5 +1,9 @@
 #include "shell/Log.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +33,33 @@ uint32_t appendFormatted(char* buffer, uint32_t capacity, uint32_t length, const
     }
     uint32_t room = capacity - 1 - length;
     return length + (static_cast<uint32_t>(written) < room ? static_cast<uint32_t>(written) : room);
+}
+
+// Appends the text with its control characters written out (a newline as
+// \n, an escape as \x1b), so that one message is one line and text
+// echoed from a script or a file name cannot start a line of its own or
+// drive the terminal. Tabs and bytes from 128 up stay as they are.
+uint32_t appendPrintable(char* buffer, uint32_t capacity, uint32_t length, const char* text) {
+    for (const char* at = text; *at != '\0' && length + 1 < capacity; ++at) {
+        unsigned char c = static_cast<unsigned char>(*at);
+        if ((c >= 0x20 && c != 0x7f) || c == '\t') {
+            buffer[length++] = static_cast<char>(c);
+            buffer[length] = '\0';
+            continue;
+        }
+        switch (c) {
+            case '\n':
+                length = appendFormatted(buffer, capacity, length, "\\n");
+                break;
+            case '\r':
+                length = appendFormatted(buffer, capacity, length, "\\r");
+                break;
+            default:
+                length = appendFormatted(buffer, capacity, length, "\\x%02x", c);
+                break;
+        }
+    }
+    return length;
 }
 
 }  // namespace
@@ -116,7 +147,7 @@ uint32_t Log::compose(uint32_t level, const char* text) {
         length = appendFormatted(lineBuffer, lineCapacity, length, "%s", column);
     }
     // The text is literal: a '%' in it stays as it is. Keep room for CR LF.
-    length = appendFormatted(lineBuffer, lineCapacity - 2, length, "%s", text ? text : "");
+    length = appendPrintable(lineBuffer, lineCapacity - 2, length, text ? text : "");
     lineBuffer[length++] = '\r';
     lineBuffer[length++] = '\n';
     lineBuffer[length] = '\0';
@@ -124,14 +155,25 @@ uint32_t Log::compose(uint32_t level, const char* text) {
 }
 
 void Log::writeToFile(const char* line, uint32_t length) {
-    FILE* file = std::fopen(fileName, fileBegun ? "a" : "wb");
-    if (file == nullptr) {
+    // The first line starts the file afresh, later ones append. A symbolic
+    // link in the log's place is never followed: it could point anywhere.
+    int mode = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | (fileBegun ? O_APPEND : O_TRUNC);
+    int file = ::open(fileName, mode, 0644);
+    if (file < 0) {
         return;   // an unwritable log file skips this destination for the line
     }
     fileBegun = true;
-    std::fwrite(line, 1, length, file);
-    std::fflush(file);
-    std::fclose(file);
+    for (uint32_t done = 0; done < length;) {
+        ssize_t written = ::write(file, line + done, length - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            break;
+        }
+        done += static_cast<uint32_t>(written);
+    }
+    ::close(file);
 }
 
 void Log::clear() {

@@ -7,6 +7,7 @@
 #include "kernel/Kernel.h"
 #include "shell/BuildStamp.h"
 #include "shell/Log.h"
+#include "shell/LogLock.h"
 
 char scriptName[scriptNameCapacity];
 KernelInterface* kernelInterface = nullptr;
@@ -14,6 +15,29 @@ KernelInterface* kernelInterface = nullptr;
 namespace {
 constexpr const char* defaultScriptName = "script.txt";
 constexpr const char* driverModule = "fx/demoxml.dll";
+constexpr const char* logFile = "log.txt";
+
+// Claims the run folder through its log file. False when another host runs
+// here: then this one touches neither its log nor its key log.
+bool claimRunFolder(LogLock& lock) {
+    switch (lock.acquire(logFile)) {
+        case LogLock::Result::held:
+        case LogLock::Result::unavailable:   // the log's lines are skipped, as for any unwritable log
+            return true;
+        case LogLock::Result::symlink:
+            std::printf("tarvine: %s is a symbolic link; it is not followed, and this run logs to the console only\n",
+                        logFile);
+            return true;
+        case LogLock::Result::busy:
+            std::fprintf(stderr,
+                         "tarvine: another Tarvine is running in this folder (it holds %s); wait for it to end or run "
+                         "this one in another folder\n",
+                         logFile);
+            return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool setScriptName(const char* argument) {
@@ -28,13 +52,19 @@ bool setScriptName(const char* argument) {
     return true;
 }
 
-void run() {
+bool run() {
     std::printf("Tarvine (Build: %s %s)\n", buildTime(), buildDate());
     std::printf("A real-time demo host: the pictures and the music come from its modules.\n\n");
     std::fflush(stdout);
 
+    LogLock lock;
+    if (!claimRunFolder(lock)) {
+        return false;
+    }
+    std::fflush(stdout);
+
     getLog().setPrefixFlags(0);
-    getLog().setFileName("log.txt");
+    getLog().setFileName(logFile);
     getLog().setDestinations(Log::toFile | Log::toConsole);
     getLog().setEnabled(true);
 
@@ -45,9 +75,9 @@ void run() {
         kernel = nullptr;   // the kernel or one of its tables could not be allocated
     }
     kernelInterface = kernel;   // null when no kernel could be made
-    if (kernel == nullptr) {
-        return;
+    if (kernel != nullptr) {
+        kernelInterface->loadLibrary(driverModule);
+        delete kernel;
     }
-    kernelInterface->loadLibrary(driverModule);
-    delete kernel;
+    return true;
 }

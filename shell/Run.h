@@ -14,5 +14,7 @@ extern KernelInterface* kernelInterface;
 // Answers false (keeping "script.txt") for an argument of 256 characters or more.
 bool setScriptName(const char* argument);
 
-// The whole life of the kernel: builds it, loads "fx/demoxml.dll", deletes it.
-void run();
+// The whole life of the kernel: claims the run folder, builds the kernel,
+// loads "fx/demoxml.dll", deletes the kernel. False, having run nothing,
+// when another host is running in the same folder.
+bool run();

@@ -157,6 +157,37 @@ TEST_F(DriverRun, PastedKeyLogLineReplaysThroughTheLivePath) {
     EXPECT_NE(keylog.find("bank=\"3\" trigger=\"K\"/>"), std::string::npos) << keylog;
 }
 
+// Triggers that XML reserves are logged as references, so the logged lines
+// paste back into a timeline and replay as the same characters.
+TEST_F(DriverRun, KeyLogLinesOfReservedCharactersPasteBack) {
+    auto script = [](const std::string& events) {
+        return std::string("<demo><options fixedframerate=\"50\" keylog=\"on\"/>") + probeModule +
+               "<effect class=\"probe\" name=\"p\" bank=\"0\"/>\n<timeline end=\"0.6\">\n" + events + "</timeline></demo>\n";
+    };
+    auto triggers = [this]() {
+        std::string seen;
+        for (const std::string& line : tarvine::test::splitLines(log)) {
+            char c;
+            if (std::sscanf(line.c_str(), "probe trigger %c", &c) == 1) seen += c;
+        }
+        return seen;
+    };
+    ASSERT_EQ(run(script("\t<event time=\"0.1\" bank=\"1\" trigger=\"&quot;\"/>\n"
+                         "\t<event time=\"0.2\" bank=\"1\" trigger=\"&amp;\"/>\n"
+                         "\t<event time=\"0.3\" bank=\"1\" trigger=\"&lt;\"/>\n"
+                         "\t<event time=\"0.4\" bank=\"1\" trigger=\"&gt;\"/>\n")).exitStatus, 0);
+    ASSERT_EQ(triggers(), "\"&<>") << log;
+    std::string keylog = folder.readFile("keylog.txt");
+    EXPECT_EQ(keylog, "\t<event time=\"0.1\" bank=\"1\" trigger=\"&quot;\"/>\n"
+                      "\t<event time=\"0.2\" bank=\"1\" trigger=\"&amp;\"/>\n"
+                      "\t<event time=\"0.3\" bank=\"1\" trigger=\"&lt;\"/>\n"
+                      "\t<event time=\"0.4\" bank=\"1\" trigger=\">\"/>\n");
+    // The logged lines, pasted as they are, replay the same characters.
+    std::remove(folder.file("keylog.txt").c_str());
+    ASSERT_EQ(run(script(keylog)).exitStatus, 0);
+    EXPECT_EQ(triggers(), "\"&<>") << log;
+}
+
 
 // A slow frame under a fixed frame rate lets the music run ahead of the clock;
 // the driver moves it back to the clock.

@@ -1,6 +1,11 @@
 // The real tarvine binary in a run folder: banner, log set-up, the driver.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <regex>
 
 #include "support/RunFolder.h"
@@ -38,7 +43,7 @@ TEST(FoundationRun, ScriptNameReachesTheDriver) {
     };
     std::string longest(255, 'n');
     for (const Case& c : {Case{{}, "script.txt"}, Case{{"intro.xml", "ignored.xml"}, "intro.xml"},
-                          Case{{longest}, longest}, Case{{std::string(256, 'x')}, "script.txt"}}) {
+                          Case{{longest}, longest}}) {
         RunFolder folder;
         folder.installTestModule("probe_driver.dll");
         folder.writeFile(c.expected, "name\n");
@@ -59,4 +64,51 @@ TEST(FoundationRun, DriverLogLinesFollowTheBanner) {
     EXPECT_EQ(lines[3], "loadlibrary: fx/demoxml.dll\r");
     EXPECT_EQ(lines[4], "100% done %s\r");
     EXPECT_EQ(folder.readFile("log.txt"), "loadlibrary: fx/demoxml.dll\r\n100% done %s\r\n");
+}
+
+TEST(FoundationRun, ScriptNameTooLongIsRefusedBeforeAnythingRuns) {
+    RunFolder folder;
+    folder.installTestModule("probe_driver.dll");
+    folder.writeFile("script.txt", "name\n");
+    folder.writeFile("log.txt", "the last run\r\n");
+    auto result = folder.run({std::string(256, 'x')});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_NE(result.err.find("longer than 255 characters"), std::string::npos) << result.err;
+    EXPECT_FALSE(folder.exists("probe.txt")) << "no driver ran, not even on script.txt";
+    EXPECT_EQ(folder.readFile("log.txt"), "the last run\r\n");
+}
+
+TEST(FoundationRun, TheHostHoldsTheRunFolderAndASecondOneLeavesItAlone) {
+    RunFolder folder;
+    folder.installTestModule("probe_driver.dll");
+    folder.writeFile("script.txt", "lockprobe\n");
+    EXPECT_EQ(folder.run().exitStatus, 0);
+    EXPECT_EQ(folder.readFile("probe.txt"), "driver load\nlog.txt locked\ndriver return\nunload driver count=1\n");
+
+    // While another host holds the folder, a second one changes nothing.
+    std::remove(folder.file("probe.txt").c_str());
+    folder.writeFile("log.txt", "the first host's lines\r\n");
+    folder.writeFile("keylog.txt", "\t<event time=\"1.0\" bank=\"0\" trigger=\"a\"/>\n");
+    int held = open(folder.file("log.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    auto result = folder.run();
+    close(held);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.err.find("another Tarvine is running in this folder"), std::string::npos) << result.err;
+    EXPECT_FALSE(folder.exists("probe.txt"));
+    EXPECT_EQ(folder.readFile("log.txt"), "the first host's lines\r\n");
+    EXPECT_EQ(folder.readFile("keylog.txt"), "\t<event time=\"1.0\" bank=\"0\" trigger=\"a\"/>\n");
+}
+
+TEST(FoundationRun, ALogFileThatIsALinkIsRefusedAndTheRunGoesOn) {
+    RunFolder folder;
+    folder.installTestModule("probe_driver.dll");
+    folder.writeFile("script.txt", "log hello\n");
+    folder.writeFile("precious.txt", "not a log\n");
+    std::filesystem::create_symlink("precious.txt", folder.file("log.txt"));
+    auto result = folder.run();
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(result.out.find("tarvine: log.txt is a symbolic link; it is not followed"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("hello\r\n"), std::string::npos) << "the console still gets the lines";
+    EXPECT_EQ(folder.readFile("precious.txt"), "not a log\n");
 }

@@ -115,6 +115,30 @@ TEST_F(ShellLog, PercentInAnArgumentIsWrittenLiterally) {
     EXPECT_EQ(readAll(path), "load[data/textures/100%d.tga]\r\n50% %s %n\r\n");
 }
 
+TEST_F(ShellLog, ControlCharactersAreWrittenOutSoAMessageStaysOneLine) {
+    Log log = fileLog(0);
+    log.setDestinations(Log::toFile | Log::toConsole);
+    testing::internal::CaptureStdout();
+    log.print("loadlibrary: %s", "fx/a.dll\nERROR forged line\r\x1b[2J\x7f\x01");
+    log.print("tab\tand \xe9 stay");
+    std::string expected = "loadlibrary: fx/a.dll\\nERROR forged line\\r\\x1b[2J\\x7f\\x01\r\ntab\tand \xe9 stay\r\n";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+    EXPECT_EQ(readAll(path), expected);
+}
+
+TEST_F(ShellLog, ALinkInTheLogsPlaceIsNotFollowed) {
+    std::string target = path + ".target";
+    { std::ofstream(target) << "someone's file\n"; }
+    std::filesystem::create_symlink(target, path);
+    Log log = fileLog(0);
+    log.print("first");
+    log.print("second");
+    EXPECT_EQ(readAll(target), "someone's file\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(log.getLineCounter(), 2u);
+    std::filesystem::remove(target);
+}
+
 TEST_F(ShellLog, DisabledLinesAreLostAndNotCounted) {
     Log log(path.c_str(), Log::toFile);
     log.setPrefixFlags(0);

@@ -8,6 +8,11 @@
 //   log TEXT        the kernel's log operation with TEXT as an argument
 //   effect CLASS    createEffect(CLASS, null) and the name it was given
 //   loading CLASS   the same, then setLoadingEffect with it
+//   lockprobe       whether log.txt can be locked by someone else while the host runs
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,6 +50,11 @@ void runCommand(KernelInterface* kernel, const std::string& line) {
         if (word[0] == 'l') {
             kernel->setLoadingEffect(effect);
         }
+    } else if (std::strcmp(word, "lockprobe") == 0) {
+        int file = open("log.txt", O_RDONLY | O_CLOEXEC);
+        bool free = file >= 0 && flock(file, LOCK_EX | LOCK_NB) == 0;
+        probe("log.txt %s", free ? "free" : "locked");
+        if (file >= 0) close(file);
     } else if (std::strcmp(word, "log") == 0) {
         kernel->log("%s", argument);
     }
