@@ -482,6 +482,74 @@ protected:
 };
 
 // ---------------------------------------------------------------------------
+// The control interface beside the table
+//
+// What the sixty operations cannot do (set the demo time, pause, read the
+// command line after the script name, release one effect, take back a
+// registration) a driver does through this small interface. The host
+// program exports one plain function by the name TARVINE_KERNEL_CONTROL_ENTRY;
+// find it at run time and ask it for a version:
+//
+//     using Entry = KernelControl* (*)(KernelInterface*, uint32_t);
+//     FARPROC found = GetProcAddress(GetModuleHandleA(nullptr), TARVINE_KERNEL_CONTROL_ENTRY);
+//     auto entry = reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(found));
+//     KernelControl* control = entry != nullptr ? entry(kernel, 1) : nullptr;
+//
+// The answer is null when the host has no such interface, when the kernel
+// pointer is not the host's, or when the version asked for is newer than
+// the host's (getVersion). Later versions only append operations, so a
+// module built for version n runs on every host of version n or later. The
+// table of sixty operations, its slots and what they do are untouched by it.
+// ---------------------------------------------------------------------------
+
+#define TARVINE_KERNEL_CONTROL_ENTRY "tarvineKernelControl"
+#define TARVINE_KERNEL_CONTROL_VERSION 1
+
+class KernelControl {
+public:
+    // Slot 0: the version the host implements (1 or later).
+    virtual uint32_t getVersion() = 0;
+    // Slot 1: the demo time, in seconds, from now on (getTime answers it at
+    // once). Every camera path moves by the same difference, as if the clock
+    // had run there; the frame clock is left alone.
+    virtual void setTime(float seconds) = 0;
+    // Slots 2, 3: the factor of every frame step (the mouse buttons also set it).
+    virtual float getSpeed() = 0;
+    virtual void setSpeed(float speed) = 0;
+    // Slots 4, 5: while paused, frames go on (messages, drawing, present,
+    // the 14 ms floor) but the demo time and the camera paths stand still:
+    // effects are updated with a step of 0.
+    virtual void setPaused(bool paused) = 0;
+    virtual bool isPaused() = 0;
+    // Slots 6, 7: whether key triggers are appended to keylog.txt (the
+    // KernelOptions switch), e.g. off while a driver replays recorded keys.
+    virtual void setKeyLog(bool on) = 0;
+    virtual bool getKeyLog() = 0;
+    // Slots 8, 9: the command-line arguments after the script name, in
+    // order; getArgument answers null past the count.
+    virtual uint32_t getArgumentCount() = 0;
+    virtual const char* getArgument(uint32_t index) = 0;
+    // Slot 10: the length of the last measured frame in hundredths of a second.
+    virtual float getFrameTime() = 0;
+    // Slot 11: releases one effect of the table as releaseEffects would (deinit,
+    // out of every bank, back to its class; the place stays empty). -1 when
+    // the effect is not in the table.
+    virtual int32_t releaseEffect(Effect* effect) = 0;
+    // Slots 12 to 14: the registered resource loaders and key listeners by index
+    // (null past the count), so a driver can tell what a module registered.
+    virtual ResourceLoader* getLoader(uint32_t index) = 0;
+    virtual uint32_t getKeyListenerCount() = 0;
+    virtual KeyListener* getKeyListener(uint32_t index) = 0;
+    // Slot 15: takes back a registration: the effect class, resource loader or
+    // key listener at that address leaves its list (every entry of it). Used
+    // before a rebuilt module's new copy registers its own. 0 when found, -1 not.
+    virtual int32_t unregister(const void* registration) = 0;
+
+protected:
+    ~KernelControl() = default;
+};
+
+// ---------------------------------------------------------------------------
 // Layout pins
 // ---------------------------------------------------------------------------
 

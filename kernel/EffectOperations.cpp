@@ -111,31 +111,46 @@ Effect* Kernel::createEffect(const char* className, const char* name) {
 void Kernel::releaseEffects() {
     ++releaseRounds;
     for (uint32_t i = 0; i < effectCount; ++i) {
-        Effect* effect = effects[i];
-        if (effect == nullptr) {
-            continue;
+        releaseAt(i);
+    }
+}
+
+int32_t Kernel::releaseEffect(Effect* effect) {
+    for (uint32_t i = 0; effect != nullptr && i < effectCount; ++i) {
+        if (effects[i] == effect) {
+            ++releaseRounds;
+            releaseAt(i);
+            return 0;
         }
-        EffectClass* effectClass = classOf(effect, effectClasses);
-        // Forget the effect everywhere first, so nothing that deinit or
-        // release calls back into can reach it.
-        effects[i] = nullptr;
-        removeFromBanks(effect);
-        if (loadingEffect == effect) {
-            loadingEffect = nullptr;
-        }
-        if (releasedEffectCount < maximumEffects) {
-            releasedEffects[releasedEffectCount++] = effect;
-        }
-        effect->deinit();
-        if (effectClass != nullptr) {
-            effectClass->release(effect);
-        } else {
-            // No registered class carries its name: the kernel deletes it
-            // itself rather than hand it to a class that did not make it.
-            log("releaseEffects: no class %.16s for effect %.32s, deleted by the kernel", effect->className,
-                effect->instanceName);
-            delete effect;
-        }
+    }
+    return -1;
+}
+
+void Kernel::releaseAt(uint32_t i) {
+    Effect* effect = effects[i];
+    if (effect == nullptr) {
+        return;
+    }
+    EffectClass* effectClass = classOf(effect, effectClasses);
+    // Forget the effect everywhere first, so nothing that deinit or
+    // release calls back into can reach it.
+    effects[i] = nullptr;
+    removeFromBanks(effect);
+    if (loadingEffect == effect) {
+        loadingEffect = nullptr;
+    }
+    if (releasedEffectCount < maximumEffects) {
+        releasedEffects[releasedEffectCount++] = effect;
+    }
+    effect->deinit();
+    if (effectClass != nullptr) {
+        effectClass->release(effect);
+    } else {
+        // No registered class carries its name: the kernel deletes it
+        // itself rather than hand it to a class that did not make it.
+        log("releaseEffects: no class %.16s for effect %.32s, deleted by the kernel", effect->className,
+            effect->instanceName);
+        delete effect;
     }
 }
 

@@ -60,7 +60,7 @@ void Kernel::drawFrame(float step) {
     if (showFps) {
         std::printf("fps %3.3f\n", static_cast<double>(frameTimer->framesPerSecond()));
     }
-    float scaled = step * speed;
+    float scaled = paused ? 0.0f : step * speed;
     time = time + scaled * 0.01f;
     resourceStore->updateCameras(scaled);
     if (delegateItem != 0) {
@@ -108,7 +108,7 @@ void Kernel::runEffect(Effect* effect) {
         return;
     }
     uint32_t roundsBefore = releaseRounds;
-    effect->update(frameTimer->frameTime() * speed);
+    effect->update(paused ? 0.0f : frameTimer->frameTime() * speed);
     if (releaseRounds != roundsBefore && wasReleased(effect)) {
         return;
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "bass.h"
+#include "kernel/Control.h"
 #include "kernel/Module.h"
 #include "resources/ResourceStore.h"
 #include "resources/SceneFile.h"
@@ -63,6 +64,7 @@ Kernel::~Kernel() {
     freeStorage(keyListeners);
     freeStorage(effectClasses);
     freeStorage(loaders);
+    delete control;
     // 9-10: the DeviceWindow and AppWindow destructors release the device
     // and clear the window fields.
 }

@@ -18,6 +18,7 @@
 #include "kernel/FrameTimer.h"
 #include "window/DeviceWindow.h"
 
+class Control;
 class Module;
 class ResourceStore;
 
@@ -138,6 +139,11 @@ public:
     // Modules whose loadModule is still running: they will need a table entry too.
     uint32_t modulesLoading;
 
+    // The control interface beside the table (Control.cpp), made when first asked for.
+    KernelControl* getControl();
+    int32_t releaseEffect(Effect* effect);   // one effect, as releaseEffects releases each
+    bool paused = false;                     // frames draw with a step of 0
+
 private:
     // Effects, banks and released effects (EffectOperations.cpp).
     bool wasReleased(const Effect* effect) const;
@@ -161,6 +167,9 @@ private:
     uint32_t releasedEffectCount = 0;
     uint32_t releaseRounds = 0;   // counts releaseEffects calls
     uint32_t bankWalks = 0;       // frames walking the banks now (a resize nests one)
+
+    void releaseAt(uint32_t index);
+    Control* control = nullptr;
 
     void releaseEffectTable();
     void unloadModules();

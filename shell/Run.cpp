@@ -10,6 +10,8 @@
 #include "shell/LogLock.h"
 
 char scriptName[scriptNameCapacity];
+int scriptArgumentCount = 0;
+char** scriptArguments = nullptr;
 KernelInterface* kernelInterface = nullptr;
 
 namespace {

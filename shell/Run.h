@@ -7,6 +7,10 @@ constexpr unsigned scriptNameCapacity = 256;
 
 // The script file name modules read through getScriptName (at most 255 characters).
 extern char scriptName[scriptNameCapacity];
+// The command-line arguments after the script name (argv itself, which lives
+// as long as the process); the kernel's control interface hands them on.
+extern int scriptArgumentCount;
+extern char** scriptArguments;
 // The kernel's interface while it lives; null before the kernel exists.
 extern KernelInterface* kernelInterface;
 

@@ -13,5 +13,9 @@ int main(int argc, char** argv) {
                      scriptNameCapacity - 1);
         return 2;
     }
+    if (argc > 2) {
+        scriptArgumentCount = argc - 2;
+        scriptArguments = argv + 2;
+    }
     return run() ? 0 : 1;
 }

@@ -5,6 +5,8 @@
 
 #include "ScriptFiles.h"
 #include "Values.h"
+#include "capture/StillFiles.h"
+#include "windows.h"
 
 namespace demoxml {
 namespace {
@@ -32,6 +34,16 @@ bool hasDeviceTexture(const Texture* texture) {
     return texture != nullptr && texture->texture != nullptr;
 }
 
+// The kernel's control interface, found by name in the host program; null
+// for a host without one.
+KernelControl* findControl(KernelInterface& kernel) {
+    using Entry = KernelControl* (*)(KernelInterface*, uint32_t);
+    HMODULE host = GetModuleHandleA(nullptr);
+    // Through void (*)(), the one function type any other converts from without a warning.
+    auto entry = reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(GetProcAddress(host, TARVINE_KERNEL_CONTROL_ENTRY)));
+    return entry != nullptr ? entry(&kernel, TARVINE_KERNEL_CONTROL_VERSION) : nullptr;
+}
+
 std::string formatNumber(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
@@ -40,7 +52,7 @@ std::string formatNumber(float value) {
 
 }  // namespace
 
-Demo::Demo(KernelInterface& kernel) : kernel(kernel) {}
+Demo::Demo(KernelInterface& kernel) : kernel(kernel), transport(kernel, findControl(kernel), *this) {}
 
 Demo::~Demo() {
     music.close();
@@ -71,16 +83,86 @@ void Demo::run() {
         kernel.log("ERROR script %s: the file cannot be read", name.c_str());
         return;
     }
-    if (!read(name, text) || !start()) {
+    if (!read(name, text) || !readCommandLine() || !start()) {
         return;
     }
     while (!endReached()) {
         beforeFrame();
-        if (kernel.frame() != 0) {
+        if (kernel.frame() != 0 || !afterFrame()) {
             break;
         }
     }
     music.close();
+}
+
+bool Demo::readCommandLine() {
+    KernelControl* control = transport.kernelControl();
+    std::vector<std::string> arguments;
+    for (uint32_t i = 0; control != nullptr && i < control->getArgumentCount(); ++i) {
+        arguments.push_back(control->getArgument(i));
+    }
+    std::vector<std::string> errors;
+    switches = readSwitches(arguments, errors);
+    if (switches.shot && switches.shot->file == scriptName) {
+        errors.push_back("--shot would write over the script '" + scriptName + "'");
+    }
+    for (const std::string& error : errors) {
+        kernel.log("ERROR command line: %s", error.c_str());
+    }
+    if (switches.shot && errors.empty()) {
+        // A still needs no window on the screen.
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
+    return errors.empty();
+}
+
+void Demo::applySwitches() {
+    transport.configure(switches.shot ? std::nullopt : script.endTime, switches.loop, script.options.fixedFrameRate);
+    if (switches.shot) {
+        transport.setPaused(true);
+        transport.seek(switches.shot->time);
+    } else if (switches.start) {
+        transport.seek(*switches.start);
+    } else if (switches.loop) {
+        transport.seek(switches.loop->first);
+    }
+}
+
+bool Demo::afterFrame() {
+    if (shotTaken) {
+        kernel.close();
+        return false;
+    }
+    for (ControlAction action : controlKeys.pressed()) {
+        transport.act(action);
+    }
+    transport.afterFrame();
+    return true;
+}
+
+void Demo::jumped(float time) {
+    if (timeline != nullptr) {
+        timeline->seek(time);
+    }
+}
+
+void Demo::paintLayer() {
+    if (switches.shot && !shotTaken) {
+        takeShot();
+    }
+}
+
+void Demo::takeShot() {
+    shotTaken = true;
+    std::vector<uint8_t> pixels;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (!readBackBuffer(kernel.getDevice(), pixels, width, height) ||
+        !tarvine::fx::writePng(switches.shot->file, pixels.data(), width, height)) {
+        kernel.log("ERROR --shot: the picture could not be written to '%s'", switches.shot->file.c_str());
+        return;
+    }
+    kernel.log("shot: the frame at %.3f s is in %s", static_cast<double>(kernel.getTime()), switches.shot->file.c_str());
 }
 
 bool Demo::start() {
@@ -90,11 +172,12 @@ bool Demo::start() {
     }
     startTimeline();
     kernel.loadEffects();
+    applySwitches();
     return true;
 }
 
 bool Demo::endReached() {
-    if (script.endTime && kernel.getTime() >= *script.endTime) {
+    if (transport.available() ? transport.pastEnd() : script.endTime && kernel.getTime() >= *script.endTime) {
         kernel.close();
         return true;
     }
@@ -137,6 +220,7 @@ bool Demo::prepare() {
     if (!loadData() || !createEffects(checked) || (script.capture && !createCapture())) {
         return fail();
     }
+    createLayer();
     warnAboutEvents();
     return true;
 }
@@ -224,7 +308,7 @@ bool Demo::loadData() {
 bool Demo::createEffects(const std::vector<CheckedEffect>& checked) {
     uint32_t shown = static_cast<uint32_t>(
         std::count_if(script.effects.begin(), script.effects.end(), [](const EffectEntry& e) { return !e.loading; }));
-    uint32_t needed = kernel.getEffectCount() + static_cast<uint32_t>(script.effects.size()) + (script.capture ? 1 : 0);
+    uint32_t needed = kernel.getEffectCount() + static_cast<uint32_t>(script.effects.size()) + (script.capture ? 1 : 0) + 1;
     uint32_t free = needed < effectTableSize ? effectTableSize - needed : 0;
     uint32_t markers = std::min({shown, free, maximumProgressMarkers});
     kernel.addEffectClass(&loadingProgressClass());
@@ -305,6 +389,16 @@ bool Demo::createCapture() {
     return true;
 }
 
+void Demo::createLayer() {
+    kernel.addEffectClass(&driverLayerClass());
+    driverLayerClass().setPainter(this);
+    layerEffect = kernel.createEffect(DriverLayerClass::className, nullptr);
+    driverLayerClass().setPainter(nullptr);
+    if (layerEffect == nullptr) {
+        kernel.log("WARNING %s: no place is left in the effect table for the driver's overlay", scriptName.c_str());
+    }
+}
+
 void Demo::warnAboutEvents() {
     for (const TimelineEntry& entry : script.timeline) {
         if (entry.kind != TimelineEntry::Kind::Event) {
@@ -324,9 +418,10 @@ void Demo::startTimeline() {
 }
 
 void Demo::beforeFrame() {
+    transport.beforeFrame();
     float now = kernel.getTime();
     timeline->advance(now);
-    music.follow(now);
+    music.follow(now, !transport.paused());
 }
 
 void Demo::bankChanged(uint32_t bank, const std::vector<uint32_t>& indices) {
@@ -337,13 +432,26 @@ void Demo::bankChanged(uint32_t bank, const std::vector<uint32_t>& indices) {
     if (bank == 3 && captureEffect != nullptr) {
         kernel.addToBank(captureEffect, bank);
     }
+    if (bank == 3 && layerEffect != nullptr) {
+        kernel.addToBank(layerEffect, bank);
+    }
 }
 
 void Demo::activeChanged(uint32_t effect, bool active) { effects[effect]->active = active ? 1 : 0; }
 
 void Demo::trigger(uint32_t bank, uint8_t character) {
     kernel.setCurrentBank(static_cast<int32_t>(bank));
-    if (!keys.send(kernel, character)) {
+    // A replayed key is in the script already: it does not go to the key log again.
+    KernelControl* control = transport.kernelControl();
+    bool logging = control != nullptr && control->getKeyLog();
+    if (control != nullptr) {
+        control->setKeyLog(false);
+    }
+    bool sent = keys.send(kernel, character);
+    if (control != nullptr) {
+        control->setKeyLog(logging);
+    }
+    if (!sent) {
         kernel.log("WARNING %s: the trigger '%c' at %.2f s could not be replayed", scriptName.c_str(),
                    static_cast<char>(character), static_cast<double>(kernel.getTime()));
     }

@@ -9,17 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "ControlKeys.h"
+#include "DriverLayer.h"
 #include "EffectSetup.h"
 #include "KernelInterface.h"
 #include "KeyReplay.h"
 #include "LoadingProgress.h"
 #include "MusicPlayer.h"
 #include "ScriptReader.h"
+#include "RunSwitches.h"
 #include "TimelinePlayer.h"
+#include "Transport.h"
 
 namespace demoxml {
 
-class Demo : public TimelineTarget, public ProgressDisplay {
+class Demo : public TimelineTarget, public ProgressDisplay, public JumpListener, public LayerPainter {
 public:
     static constexpr size_t maximumScriptBytes = 16 * 1024 * 1024;
     static constexpr const char* captureModule = "fx/capture.dll";
@@ -37,6 +41,9 @@ public:
     bool start();        // initialise, load everything, loadEffects; false: errors logged, window closed
     bool endReached();   // past the end time: closes the window
     void beforeFrame();  // the driver's own work before a frame, at the current demo time
+    bool afterFrame();   // keys, loop and clamps after a frame; false when the run is over
+    // The command-line switches, read through the kernel's control interface; false: errors logged.
+    bool readCommandLine();
 
     // TimelineTarget.
     void bankChanged(uint32_t bank, const std::vector<uint32_t>& effects) override;
@@ -44,6 +51,10 @@ public:
     void trigger(uint32_t bank, uint8_t character) override;
     // ProgressDisplay.
     void showProgress(float fraction) override;
+    // JumpListener.
+    void jumped(float time) override;
+    // LayerPainter.
+    void paintLayer() override;
 
 private:
     bool prepare();
@@ -54,6 +65,9 @@ private:
     bool loadData();
     bool createEffects(const std::vector<CheckedEffect>& checked);
     bool createCapture();
+    void createLayer();
+    void applySwitches();
+    void takeShot();
     void warnAboutEvents();
     void setProgress(float fraction);
     bool fail();   // closes the window; always false
@@ -69,6 +83,11 @@ private:
     MusicPlayer music;
     std::string openedMusic;   // the music path as opened, or empty
     KeyReplay keys;
+    RunSwitches switches;
+    Transport transport;
+    ControlKeyWatch controlKeys;
+    Effect* layerEffect = nullptr;
+    bool shotTaken = false;
 };
 
 }  // namespace demoxml

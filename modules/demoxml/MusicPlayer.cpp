@@ -52,11 +52,11 @@ void MusicPlayer::close() {
     }
 }
 
-void MusicPlayer::follow(float clock) {
+void MusicPlayer::follow(float clock, bool running) {
     if (handle == 0 || bytesPerSecond <= 0.0) {
         return;
     }
-    if (clock < 0.0f || clock >= length) {
+    if (!running || clock < 0.0f || clock >= length) {
         if (playing) {
             BASS_ChannelPause(handle);
             playing = false;

@@ -26,8 +26,9 @@ public:
     DWORD channel() const { return handle; }
     int lastError() const { return error; }
 
-    // Follows the demo clock (seconds). Called once per frame.
-    void follow(float clock);
+    // Follows the demo clock (seconds). Called once per frame; while the show
+    // is paused (`running` false) the music is paused too.
+    void follow(float clock, bool running = true);
 
 private:
     DWORD handle = 0;

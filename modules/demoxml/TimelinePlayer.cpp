@@ -75,8 +75,7 @@ void TimelinePlayer::publishDifferences(const State& before) {
     }
 }
 
-void TimelinePlayer::advance(float clock) {
-    float now = clock + slack;
+void TimelinePlayer::applyChanges(float now) {
     bool due = changesApplied < changes.size() && changes[changesApplied].time <= now;
     bool undone = changesApplied > 0 && changes[changesApplied - 1].time > now;
     if (due || undone) {
@@ -93,9 +92,22 @@ void TimelinePlayer::advance(float clock) {
     while (eventsPassed > 0 && events[eventsPassed - 1].time > now) {
         --eventsPassed;
     }
+}
+
+void TimelinePlayer::advance(float clock) {
+    float now = clock + slack;
+    applyChanges(now);
     while (eventsPassed < events.size() && events[eventsPassed].time <= now) {
         const Event& event = events[eventsPassed++];
         target.trigger(event.bank, event.character);
+    }
+}
+
+void TimelinePlayer::seek(float clock) {
+    float now = clock + slack;
+    applyChanges(now);
+    while (eventsPassed < events.size() && events[eventsPassed].time <= now) {
+        ++eventsPassed;
     }
 }
 

@@ -37,6 +37,9 @@ public:
     void start();
     // Brings the state to demo time `now`, replaying the events passed on the way forward.
     void advance(float clock);
+    // Brings the state to demo time `now` as a jump: the events on the way are
+    // passed over, and replay when the clock passes them forward again.
+    void seek(float clock);
 
 private:
     struct State {
@@ -55,6 +58,7 @@ private:
         uint8_t character;
     };
 
+    void applyChanges(float now);
     void apply(const Change& change);
     void publishDifferences(const State& before);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DriverRun.h"
 #include "support/RunFolder.h"
 #include "support/SoundFiles.h"
 
@@ -17,53 +18,9 @@ using tarvine::test::RunFolder;
 using tarvine::test::RunResult;
 using tarvine::test::silentWav;
 
-namespace {
-
-const std::string builtDriver = std::string(TARVINE_BUILD_DIR) + "/fx/demoxml.dll";
-
-struct Render {
-    std::string effect;
-    float time;
-    float step;
-    float music;
-};
-
-class DriverRun : public ::testing::Test {
-protected:
-    DriverRun() {
-        folder.installModule(builtDriver);
-        folder.installTestModule("driverprobe.dll", "probe.dll");
-    }
-
-    RunResult run(const std::string& script) {
-        folder.writeFile("script.txt", script);
-        RunResult result = folder.run({}, {}, 30);
-        log = folder.readFile("log.txt");
-        return result;
-    }
-
-    bool logHas(const std::string& text) const { return log.find(text) != std::string::npos; }
-
-    std::vector<Render> renders() const {
-        std::vector<Render> found;
-        for (const std::string& line : tarvine::test::splitLines(log)) {
-            char name[64];
-            Render r;
-            if (std::sscanf(line.c_str(), "probe render %63s %f step %f music %f", name, &r.time, &r.step, &r.music) == 4) {
-                r.effect = name;
-                found.push_back(r);
-            }
-        }
-        return found;
-    }
-
-    RunFolder folder;
-    std::string log;
-};
-
-constexpr const char* probeModule = "<module file=\"fx/probe.dll\"/>\n";
-
-}  // namespace
+using tarvine::test::DriverRun;
+using tarvine::test::Render;
+using tarvine::test::probeModule;
 
 TEST_F(DriverRun, SettingsAndParametersReachTheKernel) {
     RunResult result = run(std::string("<demo>\n<display title=\"Probe\" width=\"320\" height=\"200\"/>\n"
@@ -150,11 +107,8 @@ TEST_F(DriverRun, PastedKeyLogLineReplaysThroughTheLivePath) {
     EXPECT_NEAR(k, 0.6f, 0.001f) << log;
     EXPECT_EQ(bankSeven, 1);
     EXPECT_EQ(bankK, 2);
-    // The kernel logged the replayed keys as it logs live ones.
-    std::string keylog = folder.readFile("keylog.txt");
-    EXPECT_NE(keylog.find("bank=\"1\" trigger=\"7\"/>"), std::string::npos) << keylog;
-    EXPECT_NE(keylog.find("bank=\"2\" trigger=\"k\"/>"), std::string::npos) << keylog;
-    EXPECT_NE(keylog.find("bank=\"3\" trigger=\"K\"/>"), std::string::npos) << keylog;
+    // The replayed keys are in the script already: the key log does not get them again.
+    EXPECT_EQ(folder.readFile("keylog.txt"), "");
 }
 
 // Triggers that XML reserves are logged as references, so the logged lines

@@ -22,9 +22,18 @@ TextParameter channelParameter("musicchannel", "the music channel, set by the dr
 FloatParameter stallParameter("stall", "demo time of one slow frame; negative: none", -1.0f, 100.0f, -1.0f);
 FloatParameter progressParameter("progress", "loading progress, set by the driver", 0.0f, 1.0f, 0.0f);
 FloatParameter seekParameter("seek", "demo time at which the left button is held for two frames", -1.0f, 100.0f, -1.0f);
+TextParameter pressParameter("press", "keys held for one frame: 'frame:virtualkey ...', frames counted from 0 (27 closes)", "", 255);
 const Parameter* const parameters[] = {&valueParameter,   &onParameter,       &labelParameter, &channelParameter,
-                                       &stallParameter,   &progressParameter, &seekParameter};
-constexpr uint32_t parameterCount = 7;
+                                       &stallParameter,   &progressParameter, &seekParameter,  &pressParameter};
+constexpr uint32_t parameterCount = 8;
+
+// Sets or clears one key in the keyboard state, as a held key would.
+void holdKey(int key, bool down) {
+    BYTE state[256];
+    GetKeyboardState(state);
+    state[key & 0xFF] = down ? 0x80 : 0;
+    SetKeyboardState(state);
+}
 
 class Probe : public Effect {
 public:
@@ -54,6 +63,7 @@ public:
         } else if (seekFrames > 0 && --seekFrames == 0) {
             PostMessageA(GetFocus(), WM_LBUTTONUP, 0, 0);
         }
+        pressKeys();
         double music = channel != 0 ? BASS_ChannelBytes2Seconds(channel, BASS_ChannelGetPosition(channel, BASS_POS_BYTE))
                                     : -1.0;
         kernel->log("probe render %s %.3f step %.2f music %.3f", instanceName, static_cast<double>(kernel->getTime()),
@@ -67,6 +77,7 @@ public:
             case 3: channel = static_cast<DWORD>(std::strtoul(static_cast<const char*>(v), nullptr, 10)); return 0;
             case 4: stallAt = *static_cast<const float*>(v); return 0;
             case 6: seekAt = *static_cast<const float*>(v); return 0;
+            case 7: presses = static_cast<const char*>(v); return 0;
             case 5:
                 kernel->log("probe progress %s %.3f", instanceName, static_cast<double>(*static_cast<const float*>(v)));
                 return 0;
@@ -75,6 +86,31 @@ public:
     }
 
 private:
+    // Holds each key of `presses` during its frame's render and lets it go at the next.
+    void pressKeys() {
+        if (heldKey >= 0) {
+            holdKey(heldKey, false);
+            heldKey = -1;
+        }
+        const char* p = presses.c_str();
+        int frame = 0;
+        int key = 0;
+        int used = 0;
+        while (std::sscanf(p, "%d:%i%n", &frame, &key, &used) == 2) {
+            if (frame == renderCount && key == VK_ESCAPE) {
+                kernel->keyEvent(VK_ESCAPE, 1);   // closes, as the window's Escape does
+            } else if (frame == renderCount) {
+                holdKey(key, true);
+                heldKey = key;
+            }
+            p += used;
+        }
+        ++renderCount;
+    }
+
+    std::string presses;
+    int renderCount = 0;
+    int heldKey = -1;
     float value = 1.0f;
     uint32_t on = 0;
     std::string label;

@@ -1,0 +1,34 @@
+// RunSwitches: the switches after the script name on the command line,
+//   --start T         begin at demo time T, music in step
+//   --loop A B        play the range A to B over and over
+//   --shot T FILE     draw the single frame at T into FILE (.png), headless, and end
+//   --sync HOST:PORT  connect to a sync editor there (overrides the script's <sync>)
+// read from the kernel's control interface, which hands on the arguments.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace demoxml {
+
+struct Shot {
+    float time = 0.0f;
+    std::string file;
+};
+
+struct RunSwitches {
+    std::optional<float> start;
+    std::optional<std::pair<float, float>> loop;
+    std::optional<Shot> shot;
+    std::optional<std::string> sync;
+};
+
+// The switches of these arguments; every problem is one line in `errors`.
+RunSwitches readSwitches(const std::vector<std::string>& arguments, std::vector<std::string>& errors);
+
+// The help text listing the switches, for messages.
+const char* switchUsage();
+
+}  // namespace demoxml

@@ -1,0 +1,124 @@
+// The driver's time controls through the kernel's control interface, in
+// whole runs of the real tarvine: the command-line switches, the keys, the
+// clamps at 0 and at the end time, and replayed events kept out of the key log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "DriverRun.h"
+#include "support/SoundFiles.h"
+
+using tarvine::test::DriverRun;
+using tarvine::test::probeModule;
+using tarvine::test::Render;
+using tarvine::test::RunResult;
+
+namespace {
+
+// A 50 frames-a-second script with the probe in bank 0, pressing these keys
+// (frame:virtual key, 27 closes), ending at `end` seconds.
+std::string probeScript(const std::string& presses, const std::string& end, const std::string& extra = "") {
+    return std::string("<demo><options fixedframerate=\"50\" keylog=\"on\"/>") + probeModule + extra +
+           "<effect class=\"probe\" name=\"p\" bank=\"0\"><param name=\"press\" value=\"" + presses +
+           "\"/></effect>\n<timeline end=\"" + end + "\"/></demo>\n";
+}
+
+std::vector<float> times(const std::vector<Render>& renders) {
+    std::vector<float> found;
+    for (const Render& r : renders) found.push_back(r.time);
+    return found;
+}
+
+}  // namespace
+
+TEST_F(DriverRun, StartBeginsAtItsTimeWithTheMusicInStep) {
+    folder.writeFile("data/music/tune.wav", tarvine::test::silentWav(4));
+    RunResult result = run(probeScript("", "2.3", "<music file=\"tune.wav\"/>"), {"--start", "2"});
+    EXPECT_EQ(result.exitStatus, 0);
+    std::vector<Render> seen = renders();
+    ASSERT_GE(seen.size(), 10u) << log;
+    EXPECT_NEAR(seen.front().time, 2.0f, 0.021f) << log;
+    EXPECT_NEAR(seen.back().music, seen.back().time, 0.1f) << log;
+}
+
+TEST_F(DriverRun, LoopRepeatsItsRangeUntilTheShowIsClosed) {
+    RunResult result = run(probeScript("60:27", "10"), {"--loop", "1", "1.3"});
+    EXPECT_EQ(result.exitStatus, 0);
+    std::vector<float> t = times(renders());
+    ASSERT_GE(t.size(), 50u) << log;
+    int wraps = 0;
+    for (size_t i = 1; i < t.size(); ++i) wraps += t[i] < t[i - 1] ? 1 : 0;
+    EXPECT_GE(wraps, 3) << log;
+    EXPECT_GE(*std::min_element(t.begin(), t.end()), 1.0f - 1e-4f);
+    EXPECT_LE(*std::max_element(t.begin(), t.end()), 1.3f + 0.021f);
+}
+
+TEST_F(DriverRun, KeysPauseJumpAndStopAtZero) {
+    // F5 at frame 3 and again at 9, Right (1 s on) at 12, Down (10 s back) at 16, Escape at 22.
+    RunResult result = run(probeScript("3:0x74 9:0x74 12:0x27 16:0x28 22:27", "30"));
+    EXPECT_EQ(result.exitStatus, 0);
+    std::vector<float> t = times(renders());
+    ASSERT_GE(t.size(), 22u) << log;
+    for (size_t i = 5; i <= 9; ++i) EXPECT_FLOAT_EQ(t[i], t[4]) << "paused at frame " << i << "\n" << log;
+    EXPECT_NEAR(t[13] - t[12], 1.02f, 0.005f) << log;
+    EXPECT_NEAR(t[17], 0.02f, 0.005f) << "the jump back stops at 0, then plays on\n" << log;
+}
+
+TEST_F(DriverRun, JumpsAndScrubsStopAtTheEndWithoutEndingTheShow) {
+    // Up (10 s on) at frame 2, F7 (one frame on) at 6, Escape at 12.
+    RunResult result = run(probeScript("2:0x26 6:0x76 12:27", "3"));
+    EXPECT_EQ(result.exitStatus, 0);
+    std::vector<float> t = times(renders());
+    ASSERT_GE(t.size(), 12u) << "the show went on at its end\n" << log;
+    for (size_t i = 3; i < t.size(); ++i) EXPECT_FLOAT_EQ(t[i], 3.0f) << i << "\n" << log;
+
+    // The left button held from 2.5 s plays at 100 times: it stops at the end, paused. (The
+    // press reaches the kernel inside a frame, so that one frame may still overshoot.)
+    result = run("<demo><options fixedframerate=\"50\" mouseseek=\"on\"/>" + std::string(probeModule) +
+                 "<effect class=\"probe\" name=\"p\" bank=\"0\"><param name=\"seek\" value=\"2.5\"/>"
+                 "<param name=\"press\" value=\"160:27\"/></effect><timeline end=\"3\"/></demo>");
+    t = times(renders());
+    ASSERT_GE(t.size(), 150u) << log;
+    size_t overshoot = std::find_if(t.begin(), t.end(), [](float time) { return time > 3.0f; }) - t.begin();
+    ASSERT_LT(overshoot + 10, t.size()) << log;
+    for (size_t i = overshoot + 1; i < t.size(); ++i) EXPECT_FLOAT_EQ(t[i], 3.0f) << i << "\n" << log;
+}
+
+TEST_F(DriverRun, ShotDrawsTheOneFrameAtItsTimeIntoAPng) {
+    RunResult result = run(probeScript("", "5"), {"--shot", "1.5", "still.png"});
+    EXPECT_EQ(result.exitStatus, 0);
+    std::vector<float> t = times(renders());
+    ASSERT_EQ(t.size(), 1u) << log;
+    EXPECT_FLOAT_EQ(t[0], 1.5f);
+    ASSERT_TRUE(folder.exists("still.png")) << log;
+    EXPECT_EQ(folder.readFile("still.png").substr(1, 3), "PNG");
+    EXPECT_TRUE(logHas("shot: the frame at 1.500 s is in still.png")) << log;
+}
+
+TEST_F(DriverRun, BadSwitchesEndTheRunBeforeAWindowWithOneLineEach) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--start"}, {"--start", "-1"}, {"--loop", "2", "1"}, {"--shot", "1", "still.bmp"}, {"--bogus"},
+        {"--shot", "1", "script.txt.png", "--start", "x"}};
+    for (const std::vector<std::string>& switches : cases) {
+        RunResult result = run(probeScript("", "1"), switches);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_TRUE(logHas("ERROR command line: ")) << switches[0] << "\n" << log;
+        EXPECT_TRUE(renders().empty()) << switches[0];
+    }
+}
+
+TEST_F(DriverRun, ReplayedAndSkippedEventsStayOutOfTheKeyLog) {
+    // Replayed at 0.1 s; the one at 5 s is jumped over by Up (10 s on) at frame 10.
+    std::string script = probeScript("10:0x26 14:27", "30");
+    script.replace(script.find("<timeline end=\"30\"/>"), std::string("<timeline end=\"30\"/>").size(),
+                   "<timeline end=\"30\"><event time=\"0.1\" bank=\"2\" trigger=\"k\"/>"
+                   "<event time=\"5\" bank=\"0\" trigger=\"x\"/></timeline>");
+    RunResult result = run(script);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(logHas("probe trigger k bank 2")) << log;
+    EXPECT_FALSE(logHas("probe trigger x")) << "an event jumped over is not replayed\n" << log;
+    EXPECT_EQ(folder.readFile("keylog.txt"), "");
+}
