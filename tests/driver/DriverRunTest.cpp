@@ -114,9 +114,10 @@ TEST_F(DriverRun, PastedKeyLogLineReplaysThroughTheLivePath) {
 // Triggers that XML reserves are logged as references, so the logged lines
 // paste back into a timeline and replay as the same characters.
 TEST_F(DriverRun, KeyLogLinesOfReservedCharactersPasteBack) {
-    auto script = [](const std::string& events) {
+    auto script = [](const std::string& typed, const std::string& events) {
         return std::string("<demo><options fixedframerate=\"50\" keylog=\"on\"/>") + probeModule +
-               "<effect class=\"probe\" name=\"p\" bank=\"0\"/>\n<timeline end=\"0.6\">\n" + events + "</timeline></demo>\n";
+               "<effect class=\"probe\" name=\"p\" bank=\"0\"><param name=\"type\" value=\"" + typed +
+               "\"/></effect>\n<timeline end=\"0.6\">\n" + events + "</timeline></demo>\n";
     };
     auto triggers = [this]() {
         std::string seen;
@@ -126,19 +127,17 @@ TEST_F(DriverRun, KeyLogLinesOfReservedCharactersPasteBack) {
         }
         return seen;
     };
-    ASSERT_EQ(run(script("\t<event time=\"0.1\" bank=\"1\" trigger=\"&quot;\"/>\n"
-                         "\t<event time=\"0.2\" bank=\"1\" trigger=\"&amp;\"/>\n"
-                         "\t<event time=\"0.3\" bank=\"1\" trigger=\"&lt;\"/>\n"
-                         "\t<event time=\"0.4\" bank=\"1\" trigger=\"&gt;\"/>\n")).exitStatus, 0);
+    // Typed live in frames 4, 9, 14 and 19 (at 0.1 to 0.4 s), in bank 0.
+    ASSERT_EQ(run(script("4:&quot; 9:&amp; 14:&lt; 19:&gt;", "")).exitStatus, 0);
     ASSERT_EQ(triggers(), "\"&<>") << log;
     std::string keylog = folder.readFile("keylog.txt");
-    EXPECT_EQ(keylog, "\t<event time=\"0.1\" bank=\"1\" trigger=\"&quot;\"/>\n"
-                      "\t<event time=\"0.2\" bank=\"1\" trigger=\"&amp;\"/>\n"
-                      "\t<event time=\"0.3\" bank=\"1\" trigger=\"&lt;\"/>\n"
-                      "\t<event time=\"0.4\" bank=\"1\" trigger=\">\"/>\n");
+    EXPECT_EQ(keylog, "\t<event time=\"0.1\" bank=\"0\" trigger=\"&quot;\"/>\n"
+                      "\t<event time=\"0.2\" bank=\"0\" trigger=\"&amp;\"/>\n"
+                      "\t<event time=\"0.3\" bank=\"0\" trigger=\"&lt;\"/>\n"
+                      "\t<event time=\"0.4\" bank=\"0\" trigger=\">\"/>\n");
     // The logged lines, pasted as they are, replay the same characters.
     std::remove(folder.file("keylog.txt").c_str());
-    ASSERT_EQ(run(script(keylog)).exitStatus, 0);
+    ASSERT_EQ(run(script("", keylog)).exitStatus, 0);
     EXPECT_EQ(triggers(), "\"&<>") << log;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "KernelInterface.h"
+#include "KeyReplay.h"
 #include "bass.h"
 #include "windows.h"
 
@@ -23,9 +24,11 @@ FloatParameter stallParameter("stall", "demo time of one slow frame; negative: n
 FloatParameter progressParameter("progress", "loading progress, set by the driver", 0.0f, 1.0f, 0.0f);
 FloatParameter seekParameter("seek", "demo time at which the left button is held for two frames", -1.0f, 100.0f, -1.0f);
 TextParameter pressParameter("press", "keys held for one frame: 'frame:virtualkey ...', frames counted from 0 (27 closes)", "", 255);
+TextParameter typeParameter("type", "characters typed as live keys: 'frame:character ...', frames counted from 0", "", 255);
 const Parameter* const parameters[] = {&valueParameter,   &onParameter,       &labelParameter, &channelParameter,
-                                       &stallParameter,   &progressParameter, &seekParameter,  &pressParameter};
-constexpr uint32_t parameterCount = 8;
+                                       &stallParameter,   &progressParameter, &seekParameter,  &pressParameter,
+                                       &typeParameter};
+constexpr uint32_t parameterCount = 9;
 
 // Sets or clears one key in the keyboard state, as a held key would.
 void holdKey(int key, bool down) {
@@ -78,6 +81,7 @@ public:
             case 4: stallAt = *static_cast<const float*>(v); return 0;
             case 6: seekAt = *static_cast<const float*>(v); return 0;
             case 7: presses = static_cast<const char*>(v); return 0;
+            case 8: typed = static_cast<const char*>(v); return 0;
             case 5:
                 kernel->log("probe progress %s %.3f", instanceName, static_cast<double>(*static_cast<const float*>(v)));
                 return 0;
@@ -105,10 +109,23 @@ private:
             }
             p += used;
         }
+        for (p = typed.c_str(); std::sscanf(p, "%d:%n", &frame, &used) == 1 && p[used] != '\0'; p += used + 1) {
+            if (frame == renderCount) {
+                typeLive(static_cast<uint8_t>(p[used]));
+            }
+        }
         ++renderCount;
     }
 
+    // A live key press of the character, through the path a key from the window takes.
+    void typeLive(uint8_t character) {
+        if (!demoxml::KeyReplay().send(*kernel, character)) {
+            kernel->log("probe cannot type %c", static_cast<char>(character));
+        }
+    }
+
     std::string presses;
+    std::string typed;
     int renderCount = 0;
     int heldKey = -1;
     float value = 1.0f;
