@@ -20,6 +20,10 @@ function(tarvine_add_module target)
     LIBRARY_OUTPUT_DIRECTORY ${M_DIR}
     BUILD_RPATH "$ORIGIN;$ORIGIN/.." INSTALL_RPATH "$ORIGIN;$ORIGIN/.."
     CXX_VISIBILITY_PRESET hidden)
+  # The driver and the effect library (modules/) are installed and make up the demo target.
+  if(TARVINE_LIBRARY_MODULE)
+    set_property(GLOBAL APPEND PROPERTY TARVINE_LIBRARY_MODULES ${target})
+  endif()
 endfunction()
 
 # tarvine_add_test(<target> SOURCES ... [LIBS ...] [ENV ...])

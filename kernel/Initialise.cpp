@@ -25,6 +25,7 @@ int32_t Kernel::initialise(DisplaySettings* settings, KernelOptions* options) {
     HWND window = getHandle();
     if (!BASS_Init(defaultSoundDevice, soundFrequency, 0, window, nullptr)) {
         BASS_Init(noSoundDevice, soundFrequency, 0, window, nullptr);
+        log("No sound device could be opened: the demo plays silently, its clock running as with sound");
     }
     if (options != nullptr) {
         fixedFrameRate = options->fixedFrameRate;

@@ -1,5 +1,7 @@
 // The default output: an SDL audio device whose callback runs the mixer.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "bass/Mixer.h"
 #include "bass/Output.h"
@@ -26,9 +28,37 @@ private:
     SDL_AudioDeviceID device_;
 };
 
+// Sends standard error to /dev/null while it lives. The sound libraries
+// under SDL (ALSA above all) print their own lines while they look for a
+// device; the host says in one line of its own what became of the sound.
+class QuietStandardError {
+public:
+    QuietStandardError() : saved_(dup(STDERR_FILENO)) {
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) {
+            dup2(null, STDERR_FILENO);
+        }
+        if (null >= 0) {
+            close(null);
+        }
+    }
+    ~QuietStandardError() {
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int saved_;
+};
+
 }  // namespace
 
 std::unique_ptr<Output> openSdlOutput(Mixer& mixer, unsigned rate) {
+    QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return nullptr;
     }

@@ -1,6 +1,8 @@
 // initialise over the real window, device and sound stand-ins.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "bass.h"
 #include "runtime/WindowedKernel.h"
 
@@ -66,11 +68,16 @@ TEST_F(RuntimeInitialise, NoSecondSoundStartWhenTheFirstSucceeds) {
     EXPECT_TRUE(soundRunning());
 }
 
-TEST_F(RuntimeInitialise, SoundFallsBackToTheNoSoundDevice) {
+TEST_F(RuntimeInitialise, SoundFallsBackToTheNoSoundDeviceAndSaysSo) {
+    LogCapture log("runtime-initialise-silent.txt");
     platform::testing::failNext("BASS_Init:1");
     start();
     EXPECT_FALSE(platform::testing::consumeFailure("BASS_Init:1"));   // the first attempt was made
     EXPECT_TRUE(soundRunning());                                       // and device 0 then started
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "No sound device could be opened: the demo plays silently, its clock running as with sound"),
+              1);
 }
 
 TEST_F(RuntimeInitialise, TheClockStartsAtTheCall) {
