@@ -11,6 +11,9 @@
 #
 # Every path inside the installed files is relative to where they lie, so a
 # tree copied elsewhere (or unpacked from the package into any root) works.
+# The host finds the platform library in ../lib (its run path), so lib/ it is
+# on every system, multiarch or not.
+set(CMAKE_INSTALL_LIBDIR lib)
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -20,7 +23,6 @@ set(TARVINE_INSTALL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tarvine)
 set(TARVINE_INSTALL_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/tarvine)
 
 install(TARGETS tarvine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-set_target_properties(tarvine PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 install(TARGETS tarvine_platform LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/starter/tarvine-new DESTINATION ${CMAKE_INSTALL_BINDIR})
 

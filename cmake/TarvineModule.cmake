@@ -18,7 +18,7 @@ function(tarvine_add_module target)
   set_target_properties(${target} PROPERTIES
     PREFIX "" OUTPUT_NAME ${base} SUFFIX "${suffix}"
     LIBRARY_OUTPUT_DIRECTORY ${M_DIR}
-    BUILD_RPATH "$ORIGIN;$ORIGIN/.." INSTALL_RPATH "$ORIGIN;$ORIGIN/.."
+    INSTALL_RPATH "$ORIGIN;$ORIGIN/.." BUILD_WITH_INSTALL_RPATH ON
     CXX_VISIBILITY_PRESET hidden)
   # The driver and the effect library (modules/) are installed and make up the demo target.
   if(TARVINE_LIBRARY_MODULE)
