@@ -25,6 +25,33 @@ TARVINE_PLATFORM_API FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 TARVINE_PLATFORM_API BOOL FreeLibrary(HMODULE module);
 // Null names the program itself.
 TARVINE_PLATFORM_API HMODULE GetModuleHandleA(LPCSTR moduleName);
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004
+// With FROM_ADDRESS, moduleName is an address: the library it lies in.
+TARVINE_PLATFORM_API BOOL GetModuleHandleExA(DWORD flags, LPCSTR moduleName, HMODULE* module);
+// The library's path as it was loaded (null: the program's own).
+TARVINE_PLATFORM_API DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+
+// =====================================================================
+// Errors: the calling thread's last error code and its text
+// =====================================================================
+#define ERROR_SUCCESS 0L
+#define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_INVALID_PARAMETER 87L
+#define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_PROC_NOT_FOUND 127L
+#define ERROR_BAD_EXE_FORMAT 193L
+#define ERROR_MR_MID_NOT_FOUND 317L
+#define ERROR_DLL_INIT_FAILED 1114L
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
+TARVINE_PLATFORM_API DWORD GetLastError();
+TARVINE_PLATFORM_API void SetLastError(DWORD errorCode);
+// FROM_SYSTEM only. After a failed LoadLibraryA its code gives the reason
+// that load met (the missing library or symbol by name, "not an ELF shared
+// library", "built for aarch64"); without the line end Windows adds.
+TARVINE_PLATFORM_API DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
+                                          DWORD size, __builtin_va_list* arguments);   // a va_list*
 
 // =====================================================================
 // Time

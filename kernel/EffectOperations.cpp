@@ -14,11 +14,27 @@ namespace {
 constexpr size_t classNameSize = sizeof(Effect::className);
 constexpr size_t instanceNameSize = sizeof(Effect::instanceName);
 
+}  // namespace
+
+const char* Kernel::nameOf(EffectClass* effectClass) {
+    if (isFaulty(effectClass)) {
+        return nullptr;
+    }
+    const char* name = nullptr;
+    if (!moduleGuard.guard({ModuleGuard::tableOf(effectClass), "getName", "an effect class", nullptr,
+                            "the class is left out from now on"},
+                           [&] { name = effectClass->getName(); })) {
+        moduleGuard.markFaulty(effectClass);
+        return nullptr;
+    }
+    return name;
+}
+
 // The class that made an effect: the first whose name, cut to the field as
 // createEffect cut it, is the effect's class-name field.
-EffectClass* classOf(const Effect* effect, const std::vector<EffectClass*>& classes) {
-    for (EffectClass* candidate : classes) {
-        const char* name = candidate->getName();
+EffectClass* Kernel::classOf(const Effect* effect) {
+    for (EffectClass* candidate : effectClasses) {
+        const char* name = nameOf(candidate);
         if (name == nullptr) {
             continue;
         }
@@ -31,7 +47,11 @@ EffectClass* classOf(const Effect* effect, const std::vector<EffectClass*>& clas
     return nullptr;
 }
 
-}  // namespace
+void Kernel::deinitEffect(Effect* effect) {
+    moduleGuard.guard({ModuleGuard::tableOf(effect), "deinit", nullptr, effect, "it is released all the same"},
+                      [&] { effect->deinit(); });
+    moduleGuard.forget(effect);   // the address may be a new effect's later
+}
 
 int32_t Kernel::addEffectClass(EffectClass* effectClass) {
     for (EffectClass* known : effectClasses) {
@@ -65,14 +85,26 @@ Effect* Kernel::createEffect(const char* className, const char* name) {
         return nullptr;
     }
     EffectClass* effectClass = nullptr;
+    const char* foundName = nullptr;
     for (EffectClass* candidate : effectClasses) {
-        const char* candidateName = candidate->getName();
+        const char* candidateName = nameOf(candidate);
         if (candidateName != nullptr && sameName(candidateName, className)) {
             effectClass = candidate;
+            foundName = candidateName;
             break;
         }
     }
-    Effect* effect = effectClass != nullptr ? effectClass->create() : nullptr;
+    Effect* effect = nullptr;
+    if (effectClass != nullptr) {
+        char object[48];
+        std::snprintf(object, sizeof object, "effect class %.16s", foundName);
+        if (!moduleGuard.guard({ModuleGuard::tableOf(effectClass), "create", object, nullptr,
+                                "the class is left out from now on"},
+                               [&] { effect = effectClass->create(); })) {
+            moduleGuard.markFaulty(effectClass);
+            effect = nullptr;
+        }
+    }
     if (effect == nullptr) {
         log("could not find effect: %s", className);
         return nullptr;
@@ -80,10 +112,11 @@ Effect* Kernel::createEffect(const char* className, const char* name) {
     // A class's create may itself have called createEffect: check again.
     if (effectCount >= maximumEffects) {
         log("could not create effect %s: all %u effect places are taken", className, maximumEffects);
-        effectClass->release(effect);
+        releaseTo(effectClass, foundName, effect);
         return nullptr;
     }
     forgetReleased(effect);
+    moduleGuard.forget(effect);
     effect->kernel = this;
     if (name != nullptr) {
         copyName(effect->instanceName, instanceNameSize, name);
@@ -102,7 +135,7 @@ Effect* Kernel::createEffect(const char* className, const char* name) {
             }
         }
     }
-    copyName(effect->className, classNameSize, effectClass->getName());
+    copyName(effect->className, classNameSize, foundName);
     effects[effectCount] = effect;
     ++effectCount;
     return effect;
@@ -131,7 +164,7 @@ void Kernel::releaseAt(uint32_t i) {
     if (effect == nullptr) {
         return;
     }
-    EffectClass* effectClass = classOf(effect, effectClasses);
+    EffectClass* effectClass = classOf(effect);
     // Forget the effect everywhere first, so nothing that deinit or
     // release calls back into can reach it.
     effects[i] = nullptr;
@@ -142,9 +175,9 @@ void Kernel::releaseAt(uint32_t i) {
     if (releasedEffectCount < maximumEffects) {
         releasedEffects[releasedEffectCount++] = effect;
     }
-    effect->deinit();
+    deinitEffect(effect);
     if (effectClass != nullptr) {
-        effectClass->release(effect);
+        releaseTo(effectClass, effect->className, effect);
     } else {
         // No registered class carries its name: the kernel deletes it
         // itself rather than hand it to a class that did not make it.
@@ -152,6 +185,13 @@ void Kernel::releaseAt(uint32_t i) {
             effect->instanceName);
         delete effect;
     }
+}
+
+void Kernel::releaseTo(EffectClass* effectClass, const char* name, Effect* effect) {
+    char object[48];
+    std::snprintf(object, sizeof object, "effect class %.16s", name);
+    moduleGuard.guard({ModuleGuard::tableOf(effectClass), "release", object, nullptr, "the effect is forgotten"},
+                      [&] { effectClass->release(effect); });
 }
 
 uint32_t Kernel::getEffectCount() { return effectCount; }
@@ -179,8 +219,8 @@ int32_t Kernel::setLoadingEffect(Effect* effect) {
 }
 
 void Kernel::loadEffects() {
-    if (loadingEffect != nullptr) {
-        loadingEffect->init();
+    if (loadingEffect != nullptr && !isFaulty(loadingEffect)) {
+        callEffect(loadingEffect, "init", [&] { loadingEffect->init(); });
     }
     for (uint32_t i = 0; i < effectCount; ++i) {
         Effect* effect = effects[i];
@@ -188,7 +228,9 @@ void Kernel::loadEffects() {
             continue;
         }
         log("Loading effect %2u:[%.32s][%.16s]", i, effect->instanceName, effect->className);
-        effect->init();
+        if (!isFaulty(effect)) {
+            callEffect(effect, "init", [&] { effect->init(); });
+        }
     }
     frameTimer->reset();
     time = 0.0f;

@@ -79,16 +79,10 @@ void Kernel::drawBanks(float scaled) {
     for (uint32_t bank = 0; bank < bankCount; ++bank) {
         for (uint32_t i = 0; i < bankCounts[bank]; ++i) {
             Effect* effect = banks[bank][i];
-            if (effect == nullptr || effect->active == 0) {
+            if (effect == nullptr || effect->active == 0 || isFaulty(effect)) {
                 continue;
             }
-            uint32_t roundsBefore = releaseRounds;
-            effect->update(scaled);
-            // An update that released the effects has freed this one too.
-            if (releaseRounds != roundsBefore && wasReleased(effect)) {
-                continue;
-            }
-            effect->render();
+            updateAndRender(effect, scaled);
         }
     }
     if (--bankWalks == 0) {
@@ -104,15 +98,22 @@ void Kernel::waitForFrameEnd() {
 }
 
 void Kernel::runEffect(Effect* effect) {
-    if (effect == nullptr || wasReleased(effect) || effect->active == 0) {
+    if (effect == nullptr || wasReleased(effect) || effect->active == 0 || isFaulty(effect)) {
         return;
     }
+    updateAndRender(effect, paused ? 0.0f : frameTimer->frameTime() * speed);
+}
+
+void Kernel::updateAndRender(Effect* effect, float step) {
     uint32_t roundsBefore = releaseRounds;
-    effect->update(paused ? 0.0f : frameTimer->frameTime() * speed);
+    if (!callEffect(effect, "update", [&] { effect->update(step); })) {
+        return;
+    }
+    // An update that released the effects has freed this one too.
     if (releaseRounds != roundsBefore && wasReleased(effect)) {
         return;
     }
-    effect->render();
+    callEffect(effect, "render", [&] { effect->render(); });
 }
 
 float Kernel::getTime() { return time; }

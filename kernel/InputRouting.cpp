@@ -62,7 +62,15 @@ void Kernel::onKey(int32_t virtualKey, int32_t keyDown) {
             // The length is read again before each call: a listener added
             // during the round is told in it too.
             for (size_t i = 0; i < keyListeners.size(); ++i) {
-                keyListeners[i]->onTrigger(static_cast<int32_t>(trigger), keyDown);
+                KeyListener* listener = keyListeners[i];
+                if (isFaulty(listener)) {
+                    continue;
+                }
+                if (!moduleGuard.guard({ModuleGuard::tableOf(listener), "onTrigger", "a key listener", nullptr,
+                                        "the listener is skipped from now on"},
+                                       [&] { listener->onTrigger(static_cast<int32_t>(trigger), keyDown); })) {
+                    moduleGuard.markFaulty(listener);
+                }
             }
         }
     }
@@ -131,8 +139,9 @@ void Kernel::onButtonUp(int32_t button) {
 
 void Kernel::onResize(int32_t newWidth, int32_t newHeight) {
     for (uint32_t i = 0; i < effectCount; ++i) {
-        if (effects[i] != nullptr) {
-            effects[i]->resize(newWidth, newHeight);
+        Effect* effect = effects[i];
+        if (effect != nullptr && !isFaulty(effect)) {
+            callEffect(effect, "resize", [&] { effect->resize(newWidth, newHeight); });
         }
     }
     DeviceWindow::onResize(newWidth, newHeight);
@@ -142,8 +151,9 @@ void Kernel::tellEffectsOfMouse(uint32_t changed) {
     // Every effect of the table, banked or not, active or not; the count and
     // each entry are read again, since an effect may create or release.
     for (uint32_t i = 0; i < effectCount; ++i) {
-        if (effects[i] != nullptr) {
-            effects[i]->mouseChanged(buttons, changed, &mouse, &previousMouse);
+        Effect* effect = effects[i];
+        if (effect != nullptr && !isFaulty(effect)) {
+            callEffect(effect, "mouseChanged", [&] { effect->mouseChanged(buttons, changed, &mouse, &previousMouse); });
         }
     }
 }

@@ -15,7 +15,20 @@ int32_t Kernel::addObject(void* object) {
 
 uint32_t Kernel::getObjectCount() { return static_cast<uint32_t>(objects.size()); }
 
-int32_t Kernel::callRenderDelegate(uintptr_t item) { return renderDelegate ? renderDelegate->render(item) : 0; }
+int32_t Kernel::callRenderDelegate(uintptr_t item) {
+    RenderDelegate* delegate = renderDelegate;
+    if (delegate == nullptr || isFaulty(delegate)) {
+        return 0;
+    }
+    int32_t result = 0;
+    if (!moduleGuard.guard({ModuleGuard::tableOf(delegate), "render", "the render delegate", nullptr,
+                            "the delegate is skipped from now on"},
+                           [&] { result = delegate->render(item); })) {
+        moduleGuard.markFaulty(delegate);
+        return 0;
+    }
+    return result;
+}
 
 int32_t Kernel::setRenderDelegate(RenderDelegate* delegate) {
     renderDelegate = delegate;

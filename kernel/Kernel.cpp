@@ -72,7 +72,7 @@ Kernel::~Kernel() {
 void Kernel::releaseEffectTable() {
     for (uint32_t i = 0; i < effectCount; ++i) {
         if (effects[i] != nullptr) {
-            effects[i]->deinit();
+            deinitEffect(effects[i]);
         }
         if (effects[i] != nullptr) {
             delete effects[i];

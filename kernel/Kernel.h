@@ -16,6 +16,7 @@
 
 #include "KernelInterface.h"
 #include "kernel/FrameTimer.h"
+#include "kernel/ModuleGuard.h"
 #include "window/DeviceWindow.h"
 
 class Control;
@@ -145,6 +146,28 @@ public:
     bool paused = false;                     // frames draw with a step of 0
 
 private:
+    // Calls into module code (ModuleGuard). An effect that throws is switched
+    // off and never called again but to be released.
+    template <typename Body>
+    bool callEffect(Effect* effect, const char* operation, Body&& body) {
+        if (moduleGuard.guard({ModuleGuard::tableOf(effect), operation, nullptr, effect, "the effect is switched off"},
+                              body)) {
+            return true;
+        }
+        effect->active = 0;
+        moduleGuard.markFaulty(effect);
+        return false;
+    }
+    bool isFaulty(const void* object) const { return moduleGuard.isFaulty(object); }
+    // Runs a module's entry point of that name, if it exports one; false when it threw.
+    bool runEntry(Module& module, const char* name, const char* consequence);
+    // An effect class's name; null when it has none or its getName threw.
+    const char* nameOf(EffectClass* effectClass);
+    EffectClass* classOf(const Effect* effect);
+    void deinitEffect(Effect* effect);
+    void releaseTo(EffectClass* effectClass, const char* name, Effect* effect);
+    Resource* loadWith(ResourceLoader* loader, const char* extension, const char* fileName);
+
     // Effects, banks and released effects (EffectOperations.cpp).
     bool wasReleased(const Effect* effect) const;
     void forgetReleased(const Effect* effect);
@@ -154,6 +177,7 @@ private:
     bool pumpMessages();
     void drawFrame(float step);
     void drawBanks(float scaled);
+    void updateAndRender(Effect* effect, float step);
     void waitForFrameEnd();
     // Input (InputRouting.cpp).
     void tellEffectsOfMouse(uint32_t changed);
@@ -170,6 +194,9 @@ private:
 
     void releaseAt(uint32_t index);
     Control* control = nullptr;
+    ModuleGuard moduleGuard{time};
+    // Modules whose loadModule threw: not in the table, freed at the teardown.
+    std::vector<Module*> failedModules;
 
     void releaseEffectTable();
     void unloadModules();

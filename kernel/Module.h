@@ -1,5 +1,6 @@
 // Module: a loaded module's library and its two entry points, loadModule and
-// unloadModule, looked up by their plain names. Either may be missing.
+// unloadModule, looked up by their plain names. Either may be missing. The
+// kernel calls the entry points itself, through its module guard.
 #pragma once
 
 #include <memory>
@@ -10,15 +11,15 @@ class KernelInterface;
 
 class Module {
 public:
-    // Opens the library and runs its loadModule, if exported. False when the
-    // library did not open; a library without loadModule still counts as loaded.
-    bool load(const char* path, KernelInterface* kernel);
-    // Runs unloadModule, if exported, and frees the library. Twice does nothing.
-    void unload(KernelInterface* kernel);
+    using EntryPoint = void (*)(KernelInterface*);
+
+    // Opens the library; false when it did not open (GetLastError says why).
+    bool open(const char* path);
+    // The exported entry point of that name; null when it is missing or no library is open.
+    EntryPoint entryPoint(const char* name) const;
+    // Frees the library. Twice does nothing.
+    void close() { library.reset(); }
 
 private:
-    using EntryPoint = void (*)(KernelInterface*);
-    EntryPoint entryPoint(const char* name) const;
-
     std::unique_ptr<Library> library;
 };

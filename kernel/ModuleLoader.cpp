@@ -3,6 +3,19 @@
 
 #include "kernel/Kernel.h"
 #include "kernel/Module.h"
+#include "windows.h"
+
+namespace {
+
+// The reason the platform gave for the last library that did not open.
+void loaderReason(char* out, DWORD size) {
+    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0, out,
+                       size, nullptr) == 0) {
+        out[0] = '\0';
+    }
+}
+
+}  // namespace
 
 int32_t Kernel::loadLibrary(const char* path) {
     if (path == nullptr) {
@@ -20,16 +33,40 @@ int32_t Kernel::loadLibrary(const char* path) {
         return 0;
     }
     log("loadlibrary: %s", path);
-    ++modulesLoading;
-    bool loaded = module->load(path, this);
-    --modulesLoading;
-    if (loaded) {
-        modules[moduleCount++] = module;
-    } else {
+    if (!module->open(path)) {
+        // The first line is the one every log reader knows; unless the file
+        // is simply not there, a second one says why.
         log("ERROR loadlibrary: %s not found", path);
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+            char reason[1024];
+            loaderReason(reason, sizeof reason);
+            log("ERROR loadlibrary: %s: %s", path, reason[0] != '\0' ? reason : "the system loader gave no reason");
+        }
         delete module;
+        return 0;
+    }
+    ++modulesLoading;
+    bool entered = runEntry(*module, "loadModule", "the module is not loaded");
+    --modulesLoading;
+    if (entered) {
+        modules[moduleCount++] = module;
+        SetLastError(ERROR_SUCCESS);
+    } else {
+        // What it registered before it threw may still point into its code:
+        // the library stays until the teardown, outside the table.
+        failedModules.push_back(module);
+        SetLastError(ERROR_DLL_INIT_FAILED);
     }
     return 0;
+}
+
+bool Kernel::runEntry(Module& module, const char* name, const char* consequence) {
+    Module::EntryPoint entry = module.entryPoint(name);
+    if (entry == nullptr) {
+        return true;
+    }
+    return moduleGuard.guard({reinterpret_cast<const void*>(entry), name, nullptr, nullptr, consequence},
+                             [&] { entry(this); });
 }
 
 uint32_t Kernel::getModuleCount() { return moduleCount; }
@@ -37,10 +74,14 @@ uint32_t Kernel::getModuleCount() { return moduleCount; }
 void Kernel::unloadModules() {
     for (uint32_t i = 0; i < moduleCount; ++i) {
         if (modules[i] != nullptr) {
-            modules[i]->unload(this);
+            runEntry(*modules[i], "unloadModule", "the teardown goes on with the next module");
             delete modules[i];
             modules[i] = nullptr;
         }
     }
     moduleCount = 0;
+    for (Module* module : failedModules) {
+        delete module;
+    }
+    failedModules.clear();
 }

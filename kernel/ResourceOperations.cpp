@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "kernel/Kernel.h"
@@ -10,26 +11,37 @@
 #include "resources/ResourceStore.h"
 #include "resources/SceneFile.h"
 
-namespace {
-
-// The loader's verdict on a data file: a loaded resource, or null.
-Resource* loadWith(ResourceLoader* loader, const char* fileName) {
+// The loader's verdict on a data file: a loaded resource, or null. A loader
+// that throws from any of its calls (or from its resource's load) is left
+// out from then on.
+Resource* Kernel::loadWith(ResourceLoader* loader, const char* extension, const char* fileName) {
+    char object[64];
+    std::snprintf(object, sizeof object, "the loader of .%.16s files", extension);
+    auto call = [&](const char* operation, auto&& body) {
+        if (moduleGuard.guard({ModuleGuard::tableOf(loader), operation, object, nullptr,
+                               "the loader is left out from now on"},
+                              body)) {
+            return true;
+        }
+        moduleGuard.markFaulty(loader);
+        return false;
+    };
     MemoryStream stream(fileName);
-    if (stream.size() == 0 || loader->canLoad(&stream) == 0) {
+    int32_t accepted = 0;
+    if (stream.size() == 0 || !call("canLoad", [&] { accepted = loader->canLoad(&stream); }) || accepted == 0) {
         return nullptr;
     }
-    Resource* resource = loader->createResource();
-    if (resource == nullptr) {
+    Resource* resource = nullptr;
+    if (!call("createResource", [&] { resource = loader->createResource(); }) || resource == nullptr) {
         return nullptr;
     }
-    if (resource->load(&stream) == 0) {
+    int32_t failed = -1;
+    if (call("load", [&] { failed = resource->load(&stream); }) && failed == 0) {
         return resource;
     }
     delete resource;
     return nullptr;
 }
-
-}  // namespace
 
 // Every loader of the name's last extension, in registration order, until
 // one loads it. Each try reads the file anew.
@@ -39,12 +51,20 @@ Resource* Kernel::loadResource(const char* fileName) {
         return nullptr;
     }
     const char* extension = dot + 1;
-    for (ResourceLoader* loader : loaders) {
-        const char* handled = loader->getExtension();
+    for (size_t i = 0; i < loaders.size(); ++i) {
+        ResourceLoader* loader = loaders[i];
+        const char* handled = nullptr;
+        if (isFaulty(loader) ||
+            !moduleGuard.guard({ModuleGuard::tableOf(loader), "getExtension", "a resource loader", nullptr,
+                                "the loader is left out from now on"},
+                               [&] { handled = loader->getExtension(); })) {
+            moduleGuard.markFaulty(loader);
+            continue;
+        }
         if (handled == nullptr || strcasecmp(handled, extension) != 0) {
             continue;
         }
-        if (Resource* resource = loadWith(loader, fileName)) {
+        if (Resource* resource = loadWith(loader, extension, fileName)) {
             return resource;
         }
     }

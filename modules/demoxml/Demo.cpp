@@ -44,6 +44,16 @@ KernelControl* findControl(KernelInterface& kernel) {
     return entry != nullptr ? entry(&kernel, TARVINE_KERNEL_CONTROL_VERSION) : nullptr;
 }
 
+// Why the last loadLibrary failed, as the kernel left it for GetLastError.
+std::string loadFailure() {
+    char reason[1024];
+    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0, reason,
+                       sizeof reason, nullptr) == 0) {
+        return "no reason given";
+    }
+    return reason;
+}
+
 std::string formatNumber(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
@@ -230,7 +240,7 @@ bool Demo::loadModules() {
         uint32_t before = kernel.getModuleCount();
         kernel.loadLibrary(module.file.c_str());
         if (kernel.getModuleCount() <= before) {
-            report(module.at, "the module '" + module.file + "' did not load");
+            report(module.at, "the module '" + module.file + "' did not load: " + loadFailure());
             return false;
         }
     }

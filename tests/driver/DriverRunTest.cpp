@@ -330,6 +330,15 @@ TEST_F(DriverRun, APipeIsNoTextureFile) {
     EXPECT_TRUE(logHas("ERROR script.txt:1:7: the texture file 'pipe.png' cannot be read")) << log;
 }
 
+// A module file the loader refuses: the script's error repeats the reason.
+TEST_F(DriverRun, AModuleThatDoesNotLoadIsReportedWithItsReason) {
+    folder.writeFile("fx/notes.dll", "some notes, not a module\n");
+    RunResult result = run("<demo>\n<module file=\"fx/notes.dll\"/>\n<timeline end=\"0.1\"/></demo>");
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_TRUE(logHas("ERROR script.txt:2:1: the module 'fx/notes.dll' did not load: not an ELF shared library\r\n"))
+        << log;
+}
+
 struct BadRun {
     const char* name;
     const char* script;   // null: no script file at all
