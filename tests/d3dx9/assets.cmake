@@ -1,0 +1,23 @@
+# Meshes, .x and .dds files, texture files, fonts and sprites.
+set(d3dx9_asset_sources
+  mesh/XFileReader.cpp mesh/Shapes.cpp mesh/TeapotPatches.cpp mesh/MeshOptimizer.cpp
+  texture/DdsFile.cpp texture/PixelFormat.cpp texture/ImageWriter.cpp
+  font/FontFace.cpp font/GlyphAtlas.cpp font/TextLayout.cpp)
+list(TRANSFORM d3dx9_asset_sources PREPEND ${CMAKE_SOURCE_DIR}/platform/d3dx9/)
+
+# The device-independent pieces, compiled in and tested on their own.
+tarvine_add_test(d3dx9_asset_unit_tests
+  SOURCES AssetFixtures.cpp PixelFormatTest.cpp DdsFileTest.cpp XFileTest.cpp ShapeTest.cpp
+          MeshOptimizerTest.cpp FontLayoutTest.cpp ImageWriterTest.cpp ${d3dx9_asset_sources}
+  LIBS PkgConfig::LIBPNG PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
+target_include_directories(d3dx9_asset_unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/include)
+
+if(TARVINE_FUZZ)
+  tarvine_add_fuzz_test(d3dx9_dds_fuzz TEST D3dx9DdsReaderFuzz SECONDS 10
+    CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz-corpus/dds
+    SOURCES DdsFuzz.cpp ${CMAKE_SOURCE_DIR}/platform/d3dx9/texture/DdsFile.cpp
+            ${CMAKE_SOURCE_DIR}/platform/d3dx9/texture/PixelFormat.cpp)
+  tarvine_add_fuzz_test(d3dx9_xfile_fuzz TEST D3dx9XFileReaderFuzz SECONDS 10
+    CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz-corpus/x
+    SOURCES XFileFuzz.cpp ${CMAKE_SOURCE_DIR}/platform/d3dx9/mesh/XFileReader.cpp)
+endif()
