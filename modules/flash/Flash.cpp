@@ -1,13 +1,15 @@
 // The trigger flash: the screen lights up in a colour when a key trigger
 // arrives (a live key or an event the script replays) and fades out again.
 // Parameters: "trigger", the characters that set it off (empty: every
-// trigger); "decay", how much of the full flash fades per second; "red",
-// "green", "blue", its colour.
+// trigger); "decay", how much of the full flash fades per second;
+// "colour", its colour as #RRGGBB like every effect of the library, or
+// "red", "green", "blue", one part each from 0 to 1.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "Draw.h"
 #include "KernelInterface.h"
 
 namespace {
@@ -17,8 +19,10 @@ FloatParameter decayParameter("decay", "share of the full flash that fades per s
 FloatParameter redParameter("red", "red part of the colour, 0 to 1", 0.0f, 1.0f, 1.0f);
 FloatParameter greenParameter("green", "green part of the colour, 0 to 1", 0.0f, 1.0f, 1.0f);
 FloatParameter blueParameter("blue", "blue part of the colour, 0 to 1", 0.0f, 1.0f, 1.0f);
+TextParameter colourParameter("colour", "colour of the flash, #RRGGBB (sets red, green and blue)", "#FFFFFF", 9);
 const Parameter* const parameters[] = {&triggerParameter, &decayParameter, &redParameter, &greenParameter,
-                                       &blueParameter};
+                                       &blueParameter, &colourParameter};
+enum { Trigger, Decay, Red, Green, Blue, Colour };
 constexpr uint32_t parameterCount = sizeof parameters / sizeof parameters[0];
 
 struct ScreenVertex {
@@ -78,7 +82,7 @@ public:
         if (value == nullptr || index >= parameterCount) {
             return -1;
         }
-        if (index == 0) {
+        if (index == Trigger) {
             const char* text = static_cast<const char*>(value);
             if (std::strlen(text) >= sizeof triggers) {
                 return -1;
@@ -86,8 +90,11 @@ public:
             std::strcpy(triggers, text);
             return 0;
         }
+        if (index == Colour) {
+            return setColour(static_cast<const char*>(value));
+        }
         float v = *static_cast<const float*>(value);
-        if (index == 1) {
+        if (index == Decay) {
             decay = std::clamp(v, decayParameter.minimum, decayParameter.maximum);
         } else {
             colour3[index - 2] = std::clamp(v, 0.0f, 1.0f);
@@ -96,6 +103,19 @@ public:
     }
 
 private:
+    // "#RRGGBB" (an alpha part, "#AARRGGBB", is taken and ignored); anything else is refused.
+    int32_t setColour(const char* text) {
+        // Text that is no colour gives back the fallback whatever it is.
+        const uint32_t argb = tarvine::fx::parseColour(text, 0);
+        if (argb == 0 && tarvine::fx::parseColour(text, 1) == 1) {
+            return -1;
+        }
+        colour3[0] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
+        colour3[1] = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
+        colour3[2] = static_cast<float>(argb & 0xFF) / 255.0f;
+        return 0;
+    }
+
     char triggers[33] = "";
     float decay = decayParameter.defaultValue;
     float colour3[3] = {1.0f, 1.0f, 1.0f};

@@ -290,7 +290,10 @@ TEST_F(DriverRun, LoadingBarFillsToItsProgress) {
     EXPECT_EQ(seen["above"].back().second, 0x000000u);
 }
 
-TEST_F(DriverRun, FlashLightsUpOnItsTriggerAndFades) {
+// The flash set to pure red, by parts or as #RRGGBB, lights up on its trigger only and fades.
+class DriverFlash : public DriverRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DriverFlash, LightsUpOnItsTriggerAndFades) {
     folder.installModule(std::string(TARVINE_BUILD_DIR) + "/fx/loadingbar.dll", "loadingbar.dll");
     folder.installModule(std::string(TARVINE_BUILD_DIR) + "/fx/flash.dll", "flash.dll");
     run(std::string("<demo><options fixedframerate=\"50\"/><module file=\"fx/loadingbar.dll\"/>"
@@ -298,7 +301,7 @@ TEST_F(DriverRun, FlashLightsUpOnItsTriggerAndFades) {
         probeModule +
         "<effect class=\"loadingbar\" name=\"black\" bank=\"0\"/>"   // clears the screen to black
         "<effect class=\"flash\" name=\"flash\" bank=\"0\"><param name=\"trigger\" value=\"x\"/>"
-        "<param name=\"decay\" value=\"5\"/><param name=\"green\" value=\"0\"/><param name=\"blue\" value=\"0\"/></effect>"
+        "<param name=\"decay\" value=\"5\"/>" + GetParam() + "</effect>"
         "<effect class=\"pixel\" name=\"top\" bank=\"0\"><param name=\"y\" value=\"0.1\"/></effect>"
         "<timeline end=\"0.8\"><event time=\"0.2\" bank=\"0\" trigger=\"q\"/>"
         "<event time=\"0.3\" bank=\"0\" trigger=\"x\"/></timeline></demo>");
@@ -320,6 +323,11 @@ TEST_F(DriverRun, FlashLightsUpOnItsTriggerAndFades) {
     EXPECT_NEAR(brightestAt, 0.3f + 0.02f, 0.001f) << "the frame after the one the event came before";
     EXPECT_EQ(seen.back().second, 0u) << "faded out after 0.2 s";
 }
+
+INSTANTIATE_TEST_SUITE_P(ColourByPartsOrAsHex, DriverFlash,
+                         ::testing::Values("<param name=\"green\" value=\"0\"/><param name=\"blue\" value=\"0\"/>",
+                                           "<param name=\"colour\" value=\"#FF0000\"/>"),
+                         [](const auto& info) { return info.index == 0 ? "RedGreenBlue" : "Hex"; });
 
 // A pipe where a texture should be is refused before the window opens; it
 // would otherwise hold the run at its open until someone wrote to it.
