@@ -332,6 +332,11 @@ public:
 // A texture record: read `texture` directly. Binding 56-byte layout on 32-bit.
 class Texture : public NamedObject, public TextureHolder {};
 
+// A camera of the resource store. Right-handed, y up, looking down its own
+// -z; rotation in degrees, x first, then y, then z. The projection is
+// OpenGL-style (clip depth -1..1, fixed 4:3 aspect): CameraKit.h's
+// setCameraTransforms hands a camera to the Direct3D 9 device, and says how
+// path times and easing work.
 class CameraBase : public NamedObject {
 public:
     virtual ~CameraBase() {}
