@@ -75,6 +75,13 @@ void Demo::report(SourcePosition at, const std::string& message) {
     kernel.log("ERROR %s:%u:%u: %s", scriptName.c_str(), at.line, at.column, message.c_str());
 }
 
+void Demo::warnAll(const std::vector<Diagnostic>& warnings) {
+    for (const Diagnostic& warning : warnings) {
+        kernel.log("WARNING %s:%u:%u: %s", scriptName.c_str(), warning.at.line, warning.at.column,
+                   warning.message.c_str());
+    }
+}
+
 void Demo::reportAll(const std::vector<Diagnostic>& problems) {
     for (const Diagnostic& problem : problems) {
         report(problem.at, problem.message);
@@ -231,18 +238,22 @@ bool Demo::prepare() {
         return fail();
     }
     createLayer();
+    warnAll(parameterWarnings(script, checked));
     warnAboutEvents();
     return true;
 }
 
 bool Demo::loadModules() {
+    ClassOwners classOwners;
     for (const ModuleEntry& module : script.modules) {
         uint32_t before = kernel.getModuleCount();
+        uint32_t classesBefore = kernel.getEffectClassCount();
         kernel.loadLibrary(module.file.c_str());
         if (kernel.getModuleCount() <= before) {
             report(module.at, "the module '" + module.file + "' did not load: " + loadFailure());
             return false;
         }
+        warnAll(classOwners.moduleLoaded(kernel, module, classesBefore));
     }
     if (script.capture && findEffectClass(kernel, "capture") == nullptr) {
         kernel.loadLibrary(captureModule);

@@ -16,6 +16,7 @@
 #include "KeyReplay.h"
 #include "LoadingProgress.h"
 #include "MusicPlayer.h"
+#include "ScriptWarnings.h"
 #include "ScriptReader.h"
 #include "RunSwitches.h"
 #include "TimelinePlayer.h"
@@ -61,6 +62,7 @@ private:
     void startTimeline();
     void report(SourcePosition at, const std::string& message);
     void reportAll(const std::vector<Diagnostic>& problems);
+    void warnAll(const std::vector<Diagnostic>& warnings);
     bool loadModules();
     bool loadData();
     bool createEffects(const std::vector<CheckedEffect>& checked);

@@ -402,3 +402,30 @@ INSTANTIATE_TEST_SUITE_P(
                "<demo><module file=\"fx/probe.dll\"/><effect class=\"probe\">\n<param name=\"value\" value=\"11\"/></effect></demo>",
                "ERROR script.txt:2:1: the value '11' of parameter 'value' is out of range; expected 0 to 10", true}),
     [](const ::testing::TestParamInfo<BadRun>& info) { return std::string(info.param.name); });
+
+// What the driver runs with but a maker hardly means is named by its line,
+// and the run goes on: a colour that is none, a texture that is not there,
+// and an effect class two modules register.
+TEST_F(DriverRun, WarnsOfColoursTexturesAndClassesThatAreNotWhatTheyLookLike) {
+    folder.installModule(std::string(TARVINE_BUILD_DIR) + "/fx/background.dll", "background.dll");
+    folder.installModule(std::string(TARVINE_BUILD_DIR) + "/fx/background.dll", "background2.dll");
+    folder.installModule(std::string(TARVINE_BUILD_DIR) + "/fx/image.dll", "image.dll");
+    RunResult result = run(
+        "<demo>\n<module file=\"fx/background.dll\"/>\n<module file=\"fx/background2.dll\"/>\n"
+        "<module file=\"fx/image.dll\"/>\n"
+        "<effect class=\"background\" name=\"sky\" bank=\"0\">\n<param name=\"top\" value=\"#C0E0FG\"/>\n"
+        "<param name=\"bottom\" value=\"#102030\"/></effect>\n"
+        "<effect class=\"image\" name=\"logo\" bank=\"1\"><param name=\"texture\" value=\"missing.png\"/></effect>\n"
+        "<timeline end=\"0.1\"/></demo>");
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_TRUE(logHas("WARNING script.txt:3:1: the module 'fx/background2.dll' registers the effect class "
+                       "'background', which 'fx/background.dll' registered already; effects of that class come "
+                       "from the first"))
+        << log;
+    EXPECT_TRUE(logHas("WARNING script.txt:6:1: the value '#C0E0FG' of parameter 'top' is no colour; write #RRGGBB "
+                       "or #AARRGGBB"))
+        << log;
+    EXPECT_FALSE(logHas("'bottom'")) << "a good colour passes\n" << log;
+    EXPECT_TRUE(logHas("WARNING script.txt:8:"));
+    EXPECT_TRUE(logHas("names the texture 'data/textures/missing.png', which cannot be read")) << log;
+}
