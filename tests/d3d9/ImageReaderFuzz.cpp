@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "d3d9/ImageDecoder.h"
+#include "d3d9/image/ImageDecoder.h"
 
 using platform::d3d9::DecodedImage;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "d3d9/PixelBytes.h"
+#include "d3d9/resources/PixelBytes.h"
 #include "d3dx9.h"
 
 namespace platform::d3d9 {

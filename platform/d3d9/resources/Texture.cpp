@@ -1,9 +1,9 @@
-#include "d3d9/Texture.h"
+#include "d3d9/resources/Texture.h"
 
 #include <algorithm>
 
-#include "d3d9/Device.h"
-#include "d3d9/MipChain.h"
+#include "d3d9/device/Device.h"
+#include "d3d9/resources/MipChain.h"
 
 namespace platform::d3d9 {
 

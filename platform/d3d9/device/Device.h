@@ -16,9 +16,9 @@
 #include <unordered_set>
 
 #include "d3d9.h"
-#include "d3d9/DrawBatch.h"
-#include "d3d9/FixedFunction.h"
-#include "d3d9/Surface.h"
+#include "d3d9/device/DrawBatch.h"
+#include "d3d9/pipeline/FixedFunction.h"
+#include "d3d9/resources/Surface.h"
 
 namespace platform::d3d9 {
 

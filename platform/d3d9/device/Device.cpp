@@ -1,13 +1,13 @@
 // The device's life, frames, resources and targets. States are in
 // DeviceState.cpp, drawing in DeviceDraw.cpp.
-#include "d3d9/Device.h"
+#include "d3d9/device/Device.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "common/testing.h"
-#include "d3d9/Direct3D.h"
-#include "d3d9/Texture.h"
+#include "d3d9/device/Direct3D.h"
+#include "d3d9/resources/Texture.h"
 #include "win32/WindowBridge.h"
 
 namespace platform::d3d9 {

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "d3d9/Device.h"
-#include "d3d9/Texture.h"
+#include "d3d9/device/Device.h"
+#include "d3d9/resources/Texture.h"
 
 namespace platform::d3d9 {
 

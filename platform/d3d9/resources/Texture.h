@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "d3d9.h"
-#include "d3d9/Surface.h"
+#include "d3d9/resources/Surface.h"
 
 namespace platform::d3d9 {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "d3d9/ImageDecoder.h"
+#include "d3d9/image/ImageDecoder.h"
 
 namespace platform::d3d9 {
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "d3d9/Device.h"
-#include "d3d9/ImageDecoder.h"
-#include "d3d9/Texture.h"
+#include "d3d9/device/Device.h"
+#include "d3d9/image/ImageDecoder.h"
+#include "d3d9/resources/Texture.h"
 
 namespace platform::d3d9 {
 

@@ -1,6 +1,6 @@
 // Drawing: user-pointer draws gathered into batches, one upload and one GL
 // draw call per batch.
-#include "d3d9/Device.h"
+#include "d3d9/device/Device.h"
 
 namespace platform::d3d9 {
 

@@ -6,8 +6,8 @@
 #include <bit>
 #include <cstring>
 
-#include "d3d9/ByteCursor.h"
-#include "d3d9/ImageDecoder.h"
+#include "d3d9/image/ByteCursor.h"
+#include "d3d9/image/ImageDecoder.h"
 
 namespace platform::d3d9 {
 

@@ -1,7 +1,7 @@
-#include "d3d9/Surface.h"
+#include "d3d9/resources/Surface.h"
 
-#include "d3d9/Device.h"
-#include "d3d9/Texture.h"
+#include "d3d9/device/Device.h"
+#include "d3d9/resources/Texture.h"
 
 namespace platform::d3d9 {
 

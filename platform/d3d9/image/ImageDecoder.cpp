@@ -1,7 +1,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "d3d9/ImageDecoder.h"
+#include "d3d9/image/ImageDecoder.h"
 
 namespace platform::d3d9 {
 

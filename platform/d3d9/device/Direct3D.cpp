@@ -1,11 +1,11 @@
-#include "d3d9/Direct3D.h"
+#include "d3d9/device/Direct3D.h"
 
 #include <SDL.h>
 
 #include <cstring>
 
 #include "common/testing.h"
-#include "d3d9/Device.h"
+#include "d3d9/device/Device.h"
 
 namespace platform::d3d9 {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "d3d9/PixelBytes.h"
+#include "d3d9/resources/PixelBytes.h"
 
 namespace platform::d3d9 {
 

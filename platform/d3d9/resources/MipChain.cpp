@@ -1,4 +1,4 @@
-#include "d3d9/MipChain.h"
+#include "d3d9/resources/MipChain.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 
 #include <jpeglib.h>
 
-#include "d3d9/ImageDecoder.h"
+#include "d3d9/image/ImageDecoder.h"
 
 namespace platform::d3d9 {
 

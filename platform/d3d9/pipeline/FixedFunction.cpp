@@ -1,4 +1,4 @@
-#include "d3d9/FixedFunction.h"
+#include "d3d9/pipeline/FixedFunction.h"
 
 #include <cstdio>
 #include <string>

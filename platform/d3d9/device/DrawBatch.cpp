@@ -1,4 +1,4 @@
-#include "d3d9/DrawBatch.h"
+#include "d3d9/device/DrawBatch.h"
 
 #include <cstring>
 

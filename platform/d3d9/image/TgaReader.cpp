@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "d3d9/ByteCursor.h"
-#include "d3d9/ImageDecoder.h"
+#include "d3d9/image/ByteCursor.h"
+#include "d3d9/image/ImageDecoder.h"
 
 namespace platform::d3d9 {
 

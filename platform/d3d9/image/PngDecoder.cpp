@@ -2,7 +2,7 @@
 // error recovery inside libpng.
 #include <png.h>
 
-#include "d3d9/ImageDecoder.h"
+#include "d3d9/image/ImageDecoder.h"
 
 namespace platform::d3d9 {
 
