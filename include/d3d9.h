@@ -1,487 +1,99 @@
-// d3d9.h: the Direct3D 9 subset Tarvine's host and modules use, declared with
-// Direct3D 9's names and implemented over OpenGL by the platform library
-// (platform/d3d9).
+// d3d9.h: Direct3D 9 as Tarvine's host and modules use it, declared with
+// Direct3D 9's names, signatures and values and implemented over OpenGL by
+// the platform library (platform/d3d9). Values and records are in
+// d3d9types.h, device capabilities in d3d9caps.h.
 //
-// Conventions are Direct3D 9's: row vectors multiplied on the left (v * M),
-// clip-space z from 0 to w, D3DCOLOR as ARGB (bytes B, G, R, A in memory),
-// texture coordinate (0, 0) at the top-left texel, pixel centres at integer
-// screen coordinates, and locked surfaces with rows top-down.
+// Every method of the interfaces below exists. A call the device does not
+// offer yet answers D3DERR_INVALIDCALL (or E_NOTIMPL) and logs one line
+// naming itself the first time; it never crashes. platform/d3d9/README.md
+// says what is built where.
 //
-// What the fixed-function pipeline offers: positions XYZ or XYZRHW, a diffuse
-// colour (opaque white when absent) and one texture coordinate set; texture
-// stage 0 with the operations DISABLE, SELECTARG1/2, MODULATE(2X/4X), ADD,
-// ADDSIGNED and SUBTRACT on TEXTURE, DIFFUSE, CURRENT and TFACTOR (with
-// COMPLEMENT and ALPHAREPLICATE); an operation on the texture with no texture
-// set passes the vertex colour on. Later stages are recorded but not drawn,
-// and D3DRS_LIGHTING is recorded but vertices are never lit: effects turn
-// lighting off, as Direct3D 9 code without normals must.
+// Interfaces are reference counted as COM objects are: every object starts
+// with one reference, AddRef and Release answer the new count, the last
+// Release frees. Get* calls that hand out an interface add a reference.
 #pragma once
 
+#include "d3d9caps.h"
+#include "d3d9types.h"
 #include "windows.h"
 
+struct IUnknown;
 struct IDirect3D9;
 struct IDirect3DDevice9;
-struct IDirect3DTexture9;
-struct IDirect3DSurface9;
+struct IDirect3DSwapChain9;
+struct IDirect3DResource9;
 struct IDirect3DBaseTexture9;
+struct IDirect3DTexture9;
+struct IDirect3DCubeTexture9;
+struct IDirect3DVolumeTexture9;
+struct IDirect3DSurface9;
+struct IDirect3DVolume9;
+struct IDirect3DVertexBuffer9;
+struct IDirect3DIndexBuffer9;
+struct IDirect3DVertexDeclaration9;
+struct IDirect3DVertexShader9;
+struct IDirect3DPixelShader9;
+struct IDirect3DStateBlock9;
+struct IDirect3DQuery9;
 
-typedef IDirect3D9* LPDIRECT3D9;
-typedef IDirect3DDevice9* LPDIRECT3DDEVICE9;
-typedef IDirect3DTexture9* LPDIRECT3DTEXTURE9;
-typedef IDirect3DSurface9* LPDIRECT3DSURFACE9;
-typedef IDirect3DBaseTexture9* LPDIRECT3DBASETEXTURE9;
+typedef IUnknown* LPUNKNOWN;
+typedef IDirect3D9 *LPDIRECT3D9, *PDIRECT3D9;
+typedef IDirect3DDevice9 *LPDIRECT3DDEVICE9, *PDIRECT3DDEVICE9;
+typedef IDirect3DSwapChain9 *LPDIRECT3DSWAPCHAIN9, *PDIRECT3DSWAPCHAIN9;
+typedef IDirect3DResource9 *LPDIRECT3DRESOURCE9, *PDIRECT3DRESOURCE9;
+typedef IDirect3DBaseTexture9 *LPDIRECT3DBASETEXTURE9, *PDIRECT3DBASETEXTURE9;
+typedef IDirect3DTexture9 *LPDIRECT3DTEXTURE9, *PDIRECT3DTEXTURE9;
+typedef IDirect3DCubeTexture9 *LPDIRECT3DCUBETEXTURE9, *PDIRECT3DCUBETEXTURE9;
+typedef IDirect3DVolumeTexture9 *LPDIRECT3DVOLUMETEXTURE9, *PDIRECT3DVOLUMETEXTURE9;
+typedef IDirect3DSurface9 *LPDIRECT3DSURFACE9, *PDIRECT3DSURFACE9;
+typedef IDirect3DVolume9 *LPDIRECT3DVOLUME9, *PDIRECT3DVOLUME9;
+typedef IDirect3DVertexBuffer9 *LPDIRECT3DVERTEXBUFFER9, *PDIRECT3DVERTEXBUFFER9;
+typedef IDirect3DIndexBuffer9 *LPDIRECT3DINDEXBUFFER9, *PDIRECT3DINDEXBUFFER9;
+typedef IDirect3DVertexDeclaration9 *LPDIRECT3DVERTEXDECLARATION9, *PDIRECT3DVERTEXDECLARATION9;
+typedef IDirect3DVertexShader9 *LPDIRECT3DVERTEXSHADER9, *PDIRECT3DVERTEXSHADER9;
+typedef IDirect3DPixelShader9 *LPDIRECT3DPIXELSHADER9, *PDIRECT3DPIXELSHADER9;
+typedef IDirect3DStateBlock9 *LPDIRECT3DSTATEBLOCK9, *PDIRECT3DSTATEBLOCK9;
+typedef IDirect3DQuery9 *LPDIRECT3DQUERY9, *PDIRECT3DQUERY9;
 
-struct GUID {
-    DWORD Data1;
-    WORD Data2;
-    WORD Data3;
-    BYTE Data4[8];
-};
-typedef const GUID& REFIID;
+// Interface identifiers, for QueryInterface and GetContainer.
+inline constexpr GUID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+inline constexpr GUID IID_IDirect3D9 = {0x81BDCBCA, 0x64D4, 0x426D, {0xAE, 0x8D, 0xAD, 0x01, 0x47, 0xF4, 0x27, 0x5C}};
+inline constexpr GUID IID_IDirect3DDevice9 = {
+    0xD0223B96, 0xBF7A, 0x43FD, {0x92, 0xBD, 0xA4, 0x3B, 0x0D, 0x82, 0xB9, 0xEB}};
+inline constexpr GUID IID_IDirect3DResource9 = {
+    0x05EEC05D, 0x8F7D, 0x4362, {0xB9, 0x99, 0xD1, 0xBA, 0xF3, 0x57, 0xC7, 0x04}};
+inline constexpr GUID IID_IDirect3DBaseTexture9 = {
+    0x580CA87E, 0x1D3C, 0x4D54, {0x99, 0x1D, 0xB7, 0xD3, 0xE3, 0xC2, 0x98, 0xCE}};
+inline constexpr GUID IID_IDirect3DTexture9 = {
+    0x85C31227, 0x3DE5, 0x4F00, {0x9B, 0x3A, 0xF1, 0x1A, 0xC3, 0x8C, 0x18, 0xB5}};
+inline constexpr GUID IID_IDirect3DCubeTexture9 = {
+    0xFFF32F81, 0xD953, 0x473A, {0x92, 0x23, 0x93, 0xD6, 0x52, 0xAB, 0xA9, 0x3F}};
+inline constexpr GUID IID_IDirect3DVolumeTexture9 = {
+    0x2518526C, 0xE789, 0x4111, {0xA7, 0xB9, 0x47, 0xEF, 0x32, 0x8D, 0x13, 0xE6}};
+inline constexpr GUID IID_IDirect3DSurface9 = {
+    0x0CFBAF3A, 0x9FF6, 0x429A, {0x99, 0xB3, 0xA2, 0x79, 0x6A, 0xF8, 0xB8, 0x9B}};
+inline constexpr GUID IID_IDirect3DVolume9 = {
+    0x24F416E6, 0x1F67, 0x4AA7, {0xB8, 0x8E, 0xD3, 0x3F, 0x6F, 0x31, 0x28, 0xA1}};
+inline constexpr GUID IID_IDirect3DVertexBuffer9 = {
+    0xB64BB1B5, 0xFD70, 0x4DF6, {0xBF, 0x91, 0x19, 0xD0, 0xA1, 0x24, 0x55, 0xE3}};
+inline constexpr GUID IID_IDirect3DIndexBuffer9 = {
+    0x7C9DD65E, 0xD3F7, 0x4529, {0xAC, 0xEE, 0x78, 0x58, 0x30, 0xAC, 0xDE, 0x35}};
+inline constexpr GUID IID_IDirect3DSwapChain9 = {
+    0x794950F2, 0xADFC, 0x458A, {0x90, 0x5E, 0x10, 0xA1, 0x0B, 0x0B, 0x50, 0x3B}};
+inline constexpr GUID IID_IDirect3DVertexDeclaration9 = {
+    0xDD13C59C, 0x36FA, 0x4098, {0xA8, 0xFB, 0xC7, 0xED, 0x39, 0xDC, 0x85, 0x46}};
+inline constexpr GUID IID_IDirect3DVertexShader9 = {
+    0xEFC5557E, 0x6265, 0x4613, {0x8A, 0x94, 0x43, 0x85, 0x78, 0x89, 0xEB, 0x36}};
+inline constexpr GUID IID_IDirect3DPixelShader9 = {
+    0x6D3BDBDC, 0x5B02, 0x4415, {0xB8, 0x52, 0xCE, 0x5E, 0x8B, 0xCC, 0xB2, 0x89}};
+inline constexpr GUID IID_IDirect3DStateBlock9 = {
+    0xB07C4FE5, 0x310D, 0x4BA8, {0xA2, 0x3C, 0x4F, 0x0F, 0x20, 0x6F, 0x21, 0x8B}};
+inline constexpr GUID IID_IDirect3DQuery9 = {
+    0xD9771460, 0xA695, 0x4F26, {0xBB, 0xD3, 0x27, 0xB8, 0x40, 0xB5, 0x41, 0xCC}};
 
-#define D3D_SDK_VERSION 32
-#define D3DADAPTER_DEFAULT 0
-
-// ---- Results ----
-#define MAKE_D3DHRESULT(code) ((HRESULT)(0x88760000u | (code)))
-#define D3D_OK S_OK
-#define D3DERR_WRONGTEXTUREFORMAT MAKE_D3DHRESULT(2072)
-#define D3DERR_UNSUPPORTEDCOLOROPERATION MAKE_D3DHRESULT(2073)
-#define D3DERR_CONFLICTINGRENDERSTATE MAKE_D3DHRESULT(2081)
-#define D3DERR_NOTFOUND MAKE_D3DHRESULT(2150)
-#define D3DERR_MOREDATA MAKE_D3DHRESULT(2151)
-#define D3DERR_DEVICELOST MAKE_D3DHRESULT(2152)
-#define D3DERR_DEVICENOTRESET MAKE_D3DHRESULT(2153)
-#define D3DERR_NOTAVAILABLE MAKE_D3DHRESULT(2154)
-#define D3DERR_OUTOFVIDEOMEMORY MAKE_D3DHRESULT(380)
-#define D3DERR_INVALIDDEVICE MAKE_D3DHRESULT(2155)
-#define D3DERR_INVALIDCALL MAKE_D3DHRESULT(2156)
-#define D3DERR_WASSTILLDRAWING MAKE_D3DHRESULT(540)
-
-// ---- Colours ----
-typedef DWORD D3DCOLOR;
-#define D3DCOLOR_ARGB(a, r, g, b) \
-    ((D3DCOLOR)((((a) & 0xff) << 24) | (((r) & 0xff) << 16) | (((g) & 0xff) << 8) | ((b) & 0xff)))
-#define D3DCOLOR_RGBA(r, g, b, a) D3DCOLOR_ARGB(a, r, g, b)
-#define D3DCOLOR_XRGB(r, g, b) D3DCOLOR_ARGB(0xff, r, g, b)
-#define D3DCOLOR_COLORVALUE(r, g, b, a) \
-    D3DCOLOR_RGBA((DWORD)((r) * 255.f), (DWORD)((g) * 255.f), (DWORD)((b) * 255.f), (DWORD)((a) * 255.f))
-
-struct D3DCOLORVALUE {
-    float r;
-    float g;
-    float b;
-    float a;
-};
-
-struct D3DVECTOR {
-    float x;
-    float y;
-    float z;
-};
-
-struct D3DRECT {
-    LONG x1;
-    LONG y1;
-    LONG x2;
-    LONG y2;
-};
-
-// m[row][column]; a point is the row vector (x, y, z, 1) multiplied on the left.
-struct D3DMATRIX {
-    union {
-        struct {
-            float _11, _12, _13, _14;
-            float _21, _22, _23, _24;
-            float _31, _32, _33, _34;
-            float _41, _42, _43, _44;
-        };
-        float m[4][4];
-    };
-};
-
-struct D3DVIEWPORT9 {
-    DWORD X;
-    DWORD Y;
-    DWORD Width;
-    DWORD Height;
-    float MinZ;
-    float MaxZ;
-};
-
-// ---- Enumerations ----
-enum D3DDEVTYPE : DWORD { D3DDEVTYPE_HAL = 1, D3DDEVTYPE_REF = 2, D3DDEVTYPE_SW = 3, D3DDEVTYPE_NULLREF = 4 };
-
-enum D3DFORMAT : DWORD {
-    D3DFMT_UNKNOWN = 0,
-    D3DFMT_R8G8B8 = 20,
-    D3DFMT_A8R8G8B8 = 21,
-    D3DFMT_X8R8G8B8 = 22,
-    D3DFMT_R5G6B5 = 23,
-    D3DFMT_X1R5G5B5 = 24,
-    D3DFMT_A1R5G5B5 = 25,
-    D3DFMT_A4R4G4B4 = 26,
-    D3DFMT_A8 = 28,
-    D3DFMT_A8B8G8R8 = 32,
-    D3DFMT_X8B8G8R8 = 33,
-    D3DFMT_P8 = 41,
-    D3DFMT_L8 = 50,
-    D3DFMT_A8L8 = 51,
-    D3DFMT_D16_LOCKABLE = 70,
-    D3DFMT_D32 = 71,
-    D3DFMT_D15S1 = 73,
-    D3DFMT_D24S8 = 75,
-    D3DFMT_D24X8 = 77,
-    D3DFMT_D24X4S4 = 79,
-    D3DFMT_D16 = 80,
-    D3DFMT_INDEX16 = 101,
-    D3DFMT_INDEX32 = 102,
-    D3DFMT_FORCE_DWORD = 0x7fffffff
-};
-
-enum D3DRESOURCETYPE : DWORD {
-    D3DRTYPE_SURFACE = 1,
-    D3DRTYPE_VOLUME = 2,
-    D3DRTYPE_TEXTURE = 3,
-    D3DRTYPE_VOLUMETEXTURE = 4,
-    D3DRTYPE_CUBETEXTURE = 5,
-    D3DRTYPE_VERTEXBUFFER = 6,
-    D3DRTYPE_INDEXBUFFER = 7
-};
-
-enum D3DPOOL : DWORD { D3DPOOL_DEFAULT = 0, D3DPOOL_MANAGED = 1, D3DPOOL_SYSTEMMEM = 2, D3DPOOL_SCRATCH = 3 };
-
-enum D3DMULTISAMPLE_TYPE : DWORD { D3DMULTISAMPLE_NONE = 0, D3DMULTISAMPLE_NONMASKABLE = 1 };
-
-enum D3DSWAPEFFECT : DWORD { D3DSWAPEFFECT_DISCARD = 1, D3DSWAPEFFECT_FLIP = 2, D3DSWAPEFFECT_COPY = 3 };
-
-enum D3DBACKBUFFER_TYPE : DWORD { D3DBACKBUFFER_TYPE_MONO = 0, D3DBACKBUFFER_TYPE_LEFT = 1, D3DBACKBUFFER_TYPE_RIGHT = 2 };
-
-enum D3DTRANSFORMSTATETYPE : DWORD {
-    D3DTS_VIEW = 2,
-    D3DTS_PROJECTION = 3,
-    D3DTS_TEXTURE0 = 16,
-    D3DTS_WORLD = 256,
-    D3DTS_FORCE_DWORD = 0x7fffffff
-};
-#define D3DTS_WORLDMATRIX(index) (D3DTRANSFORMSTATETYPE)((index) + 256)
-
-enum D3DPRIMITIVETYPE : DWORD {
-    D3DPT_POINTLIST = 1,
-    D3DPT_LINELIST = 2,
-    D3DPT_LINESTRIP = 3,
-    D3DPT_TRIANGLELIST = 4,
-    D3DPT_TRIANGLESTRIP = 5,
-    D3DPT_TRIANGLEFAN = 6
-};
-
-enum D3DRENDERSTATETYPE : DWORD {
-    D3DRS_ZENABLE = 7,
-    D3DRS_FILLMODE = 8,
-    D3DRS_SHADEMODE = 9,
-    D3DRS_ZWRITEENABLE = 14,
-    D3DRS_ALPHATESTENABLE = 15,
-    D3DRS_LASTPIXEL = 16,
-    D3DRS_SRCBLEND = 19,
-    D3DRS_DESTBLEND = 20,
-    D3DRS_CULLMODE = 22,
-    D3DRS_ZFUNC = 23,
-    D3DRS_ALPHAREF = 24,
-    D3DRS_ALPHAFUNC = 25,
-    D3DRS_DITHERENABLE = 26,
-    D3DRS_ALPHABLENDENABLE = 27,
-    D3DRS_FOGENABLE = 28,
-    D3DRS_SPECULARENABLE = 29,
-    D3DRS_TEXTUREFACTOR = 60,
-    D3DRS_LIGHTING = 137,
-    D3DRS_AMBIENT = 139,
-    D3DRS_COLORVERTEX = 141,
-    D3DRS_NORMALIZENORMALS = 143,
-    D3DRS_POINTSIZE = 154,
-    D3DRS_SCISSORTESTENABLE = 174,
-    D3DRS_COLORWRITEENABLE = 168,
-    D3DRS_BLENDOP = 171,
-    D3DRS_FORCE_DWORD = 0x7fffffff
-};
-
-enum D3DZBUFFERTYPE : DWORD { D3DZB_FALSE = 0, D3DZB_TRUE = 1 };
-enum D3DFILLMODE : DWORD { D3DFILL_POINT = 1, D3DFILL_WIREFRAME = 2, D3DFILL_SOLID = 3 };
-enum D3DSHADEMODE : DWORD { D3DSHADE_FLAT = 1, D3DSHADE_GOURAUD = 2 };
-enum D3DCULL : DWORD { D3DCULL_NONE = 1, D3DCULL_CW = 2, D3DCULL_CCW = 3 };
-
-enum D3DCMPFUNC : DWORD {
-    D3DCMP_NEVER = 1,
-    D3DCMP_LESS = 2,
-    D3DCMP_EQUAL = 3,
-    D3DCMP_LESSEQUAL = 4,
-    D3DCMP_GREATER = 5,
-    D3DCMP_NOTEQUAL = 6,
-    D3DCMP_GREATEREQUAL = 7,
-    D3DCMP_ALWAYS = 8
-};
-
-enum D3DBLEND : DWORD {
-    D3DBLEND_ZERO = 1,
-    D3DBLEND_ONE = 2,
-    D3DBLEND_SRCCOLOR = 3,
-    D3DBLEND_INVSRCCOLOR = 4,
-    D3DBLEND_SRCALPHA = 5,
-    D3DBLEND_INVSRCALPHA = 6,
-    D3DBLEND_DESTALPHA = 7,
-    D3DBLEND_INVDESTALPHA = 8,
-    D3DBLEND_DESTCOLOR = 9,
-    D3DBLEND_INVDESTCOLOR = 10,
-    D3DBLEND_SRCALPHASAT = 11
-};
-
-enum D3DBLENDOP : DWORD {
-    D3DBLENDOP_ADD = 1,
-    D3DBLENDOP_SUBTRACT = 2,
-    D3DBLENDOP_REVSUBTRACT = 3,
-    D3DBLENDOP_MIN = 4,
-    D3DBLENDOP_MAX = 5
-};
-
-#define D3DCOLORWRITEENABLE_RED (1L << 0)
-#define D3DCOLORWRITEENABLE_GREEN (1L << 1)
-#define D3DCOLORWRITEENABLE_BLUE (1L << 2)
-#define D3DCOLORWRITEENABLE_ALPHA (1L << 3)
-
-enum D3DSAMPLERSTATETYPE : DWORD {
-    D3DSAMP_ADDRESSU = 1,
-    D3DSAMP_ADDRESSV = 2,
-    D3DSAMP_ADDRESSW = 3,
-    D3DSAMP_BORDERCOLOR = 4,
-    D3DSAMP_MAGFILTER = 5,
-    D3DSAMP_MINFILTER = 6,
-    D3DSAMP_MIPFILTER = 7,
-    D3DSAMP_MIPMAPLODBIAS = 8,
-    D3DSAMP_MAXMIPLEVEL = 9,
-    D3DSAMP_MAXANISOTROPY = 10
-};
-
-enum D3DTEXTUREADDRESS : DWORD {
-    D3DTADDRESS_WRAP = 1,
-    D3DTADDRESS_MIRROR = 2,
-    D3DTADDRESS_CLAMP = 3,
-    D3DTADDRESS_BORDER = 4,
-    D3DTADDRESS_MIRRORONCE = 5
-};
-
-enum D3DTEXTUREFILTERTYPE : DWORD {
-    D3DTEXF_NONE = 0,
-    D3DTEXF_POINT = 1,
-    D3DTEXF_LINEAR = 2,
-    D3DTEXF_ANISOTROPIC = 3
-};
-
-enum D3DTEXTURESTAGESTATETYPE : DWORD {
-    D3DTSS_COLOROP = 1,
-    D3DTSS_COLORARG1 = 2,
-    D3DTSS_COLORARG2 = 3,
-    D3DTSS_ALPHAOP = 4,
-    D3DTSS_ALPHAARG1 = 5,
-    D3DTSS_ALPHAARG2 = 6,
-    D3DTSS_TEXCOORDINDEX = 11,
-    D3DTSS_TEXTURETRANSFORMFLAGS = 24
-};
-
-enum D3DTEXTUREOP : DWORD {
-    D3DTOP_DISABLE = 1,
-    D3DTOP_SELECTARG1 = 2,
-    D3DTOP_SELECTARG2 = 3,
-    D3DTOP_MODULATE = 4,
-    D3DTOP_MODULATE2X = 5,
-    D3DTOP_MODULATE4X = 6,
-    D3DTOP_ADD = 7,
-    D3DTOP_ADDSIGNED = 8,
-    D3DTOP_SUBTRACT = 10
-};
-
-#define D3DTA_SELECTMASK 0x0000000f
-#define D3DTA_DIFFUSE 0x00000000
-#define D3DTA_CURRENT 0x00000001
-#define D3DTA_TEXTURE 0x00000002
-#define D3DTA_TFACTOR 0x00000003
-#define D3DTA_COMPLEMENT 0x00000010
-#define D3DTA_ALPHAREPLICATE 0x00000020
-
-// ---- Flexible vertex format: position, diffuse colour, one texture coordinate set ----
-#define D3DFVF_XYZ 0x002
-#define D3DFVF_XYZRHW 0x004
-#define D3DFVF_POSITION_MASK 0x400e
-#define D3DFVF_NORMAL 0x010
-#define D3DFVF_DIFFUSE 0x040
-#define D3DFVF_SPECULAR 0x080
-#define D3DFVF_TEXCOUNT_MASK 0xf00
-#define D3DFVF_TEXCOUNT_SHIFT 8
-#define D3DFVF_TEX0 0x000
-#define D3DFVF_TEX1 0x100
-
-// ---- Usage, lock, clear, creation and present flags ----
-#define D3DUSAGE_RENDERTARGET 0x00000001L
-#define D3DUSAGE_DEPTHSTENCIL 0x00000002L
-#define D3DUSAGE_DYNAMIC 0x00000200L
-#define D3DUSAGE_AUTOGENMIPMAP 0x00000400L
-#define D3DUSAGE_WRITEONLY 0x00000008L
-
-#define D3DLOCK_READONLY 0x00000010L
-#define D3DLOCK_DISCARD 0x00002000L
-#define D3DLOCK_NOOVERWRITE 0x00001000L
-#define D3DLOCK_NOSYSLOCK 0x00000800L
-
-#define D3DCLEAR_TARGET 0x00000001L
-#define D3DCLEAR_ZBUFFER 0x00000002L
-#define D3DCLEAR_STENCIL 0x00000004L
-
-#define D3DCREATE_FPU_PRESERVE 0x00000002L
-#define D3DCREATE_MULTITHREADED 0x00000004L
-#define D3DCREATE_PUREDEVICE 0x00000010L
-#define D3DCREATE_SOFTWARE_VERTEXPROCESSING 0x00000020L
-#define D3DCREATE_HARDWARE_VERTEXPROCESSING 0x00000040L
-#define D3DCREATE_MIXED_VERTEXPROCESSING 0x00000080L
-
-#define D3DPRESENT_INTERVAL_DEFAULT 0x00000000L
-#define D3DPRESENT_INTERVAL_ONE 0x00000001L
-#define D3DPRESENT_INTERVAL_TWO 0x00000002L
-#define D3DPRESENT_INTERVAL_IMMEDIATE 0x80000000L
-
-#define D3DVS_VERSION(major, minor) (0xFFFE0000 | ((major) << 8) | (minor))
-#define D3DPS_VERSION(major, minor) (0xFFFF0000 | ((major) << 8) | (minor))
-#define D3DSHADER_VERSION_MAJOR(version) (((version) >> 8) & 0xFF)
-#define D3DSHADER_VERSION_MINOR(version) (((version) >> 0) & 0xFF)
-
-// ---- Records ----
-struct D3DPRESENT_PARAMETERS {
-    UINT BackBufferWidth;
-    UINT BackBufferHeight;
-    D3DFORMAT BackBufferFormat;
-    UINT BackBufferCount;
-    D3DMULTISAMPLE_TYPE MultiSampleType;
-    DWORD MultiSampleQuality;
-    D3DSWAPEFFECT SwapEffect;
-    HWND hDeviceWindow;
-    BOOL Windowed;
-    BOOL EnableAutoDepthStencil;
-    D3DFORMAT AutoDepthStencilFormat;
-    DWORD Flags;
-    UINT FullScreen_RefreshRateInHz;
-    UINT PresentationInterval;
-};
-
-struct D3DDISPLAYMODE {
-    UINT Width;
-    UINT Height;
-    UINT RefreshRate;
-    D3DFORMAT Format;
-};
-
-struct D3DSURFACE_DESC {
-    D3DFORMAT Format;
-    D3DRESOURCETYPE Type;
-    DWORD Usage;
-    D3DPOOL Pool;
-    D3DMULTISAMPLE_TYPE MultiSampleType;
-    DWORD MultiSampleQuality;
-    UINT Width;
-    UINT Height;
-};
-
-struct D3DLOCKED_RECT {
-    INT Pitch;
-    void* pBits;
-};
-
-struct D3DVSHADERCAPS2_0 {
-    DWORD Caps;
-    INT DynamicFlowControlDepth;
-    INT NumTemps;
-    INT StaticFlowControlDepth;
-};
-
-struct D3DPSHADERCAPS2_0 {
-    DWORD Caps;
-    INT DynamicFlowControlDepth;
-    INT NumTemps;
-    INT StaticFlowControlDepth;
-    INT NumInstructionSlots;
-};
-
-struct D3DCAPS9 {
-    D3DDEVTYPE DeviceType;
-    UINT AdapterOrdinal;
-    DWORD Caps;
-    DWORD Caps2;
-    DWORD Caps3;
-    DWORD PresentationIntervals;
-    DWORD CursorCaps;
-    DWORD DevCaps;
-    DWORD PrimitiveMiscCaps;
-    DWORD RasterCaps;
-    DWORD ZCmpCaps;
-    DWORD SrcBlendCaps;
-    DWORD DestBlendCaps;
-    DWORD AlphaCmpCaps;
-    DWORD ShadeCaps;
-    DWORD TextureCaps;
-    DWORD TextureFilterCaps;
-    DWORD CubeTextureFilterCaps;
-    DWORD VolumeTextureFilterCaps;
-    DWORD TextureAddressCaps;
-    DWORD VolumeTextureAddressCaps;
-    DWORD LineCaps;
-    DWORD MaxTextureWidth;
-    DWORD MaxTextureHeight;
-    DWORD MaxVolumeExtent;
-    DWORD MaxTextureRepeat;
-    DWORD MaxTextureAspectRatio;
-    DWORD MaxAnisotropy;
-    float MaxVertexW;
-    float GuardBandLeft;
-    float GuardBandTop;
-    float GuardBandRight;
-    float GuardBandBottom;
-    float ExtentsAdjust;
-    DWORD StencilCaps;
-    DWORD FVFCaps;
-    DWORD TextureOpCaps;
-    DWORD MaxTextureBlendStages;
-    DWORD MaxSimultaneousTextures;
-    DWORD VertexProcessingCaps;
-    DWORD MaxActiveLights;
-    DWORD MaxUserClipPlanes;
-    DWORD MaxVertexBlendMatrices;
-    DWORD MaxVertexBlendMatrixIndex;
-    float MaxPointSize;
-    DWORD MaxPrimitiveCount;
-    DWORD MaxVertexIndex;
-    DWORD MaxStreams;
-    DWORD MaxStreamStride;
-    DWORD VertexShaderVersion;
-    DWORD MaxVertexShaderConst;
-    DWORD PixelShaderVersion;
-    float PixelShader1xMaxValue;
-    DWORD DevCaps2;
-    float MaxNpatchTessellationLevel;
-    DWORD Reserved5;
-    UINT MasterAdapterOrdinal;
-    UINT AdapterOrdinalInGroup;
-    UINT NumberOfAdaptersInGroup;
-    DWORD DeclTypes;
-    DWORD NumSimultaneousRTs;
-    DWORD StretchRectFilterCaps;
-    D3DVSHADERCAPS2_0 VS20Caps;
-    D3DPSHADERCAPS2_0 PS20Caps;
-    DWORD VertexTextureFilterCaps;
-    DWORD MaxVShaderInstructionsExecuted;
-    DWORD MaxPShaderInstructionsExecuted;
-    DWORD MaxVertexShader30InstructionSlots;
-    DWORD MaxPixelShader30InstructionSlots;
-};
-
-// ---- Interfaces ----
-// Reference counted as COM objects are: every object starts with one
-// reference, AddRef and Release answer the new count, the last Release frees.
+// =====================================================================
+// IUnknown
+// =====================================================================
 struct IUnknown {
     virtual HRESULT QueryInterface(REFIID riid, void** object) = 0;
     virtual ULONG AddRef() = 0;
@@ -491,12 +103,31 @@ protected:
     ~IUnknown() = default;
 };
 
+// =====================================================================
+// IDirect3D9: the adapter (one, the window system's display) and devices
+// =====================================================================
 struct IDirect3D9 : IUnknown {
+    virtual HRESULT RegisterSoftwareDevice(void* initializeFunction) = 0;
     virtual UINT GetAdapterCount() = 0;
+    virtual HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier) = 0;
+    virtual UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) = 0;
+    virtual HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* displayMode) = 0;
     virtual HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) = 0;
+    virtual HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat,
+                                    D3DFORMAT backBufferFormat, BOOL windowed) = 0;
+    virtual HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat, DWORD usage,
+                                      D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) = 0;
+    virtual HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT surfaceFormat,
+                                               BOOL windowed, D3DMULTISAMPLE_TYPE multiSampleType,
+                                               DWORD* qualityLevels) = 0;
+    virtual HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat,
+                                           D3DFORMAT renderTargetFormat, D3DFORMAT depthStencilFormat) = 0;
+    virtual HRESULT CheckDeviceFormatConversion(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT sourceFormat,
+                                                D3DFORMAT targetFormat) = 0;
     virtual HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE deviceType, D3DCAPS9* caps) = 0;
+    virtual HMONITOR GetAdapterMonitor(UINT adapter) = 0;
     // A device on the focus window (or hDeviceWindow when set); negative when
-    // no OpenGL 3.3 context can be had for that window.
+    // no OpenGL context can be had for that window.
     virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE deviceType, HWND focusWindow, DWORD behaviorFlags,
                                  D3DPRESENT_PARAMETERS* presentationParameters,
                                  IDirect3DDevice9** returnedDeviceInterface) = 0;
@@ -505,26 +136,30 @@ protected:
     ~IDirect3D9() = default;
 };
 
+// =====================================================================
+// Resources: textures, surfaces, volumes, buffers
+// =====================================================================
 struct IDirect3DResource9 : IUnknown {
     virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+    virtual HRESULT SetPrivateData(REFGUID guid, const void* data, DWORD sizeOfData, DWORD flags) = 0;
+    virtual HRESULT GetPrivateData(REFGUID guid, void* data, DWORD* sizeOfData) = 0;
+    virtual HRESULT FreePrivateData(REFGUID guid) = 0;
+    virtual DWORD SetPriority(DWORD priority) = 0;  // answers the previous priority
+    virtual DWORD GetPriority() = 0;
+    virtual void PreLoad() = 0;
     virtual D3DRESOURCETYPE GetType() = 0;
 
 protected:
     ~IDirect3DResource9() = default;
 };
 
-struct IDirect3DSurface9 : IDirect3DResource9 {
-    virtual HRESULT GetDesc(D3DSURFACE_DESC* desc) = 0;
-    // Pixels as 32-bit ARGB, rows top-down, Pitch bytes apart, valid until UnlockRect.
-    virtual HRESULT LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) = 0;
-    virtual HRESULT UnlockRect() = 0;
-
-protected:
-    ~IDirect3DSurface9() = default;
-};
-
 struct IDirect3DBaseTexture9 : IDirect3DResource9 {
+    virtual DWORD SetLOD(DWORD lodNew) = 0;  // managed textures; answers the previous LOD
+    virtual DWORD GetLOD() = 0;
     virtual DWORD GetLevelCount() = 0;
+    virtual HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filterType) = 0;
+    virtual D3DTEXTUREFILTERTYPE GetAutoGenFilterType() = 0;
+    virtual void GenerateMipSubLevels() = 0;
 
 protected:
     ~IDirect3DBaseTexture9() = default;
@@ -535,54 +170,341 @@ struct IDirect3DTexture9 : IDirect3DBaseTexture9 {
     virtual HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surfaceLevel) = 0;
     virtual HRESULT LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) = 0;
     virtual HRESULT UnlockRect(UINT level) = 0;
+    virtual HRESULT AddDirtyRect(const RECT* dirtyRect) = 0;
 
 protected:
     ~IDirect3DTexture9() = default;
 };
 
+struct IDirect3DCubeTexture9 : IDirect3DBaseTexture9 {
+    virtual HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) = 0;
+    virtual HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES faceType, UINT level, IDirect3DSurface9** cubeMapSurface) = 0;
+    virtual HRESULT LockRect(D3DCUBEMAP_FACES faceType, UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect,
+                             DWORD flags) = 0;
+    virtual HRESULT UnlockRect(D3DCUBEMAP_FACES faceType, UINT level) = 0;
+    virtual HRESULT AddDirtyRect(D3DCUBEMAP_FACES faceType, const RECT* dirtyRect) = 0;
+
+protected:
+    ~IDirect3DCubeTexture9() = default;
+};
+
+struct IDirect3DVolumeTexture9 : IDirect3DBaseTexture9 {
+    virtual HRESULT GetLevelDesc(UINT level, D3DVOLUME_DESC* desc) = 0;
+    virtual HRESULT GetVolumeLevel(UINT level, IDirect3DVolume9** volumeLevel) = 0;
+    virtual HRESULT LockBox(UINT level, D3DLOCKED_BOX* lockedVolume, const D3DBOX* box, DWORD flags) = 0;
+    virtual HRESULT UnlockBox(UINT level) = 0;
+    virtual HRESULT AddDirtyBox(const D3DBOX* dirtyBox) = 0;
+
+protected:
+    ~IDirect3DVolumeTexture9() = default;
+};
+
+struct IDirect3DSurface9 : IDirect3DResource9 {
+    // The texture (or swap chain, or device) that owns the surface.
+    virtual HRESULT GetContainer(REFIID riid, void** container) = 0;
+    virtual HRESULT GetDesc(D3DSURFACE_DESC* desc) = 0;
+    // Pixels in the surface's format, rows top-down, Pitch bytes apart,
+    // valid until UnlockRect.
+    virtual HRESULT LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) = 0;
+    virtual HRESULT UnlockRect() = 0;
+    virtual HRESULT GetDC(HDC* hdc) = 0;
+    virtual HRESULT ReleaseDC(HDC hdc) = 0;
+
+protected:
+    ~IDirect3DSurface9() = default;
+};
+
+// A volume is no resource: it carries its own private data calls.
+struct IDirect3DVolume9 : IUnknown {
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+    virtual HRESULT SetPrivateData(REFGUID guid, const void* data, DWORD sizeOfData, DWORD flags) = 0;
+    virtual HRESULT GetPrivateData(REFGUID guid, void* data, DWORD* sizeOfData) = 0;
+    virtual HRESULT FreePrivateData(REFGUID guid) = 0;
+    virtual HRESULT GetContainer(REFIID riid, void** container) = 0;
+    virtual HRESULT GetDesc(D3DVOLUME_DESC* desc) = 0;
+    virtual HRESULT LockBox(D3DLOCKED_BOX* lockedVolume, const D3DBOX* box, DWORD flags) = 0;
+    virtual HRESULT UnlockBox() = 0;
+
+protected:
+    ~IDirect3DVolume9() = default;
+};
+
+// Lock(0, 0, ...) locks the whole buffer. D3DLOCK_DISCARD (dynamic buffers)
+// hands out fresh memory while the GPU may still read the old contents;
+// D3DLOCK_NOOVERWRITE promises not to touch what draws already use.
+struct IDirect3DVertexBuffer9 : IDirect3DResource9 {
+    virtual HRESULT Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags) = 0;
+    virtual HRESULT Unlock() = 0;
+    virtual HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) = 0;
+
+protected:
+    ~IDirect3DVertexBuffer9() = default;
+};
+
+struct IDirect3DIndexBuffer9 : IDirect3DResource9 {
+    virtual HRESULT Lock(UINT offsetToLock, UINT sizeToLock, void** data, DWORD flags) = 0;
+    virtual HRESULT Unlock() = 0;
+    virtual HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) = 0;
+
+protected:
+    ~IDirect3DIndexBuffer9() = default;
+};
+
+// =====================================================================
+// Vertex declarations, shaders, state blocks, queries, swap chains
+// =====================================================================
+struct IDirect3DVertexDeclaration9 : IUnknown {
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+    // The elements with D3DDECL_END; elements null answers the count only.
+    virtual HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* numElements) = 0;
+
+protected:
+    ~IDirect3DVertexDeclaration9() = default;
+};
+
+struct IDirect3DVertexShader9 : IUnknown {
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+    // The bytecode; data null answers the size in bytes only.
+    virtual HRESULT GetFunction(void* data, UINT* sizeOfData) = 0;
+
+protected:
+    ~IDirect3DVertexShader9() = default;
+};
+
+struct IDirect3DPixelShader9 : IUnknown {
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+    virtual HRESULT GetFunction(void* data, UINT* sizeOfData) = 0;
+
+protected:
+    ~IDirect3DPixelShader9() = default;
+};
+
+struct IDirect3DStateBlock9 : IUnknown {
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+    virtual HRESULT Capture() = 0;
+    virtual HRESULT Apply() = 0;
+
+protected:
+    ~IDirect3DStateBlock9() = default;
+};
+
+// Issue(D3DISSUE_BEGIN / D3DISSUE_END), then GetData until it answers S_OK
+// (S_FALSE while the result is still coming).
+struct IDirect3DQuery9 : IUnknown {
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+    virtual D3DQUERYTYPE GetType() = 0;
+    virtual DWORD GetDataSize() = 0;
+    virtual HRESULT Issue(DWORD issueFlags) = 0;
+    virtual HRESULT GetData(void* data, DWORD size, DWORD getDataFlags) = 0;
+
+protected:
+    ~IDirect3DQuery9() = default;
+};
+
+struct IDirect3DSwapChain9 : IUnknown {
+    virtual HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
+                            const RGNDATA* dirtyRegion, DWORD flags) = 0;
+    virtual HRESULT GetFrontBufferData(IDirect3DSurface9* destSurface) = 0;
+    virtual HRESULT GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** backBufferSurface) = 0;
+    virtual HRESULT GetRasterStatus(D3DRASTER_STATUS* rasterStatus) = 0;
+    virtual HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) = 0;
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+    virtual HRESULT GetPresentParameters(D3DPRESENT_PARAMETERS* presentationParameters) = 0;
+
+protected:
+    ~IDirect3DSwapChain9() = default;
+};
+
+// =====================================================================
+// IDirect3DDevice9
+// =====================================================================
 struct IDirect3DDevice9 : IUnknown {
+    // ---- The device, its adapter and its windows ----
+    virtual HRESULT TestCooperativeLevel() = 0;
+    virtual UINT GetAvailableTextureMem() = 0;
+    virtual HRESULT EvictManagedResources() = 0;
     virtual HRESULT GetDirect3D(IDirect3D9** direct3d) = 0;
     virtual HRESULT GetDeviceCaps(D3DCAPS9* caps) = 0;
     virtual HRESULT GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) = 0;
+    virtual HRESULT GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters) = 0;
+    virtual HRESULT SetCursorProperties(UINT xHotSpot, UINT yHotSpot, IDirect3DSurface9* cursorBitmap) = 0;
+    virtual void SetCursorPosition(int x, int y, DWORD flags) = 0;
+    virtual BOOL ShowCursor(BOOL show) = 0;
 
-    virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) = 0;
-    virtual HRESULT BeginScene() = 0;
-    virtual HRESULT EndScene() = 0;
+    // ---- Swap chains and presentation ----
+    virtual HRESULT CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* presentationParameters,
+                                              IDirect3DSwapChain9** swapChain) = 0;
+    virtual HRESULT GetSwapChain(UINT swapChain, IDirect3DSwapChain9** result) = 0;
+    virtual UINT GetNumberOfSwapChains() = 0;
+    // Default-pool resources must be released before a Reset.
+    virtual HRESULT Reset(D3DPRESENT_PARAMETERS* presentationParameters) = 0;
     virtual HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
-                            const void* dirtyRegion) = 0;
-
-    virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                  IDirect3DTexture9** texture, HANDLE* sharedHandle) = 0;
-    virtual HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) = 0;
-    virtual HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) = 0;
-
-    virtual HRESULT SetRenderTarget(DWORD renderTargetIndex, IDirect3DSurface9* renderTarget) = 0;
-    virtual HRESULT GetRenderTarget(DWORD renderTargetIndex, IDirect3DSurface9** renderTarget) = 0;
+                            const RGNDATA* dirtyRegion) = 0;
     virtual HRESULT GetBackBuffer(UINT swapChain, UINT backBuffer, D3DBACKBUFFER_TYPE type,
                                   IDirect3DSurface9** backBufferSurface) = 0;
+    virtual HRESULT GetRasterStatus(UINT swapChain, D3DRASTER_STATUS* rasterStatus) = 0;
+    virtual HRESULT SetDialogBoxMode(BOOL enableDialogs) = 0;
+    virtual void SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp) = 0;
+    virtual void GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) = 0;
+
+    // ---- Resources ----
+    virtual HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                  IDirect3DTexture9** texture, HANDLE* sharedHandle) = 0;
+    virtual HRESULT CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
+                                        D3DFORMAT format, D3DPOOL pool, IDirect3DVolumeTexture9** volumeTexture,
+                                        HANDLE* sharedHandle) = 0;
+    virtual HRESULT CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DCubeTexture9** cubeTexture, HANDLE* sharedHandle) = 0;
+    // length in bytes; fvf 0 for buffers drawn through a declaration.
+    virtual HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                       IDirect3DVertexBuffer9** vertexBuffer, HANDLE* sharedHandle) = 0;
+    virtual HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DIndexBuffer9** indexBuffer, HANDLE* sharedHandle) = 0;
+    virtual HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                       DWORD multisampleQuality, BOOL lockable, IDirect3DSurface9** surface,
+                                       HANDLE* sharedHandle) = 0;
+    virtual HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                              D3DMULTISAMPLE_TYPE multiSample, DWORD multisampleQuality,
+                                              BOOL discard, IDirect3DSurface9** surface, HANDLE* sharedHandle) = 0;
+    // System memory to the default pool.
+    virtual HRESULT UpdateSurface(IDirect3DSurface9* sourceSurface, const RECT* sourceRect,
+                                  IDirect3DSurface9* destinationSurface, const POINT* destPoint) = 0;
+    virtual HRESULT UpdateTexture(IDirect3DBaseTexture9* sourceTexture, IDirect3DBaseTexture9* destinationTexture) = 0;
+    // A render target's pixels into a system-memory surface of its size.
     virtual HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destSurface) = 0;
+    virtual HRESULT GetFrontBufferData(UINT swapChain, IDirect3DSurface9* destSurface) = 0;
     virtual HRESULT StretchRect(IDirect3DSurface9* sourceSurface, const RECT* sourceRect,
                                 IDirect3DSurface9* destSurface, const RECT* destRect,
                                 D3DTEXTUREFILTERTYPE filter) = 0;
+    virtual HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color) = 0;
+    virtual HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                                IDirect3DSurface9** surface, HANDLE* sharedHandle) = 0;
 
-    virtual HRESULT SetViewport(const D3DVIEWPORT9* viewport) = 0;
-    virtual HRESULT GetViewport(D3DVIEWPORT9* viewport) = 0;
+    // ---- Render targets ----
+    // Setting render target 0 resets the viewport to the whole target.
+    virtual HRESULT SetRenderTarget(DWORD renderTargetIndex, IDirect3DSurface9* renderTarget) = 0;
+    virtual HRESULT GetRenderTarget(DWORD renderTargetIndex, IDirect3DSurface9** renderTarget) = 0;
+    virtual HRESULT SetDepthStencilSurface(IDirect3DSurface9* newZStencil) = 0;
+    virtual HRESULT GetDepthStencilSurface(IDirect3DSurface9** zStencilSurface) = 0;
+
+    // ---- Frames ----
+    virtual HRESULT BeginScene() = 0;
+    virtual HRESULT EndScene() = 0;
+    virtual HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) = 0;
+
+    // ---- Transforms, viewport, material, lights, clip planes ----
     virtual HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) = 0;
     virtual HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) = 0;
+    // The matrix becomes matrix * current.
+    virtual HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) = 0;
+    virtual HRESULT SetViewport(const D3DVIEWPORT9* viewport) = 0;
+    virtual HRESULT GetViewport(D3DVIEWPORT9* viewport) = 0;
+    virtual HRESULT SetMaterial(const D3DMATERIAL9* material) = 0;
+    virtual HRESULT GetMaterial(D3DMATERIAL9* material) = 0;
+    virtual HRESULT SetLight(DWORD index, const D3DLIGHT9* light) = 0;
+    virtual HRESULT GetLight(DWORD index, D3DLIGHT9* light) = 0;
+    // Enabling an index never set gives it the default light (white, directional, +z).
+    virtual HRESULT LightEnable(DWORD index, BOOL enable) = 0;
+    virtual HRESULT GetLightEnable(DWORD index, BOOL* enable) = 0;
+    // (a, b, c, d): points with a x + b y + c z + d w >= 0 are kept; world space
+    // for the fixed-function pipeline, clip space with a vertex shader.
+    virtual HRESULT SetClipPlane(DWORD index, const float* plane) = 0;
+    virtual HRESULT GetClipPlane(DWORD index, float* plane) = 0;
+
+    // ---- Render states, state blocks, clip status ----
     virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;
     virtual HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) = 0;
-    virtual HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) = 0;
-    virtual HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) = 0;
-    virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) = 0;
-    virtual HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) = 0;
-    virtual HRESULT SetFVF(DWORD fvf) = 0;
-    virtual HRESULT GetFVF(DWORD* fvf) = 0;
+    virtual HRESULT CreateStateBlock(D3DSTATEBLOCKTYPE type, IDirect3DStateBlock9** stateBlock) = 0;
+    virtual HRESULT BeginStateBlock() = 0;
+    virtual HRESULT EndStateBlock(IDirect3DStateBlock9** stateBlock) = 0;
+    virtual HRESULT SetClipStatus(const D3DCLIPSTATUS9* clipStatus) = 0;
+    virtual HRESULT GetClipStatus(D3DCLIPSTATUS9* clipStatus) = 0;
 
+    // ---- Textures, texture stages, samplers ----
+    // Samplers 0..15, D3DDMAPSAMPLER and D3DVERTEXTEXTURESAMPLER0..3.
+    virtual HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) = 0;
+    virtual HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) = 0;
+    virtual HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) = 0;
+    virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) = 0;
+    virtual HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) = 0;
+    virtual HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) = 0;
+    virtual HRESULT ValidateDevice(DWORD* numPasses) = 0;
+    virtual HRESULT SetPaletteEntries(UINT paletteNumber, const PALETTEENTRY* entries) = 0;
+    virtual HRESULT GetPaletteEntries(UINT paletteNumber, PALETTEENTRY* entries) = 0;
+    virtual HRESULT SetCurrentTexturePalette(UINT paletteNumber) = 0;
+    virtual HRESULT GetCurrentTexturePalette(UINT* paletteNumber) = 0;
+    virtual HRESULT SetScissorRect(const RECT* rect) = 0;
+    virtual HRESULT GetScissorRect(RECT* rect) = 0;
+    virtual HRESULT SetSoftwareVertexProcessing(BOOL software) = 0;
+    virtual BOOL GetSoftwareVertexProcessing() = 0;
+    virtual HRESULT SetNPatchMode(float segments) = 0;
+    virtual float GetNPatchMode() = 0;
+
+    // ---- Drawing ----
+    // From the streams set with SetStreamSource, vertices startVertex on.
+    virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount) = 0;
+    // Indices from startIndex of the SetIndices buffer, each plus
+    // baseVertexIndex, naming vertices in [minVertexIndex, minVertexIndex + numVertices).
+    virtual HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVertexIndex, UINT minVertexIndex,
+                                         UINT numVertices, UINT startIndex, UINT primitiveCount) = 0;
+    // From the caller's memory (stream 0); the stream source is unset afterwards.
     virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount,
                                     const void* vertexStreamZeroData, UINT vertexStreamZeroStride) = 0;
     virtual HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT minVertexIndex, UINT numVertices,
                                            UINT primitiveCount, const void* indexData, D3DFORMAT indexDataFormat,
                                            const void* vertexStreamZeroData, UINT vertexStreamZeroStride) = 0;
+    virtual HRESULT ProcessVertices(UINT srcStartIndex, UINT destIndex, UINT vertexCount,
+                                    IDirect3DVertexBuffer9* destBuffer, IDirect3DVertexDeclaration9* vertexDecl,
+                                    DWORD flags) = 0;
+
+    // ---- Vertex input ----
+    virtual HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* vertexElements,
+                                            IDirect3DVertexDeclaration9** decl) = 0;
+    virtual HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) = 0;
+    virtual HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** decl) = 0;
+    virtual HRESULT SetFVF(DWORD fvf) = 0;
+    virtual HRESULT GetFVF(DWORD* fvf) = 0;
+
+    // ---- Vertex shaders and their constants ----
+    virtual HRESULT CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) = 0;
+    virtual HRESULT SetVertexShader(IDirect3DVertexShader9* shader) = 0;  // null: fixed function
+    virtual HRESULT GetVertexShader(IDirect3DVertexShader9** shader) = 0;
+    virtual HRESULT SetVertexShaderConstantF(UINT startRegister, const float* constantData, UINT vector4fCount) = 0;
+    virtual HRESULT GetVertexShaderConstantF(UINT startRegister, float* constantData, UINT vector4fCount) = 0;
+    virtual HRESULT SetVertexShaderConstantI(UINT startRegister, const int* constantData, UINT vector4iCount) = 0;
+    virtual HRESULT GetVertexShaderConstantI(UINT startRegister, int* constantData, UINT vector4iCount) = 0;
+    virtual HRESULT SetVertexShaderConstantB(UINT startRegister, const BOOL* constantData, UINT boolCount) = 0;
+    virtual HRESULT GetVertexShaderConstantB(UINT startRegister, BOOL* constantData, UINT boolCount) = 0;
+
+    // ---- Streams and indices ----
+    virtual HRESULT SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer9* streamData, UINT offsetInBytes,
+                                    UINT stride) = 0;
+    virtual HRESULT GetStreamSource(UINT streamNumber, IDirect3DVertexBuffer9** streamData, UINT* offsetInBytes,
+                                    UINT* stride) = 0;
+    // 1 (the default), D3DSTREAMSOURCE_INDEXEDDATA | instances for the
+    // geometry stream, D3DSTREAMSOURCE_INSTANCEDATA | 1 for instance data.
+    virtual HRESULT SetStreamSourceFreq(UINT streamNumber, UINT setting) = 0;
+    virtual HRESULT GetStreamSourceFreq(UINT streamNumber, UINT* setting) = 0;
+    virtual HRESULT SetIndices(IDirect3DIndexBuffer9* indexData) = 0;
+    virtual HRESULT GetIndices(IDirect3DIndexBuffer9** indexData) = 0;
+
+    // ---- Pixel shaders and their constants ----
+    virtual HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) = 0;
+    virtual HRESULT SetPixelShader(IDirect3DPixelShader9* shader) = 0;  // null: fixed function
+    virtual HRESULT GetPixelShader(IDirect3DPixelShader9** shader) = 0;
+    virtual HRESULT SetPixelShaderConstantF(UINT startRegister, const float* constantData, UINT vector4fCount) = 0;
+    virtual HRESULT GetPixelShaderConstantF(UINT startRegister, float* constantData, UINT vector4fCount) = 0;
+    virtual HRESULT SetPixelShaderConstantI(UINT startRegister, const int* constantData, UINT vector4iCount) = 0;
+    virtual HRESULT GetPixelShaderConstantI(UINT startRegister, int* constantData, UINT vector4iCount) = 0;
+    virtual HRESULT SetPixelShaderConstantB(UINT startRegister, const BOOL* constantData, UINT boolCount) = 0;
+    virtual HRESULT GetPixelShaderConstantB(UINT startRegister, BOOL* constantData, UINT boolCount) = 0;
+
+    // ---- Patches and queries ----
+    virtual HRESULT DrawRectPatch(UINT handle, const float* numSegs, const D3DRECTPATCH_INFO* rectPatchInfo) = 0;
+    virtual HRESULT DrawTriPatch(UINT handle, const float* numSegs, const D3DTRIPATCH_INFO* triPatchInfo) = 0;
+    virtual HRESULT DeletePatch(UINT handle) = 0;
+    // query null: answers whether the type is offered.
+    virtual HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) = 0;
 
 protected:
     ~IDirect3DDevice9() = default;

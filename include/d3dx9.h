@@ -46,13 +46,6 @@ struct D3DXIMAGE_INFO {
     D3DXIMAGE_FILEFORMAT ImageFileFormat;
 };
 
-struct PALETTEENTRY {
-    BYTE peRed;
-    BYTE peGreen;
-    BYTE peBlue;
-    BYTE peFlags;
-};
-
 // Reads a .tga, .jpg, .png, .bmp or .gif file (recognised by its content) into
 // a new texture. Width, height and levels D3DX_DEFAULT take the size from the
 // file (kept as it is, not rounded to a power of two) and a full mip chain;

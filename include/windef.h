@@ -34,6 +34,25 @@ typedef const char* LPCSTR;
 typedef BYTE* PBYTE;
 typedef BYTE* LPBYTE;
 typedef DWORD* LPDWORD;
+typedef void VOID;
+typedef int64_t LONGLONG;
+typedef uint64_t ULONGLONG;
+typedef uint64_t DWORD64;
+
+// A 64-bit integer as Win32 passes it (QueryPerformanceCounter, adapter
+// driver versions), with its 32-bit halves.
+union LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    };
+    LONGLONG QuadPart;
+};
+typedef LARGE_INTEGER* PLARGE_INTEGER;
+
+#ifndef MAX_PATH
+#define MAX_PATH 260
+#endif
 
 #ifndef TRUE
 #define TRUE 1

@@ -2,9 +2,10 @@
 // use, declared with their Win32 names, types and constant values and
 // implemented over SDL2 by the platform library (platform/win32).
 //
-// Sections: dynamic libraries, time, message boxes, window messages,
-// window and class styles, window classes, windows and their geometry,
-// the message queue, keyboard, cursor.
+// Sections: memory, dynamic libraries, time, message boxes, window
+// messages, window and class styles, window classes, windows and their
+// geometry, the message queue, keyboard, cursor, GDI records, and the
+// generic (ANSI) names of the calls.
 #pragma once
 
 #include "windef.h"
@@ -16,6 +17,18 @@ typedef const BYTE* LPCBYTE;
 #define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
 #define GET_X_LPARAM(lp) ((int)(SHORT)LOWORD(lp))
 #define GET_Y_LPARAM(lp) ((int)(SHORT)HIWORD(lp))
+
+#define UNREFERENCED_PARAMETER(parameter) ((void)(parameter))
+
+// =====================================================================
+// Memory
+// =====================================================================
+// The compiler's own memset/memcpy/memmove, so that the SDK needs no C library header.
+#define ZeroMemory(destination, length) __builtin_memset((destination), 0, (length))
+#define FillMemory(destination, length, fill) __builtin_memset((destination), (fill), (length))
+#define CopyMemory(destination, source, length) __builtin_memcpy((destination), (source), (length))
+#define MoveMemory(destination, source, length) __builtin_memmove((destination), (source), (length))
+#define SecureZeroMemory ZeroMemory
 
 // =====================================================================
 // Dynamic libraries (dlopen underneath; the path is passed unchanged)
@@ -72,6 +85,20 @@ typedef SYSTEMTIME* LPSYSTEMTIME;
 TARVINE_PLATFORM_API DWORD GetTickCount();
 // The current date and time in UTC.
 TARVINE_PLATFORM_API void GetSystemTime(LPSYSTEMTIME systemTime);
+// The multimedia timer (mmsystem.h): milliseconds, the same clock as
+// GetTickCount. Its resolution is always 1 ms, so the period calls only
+// answer TIMERR_NOERROR.
+typedef UINT MMRESULT;
+#define TIMERR_NOERROR 0
+#define TIMERR_NOCANDO 97
+TARVINE_PLATFORM_API DWORD timeGetTime();
+TARVINE_PLATFORM_API MMRESULT timeBeginPeriod(UINT period);
+TARVINE_PLATFORM_API MMRESULT timeEndPeriod(UINT period);
+// A monotonic counter of QueryPerformanceFrequency ticks a second (nanoseconds).
+TARVINE_PLATFORM_API BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+TARVINE_PLATFORM_API BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+// Gives up the processor for at least that many milliseconds.
+TARVINE_PLATFORM_API void Sleep(DWORD milliseconds);
 
 // =====================================================================
 // Message boxes
@@ -522,3 +549,54 @@ TARVINE_PLATFORM_API BOOL SetCursorPos(int x, int y);
 // Counts up for TRUE and down for FALSE and answers the new count; the
 // cursor is visible while the count is 0 or more.
 TARVINE_PLATFORM_API int ShowCursor(BOOL show);
+
+// =====================================================================
+// GDI records the Direct3D 9 interface names
+// =====================================================================
+struct PALETTEENTRY {
+    BYTE peRed;
+    BYTE peGreen;
+    BYTE peBlue;
+    BYTE peFlags;
+};
+typedef PALETTEENTRY* LPPALETTEENTRY;
+
+struct RGNDATAHEADER {
+    DWORD dwSize;
+    DWORD iType;
+    DWORD nCount;
+    DWORD nRgnSize;
+    RECT rcBound;
+};
+struct RGNDATA {
+    RGNDATAHEADER rdh;
+    char Buffer[1];
+};
+typedef RGNDATA* LPRGNDATA;
+
+// =====================================================================
+// Generic names: what an ANSI build of Windows code calls
+// =====================================================================
+#define MAKEINTRESOURCE MAKEINTRESOURCEA
+typedef WNDCLASSEXA WNDCLASSEX;
+typedef LPWNDCLASSEXA LPWNDCLASSEX;
+typedef CREATESTRUCTA CREATESTRUCT;
+typedef CREATESTRUCTA* LPCREATESTRUCT;
+#define LoadLibrary LoadLibraryA
+#define GetModuleHandle GetModuleHandleA
+#define MessageBox MessageBoxA
+#define RegisterClassEx RegisterClassExA
+#define LoadCursor LoadCursorA
+#define CreateWindowEx CreateWindowExA
+#define CreateWindow(className, windowName, style, x, y, width, height, parent, menu, instance, parameter) \
+    CreateWindowExA(0L, className, windowName, style, x, y, width, height, parent, menu, instance, parameter)
+#define CreateWindowA CreateWindow
+#define GetWindowLong GetWindowLongA
+#define SetWindowLong SetWindowLongA
+#define GetWindowLongPtr GetWindowLongPtrA
+#define SetWindowLongPtr SetWindowLongPtrA
+#define DefWindowProc DefWindowProcA
+#define PeekMessage PeekMessageA
+#define DispatchMessage DispatchMessageA
+#define PostMessage PostMessageA
+#define SendMessage SendMessageA

@@ -1,4 +1,5 @@
-// GetTickCount and GetSystemTime.
+// GetTickCount, timeGetTime, the performance counter, Sleep and GetSystemTime.
+#include <cerrno>
 #include <ctime>
 
 #include "common/hooks.h"
@@ -21,6 +22,36 @@ DWORD GetTickCount() {
         return source();
     }
     return platform::win32::monotonicMilliseconds();
+}
+
+DWORD timeGetTime() { return GetTickCount(); }
+
+MMRESULT timeBeginPeriod(UINT period) { return period == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR; }
+
+MMRESULT timeEndPeriod(UINT period) { return period == 0 ? TIMERR_NOCANDO : TIMERR_NOERROR; }
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+    if (count == nullptr) {
+        return FALSE;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    count->QuadPart = LONGLONG(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+    if (frequency == nullptr) {
+        return FALSE;
+    }
+    frequency->QuadPart = 1000000000;
+    return TRUE;
+}
+
+void Sleep(DWORD milliseconds) {
+    timespec left{time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
 }
 
 void GetSystemTime(LPSYSTEMTIME systemTime) {

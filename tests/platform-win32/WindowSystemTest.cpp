@@ -314,3 +314,24 @@ TEST(Win32Time, SystemTimeIsUtcAndTickCountMonotonic) {
     DWORD first = GetTickCount();
     EXPECT_LE(static_cast<DWORD>(GetTickCount() - first), 1000u);
 }
+
+TEST(Win32Time, MultimediaTimerAndPerformanceCounterFollowTheMonotonicClock) {
+    // timeGetTime is GetTickCount's clock.
+    DWORD tick = GetTickCount();
+    EXPECT_LE(static_cast<DWORD>(timeGetTime() - tick), 1000u);
+    EXPECT_EQ(timeBeginPeriod(1), MMRESULT(TIMERR_NOERROR));
+    EXPECT_EQ(timeEndPeriod(1), MMRESULT(TIMERR_NOERROR));
+    EXPECT_EQ(timeBeginPeriod(0), MMRESULT(TIMERR_NOCANDO));
+
+    LARGE_INTEGER frequency{}, before{}, after{};
+    ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+    ASSERT_GT(frequency.QuadPart, 0);
+    ASSERT_TRUE(QueryPerformanceCounter(&before));
+    DWORD start = timeGetTime();
+    Sleep(20);
+    ASSERT_TRUE(QueryPerformanceCounter(&after));
+    // Sleep waits at least as long as asked, on both clocks.
+    EXPECT_GE(after.QuadPart - before.QuadPart, frequency.QuadPart / 50);
+    EXPECT_GE(static_cast<DWORD>(timeGetTime() - start), 19u);
+    EXPECT_FALSE(QueryPerformanceCounter(nullptr));
+}

@@ -1,12 +1,16 @@
-// The device's life, frames, resources and targets. States are in
-// DeviceState.cpp, drawing in DeviceDraw.cpp.
+// The device's life, its adapter and windows, frames and presentation.
+// States are in DeviceState.cpp, resources in DeviceResources.cpp, drawing in
+// DeviceDraw.cpp, vertex input in DeviceVertexInput.cpp, shaders in
+// DeviceShaders.cpp.
 #include "d3d9/device/Device.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "common/testing.h"
 #include "d3d9/device/Direct3D.h"
+#include "d3d9/device/NotImplemented.h"
 #include "d3d9/resources/Texture.h"
 #include "win32/WindowBridge.h"
 
@@ -19,7 +23,8 @@ void colorToFloats(D3DCOLOR color, float out[4]) {
     out[3] = float((color >> 24) & 0xff) / 255.0f;
 }
 
-HRESULT Device::create(IDirect3D9* direct3d, HWND handle, D3DPRESENT_PARAMETERS& parameters, Device** device) {
+HRESULT Device::create(IDirect3D9* direct3d, HWND handle, DWORD behaviorFlags, D3DPRESENT_PARAMETERS& parameters,
+                       Device** device) {
     *device = nullptr;
     SDL_Window* window = platform::win32::sdlWindowOf(handle);
     if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0) {
@@ -27,7 +32,9 @@ HRESULT Device::create(IDirect3D9* direct3d, HWND handle, D3DPRESENT_PARAMETERS&
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    // Compatibility: translated shaders use the built-in varyings and
+    // gl_FragColor, and the fixed-function pipeline flat shading over them.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr) {
         return D3DERR_NOTAVAILABLE;
@@ -49,7 +56,7 @@ HRESULT Device::create(IDirect3D9* direct3d, HWND handle, D3DPRESENT_PARAMETERS&
     if (parameters.BackBufferCount == 0) {
         parameters.BackBufferCount = 1;
     }
-    auto* made = new Device(direct3d, window, context, parameters);
+    auto* made = new Device(direct3d, window, context, behaviorFlags, parameters);
     if (!made->createBackBuffer()) {
         made->Release();
         return D3DERR_OUTOFVIDEOMEMORY;
@@ -64,11 +71,15 @@ HRESULT Device::create(IDirect3D9* direct3d, HWND handle, D3DPRESENT_PARAMETERS&
     return D3D_OK;
 }
 
-Device::Device(IDirect3D9* owner, SDL_Window* sdlWindow, SDL_GLContext glContext,
+Device::Device(IDirect3D9* owner, SDL_Window* sdlWindow, SDL_GLContext glContext, DWORD behaviorFlags,
                const D3DPRESENT_PARAMETERS& parameters)
     : direct3d(owner), window(sdlWindow), windowId(SDL_GetWindowID(sdlWindow)), context(glContext),
       presentation(parameters) {
     direct3d->AddRef();
+    creation = D3DDEVICE_CREATION_PARAMETERS{D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, parameters.hDeviceWindow, behaviorFlags};
+    for (UINT i = 0; i < 256; ++i) {
+        gammaRamp.red[i] = gammaRamp.green[i] = gammaRamp.blue[i] = WORD(i * 257);
+    }
     GLint size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     maxTexture = UINT(std::clamp(size, 64, 16384));
@@ -91,12 +102,8 @@ Device::Device(IDirect3D9* owner, SDL_Window* sdlWindow, SDL_GLContext glContext
 Device::~Device() {
     bool current = makeCurrent();
     batch.clear();
-    for (auto& texture : stageTextures) {
-        if (texture != nullptr) {
-            texture->Release();
-            texture = nullptr;
-        }
-    }
+    // What the state holds goes first: textures and buffers tell the device.
+    state.reset(presentation);
     if (target != nullptr && target != backBuffer) {
         target->Release();
     }
@@ -200,6 +207,72 @@ HRESULT Device::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) {
     return D3D_OK;
 }
 
+HRESULT Device::TestCooperativeLevel() { return makeCurrent() ? D3D_OK : D3DERR_DEVICELOST; }
+
+UINT Device::GetAvailableTextureMem() {
+    // GL does not say; a figure in the range of the cards this code was written for.
+    return 512u << 20;
+}
+
+HRESULT Device::EvictManagedResources() { return D3D_OK; }
+
+HRESULT Device::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters) {
+    if (parameters == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *parameters = creation;
+    return D3D_OK;
+}
+
+HRESULT Device::SetCursorProperties(UINT, UINT, IDirect3DSurface9*) {
+    return notImplemented("IDirect3DDevice9::SetCursorProperties");
+}
+
+void Device::SetCursorPosition(int, int, DWORD) { notImplemented("IDirect3DDevice9::SetCursorPosition"); }
+
+BOOL Device::ShowCursor(BOOL show) {
+    // The device's own cursor image is not drawn; the window system's cursor stays as it is.
+    return std::exchange(cursorShown, show);
+}
+
+HRESULT Device::GetRasterStatus(UINT swapChain, D3DRASTER_STATUS* rasterStatus) {
+    if (swapChain != 0 || rasterStatus == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    return notImplemented("IDirect3DDevice9::GetRasterStatus");
+}
+
+HRESULT Device::SetDialogBoxMode(BOOL) { return notImplemented("IDirect3DDevice9::SetDialogBoxMode"); }
+
+// The ramp is kept for GetGammaRamp; the window's pixels are not changed by it.
+void Device::SetGammaRamp(UINT swapChain, DWORD, const D3DGAMMARAMP* ramp) {
+    if (swapChain == 0 && ramp != nullptr) {
+        gammaRamp = *ramp;
+    }
+}
+
+void Device::GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) {
+    if (swapChain == 0 && ramp != nullptr) {
+        *ramp = gammaRamp;
+    }
+}
+
+HRESULT Device::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS*, IDirect3DSwapChain9** swapChain) {
+    if (swapChain != nullptr) {
+        *swapChain = nullptr;
+    }
+    return notImplemented("IDirect3DDevice9::CreateAdditionalSwapChain");
+}
+
+HRESULT Device::GetSwapChain(UINT, IDirect3DSwapChain9** result) {
+    if (result != nullptr) {
+        *result = nullptr;
+    }
+    return notImplemented("IDirect3DDevice9::GetSwapChain");
+}
+
+HRESULT Device::Reset(D3DPRESENT_PARAMETERS*) { return notImplemented("IDirect3DDevice9::Reset"); }
+
 // ---- Frames ----
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
@@ -235,6 +308,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         mask |= GL_STENCIL_BUFFER_BIT;
     }
     // Clear fills the viewport, or the parts of the given rectangles inside it.
+    const D3DVIEWPORT9& viewport = state.viewport;
     const LONG left = LONG(viewport.X), top = LONG(viewport.Y);
     const LONG right = LONG(viewport.X + viewport.Width), bottom = LONG(viewport.Y + viewport.Height);
     DWORD areas = count == 0 ? 1 : count;
@@ -276,7 +350,7 @@ HRESULT Device::EndScene() {
     return D3D_OK;
 }
 
-HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND, const void*) {
+HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND, const RGNDATA*) {
     flush();
     if (!makeCurrent()) {
         return D3DERR_DEVICELOST;
@@ -299,120 +373,7 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND, cons
     return D3D_OK;
 }
 
-// ---- Textures ----
-
-HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                              IDirect3DTexture9** texture, HANDLE*) {
-    if (texture == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *texture = nullptr;
-    bool renderTarget = (usage & D3DUSAGE_RENDERTARGET) != 0;
-    if (width == 0 || height == 0 || width > maxTexture || height > maxTexture ||
-        (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) || (renderTarget && pool != D3DPOOL_DEFAULT)) {
-        return D3DERR_INVALIDCALL;
-    }
-    if (platform::testing::consumeFailure("CreateTexture")) {
-        return D3DERR_OUTOFVIDEOMEMORY;
-    }
-    if (!makeCurrent()) {
-        return D3DERR_DEVICELOST;
-    }
-    UINT chain = Texture::fullChainLength(width, height);
-    UINT resolved = levels == 0 ? chain : std::min(levels, chain);
-    if (usage & D3DUSAGE_AUTOGENMIPMAP) {
-        resolved = chain;
-    }
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    auto* made = new Texture(this, width, height, resolved, usage, format, pool);
-    changed(kDirtyTexture);
-    if (glGetError() != GL_NO_ERROR) {
-        made->Release();
-        return D3DERR_OUTOFVIDEOMEMORY;
-    }
-    textures.insert(made);
-    *texture = made;
-    return D3D_OK;
-}
-
-HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) {
-    if (stage >= stageTextures.size() || texture == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *texture = stageTextures[stage];
-    if (*texture != nullptr) {
-        (*texture)->AddRef();
-    }
-    return D3D_OK;
-}
-
-HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
-    if (stage >= stageTextures.size()) {
-        return D3DERR_INVALIDCALL;
-    }
-    if (stageTextures[stage] == texture) {
-        return D3D_OK;
-    }
-    if (stage == 0) {
-        flush();
-        // Whether a texture is bound selects the program as well.
-        if ((stageTextures[0] == nullptr) != (texture == nullptr)) {
-            changed(kDirtyProgram);
-        }
-        changed(kDirtyTexture);
-    }
-    if (texture != nullptr) {
-        texture->AddRef();
-    }
-    if (stageTextures[stage] != nullptr) {
-        stageTextures[stage]->Release();
-    }
-    stageTextures[stage] = texture;
-    return D3D_OK;
-}
-
-// ---- Targets ----
-
-Surface* Device::surfaceOf(IDirect3DSurface9* surface) const {
-    auto* ours = static_cast<Surface*>(surface);
-    return ours != nullptr && ours->owner() == this ? ours : nullptr;
-}
-
-void Device::setTarget(Surface* next) {
-    if (next == target) {
-        return;
-    }
-    flush();
-    if (next != backBuffer) {
-        next->AddRef();
-    }
-    if (target != backBuffer) {
-        target->Release();
-    }
-    target = next;
-    changed(kDirtyTarget | kDirtyDepth);
-}
-
-HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* renderTarget) {
-    Surface* next = surfaceOf(renderTarget);
-    if (index != 0 || next == nullptr || !next->isRenderTarget() || next->mipLevel() != 0) {
-        return D3DERR_INVALIDCALL;
-    }
-    setTarget(next);
-    // Setting a render target resets the viewport to the whole target.
-    D3DVIEWPORT9 whole{0, 0, next->width(), next->height(), 0.0f, 1.0f};
-    return SetViewport(&whole);
-}
-
-HRESULT Device::GetRenderTarget(DWORD index, IDirect3DSurface9** renderTarget) {
-    if (index != 0 || renderTarget == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    target->AddRef();
-    *renderTarget = target;
-    return D3D_OK;
-}
+// ---- Presentation ----
 
 HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface) {
     if (surface == nullptr) {
@@ -425,59 +386,6 @@ HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE, ID
     backBuffer->AddRef();
     *surface = backBuffer;
     return D3D_OK;
-}
-
-GLuint Device::readFramebufferFor(const Surface& surface) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.glTexture(),
-                           GLint(surface.mipLevel()));
-    changed(kDirtyTarget);
-    return readFramebuffer;
-}
-
-HRESULT Device::StretchRect(IDirect3DSurface9* sourceSurface, const RECT* sourceRect, IDirect3DSurface9* destSurface,
-                            const RECT* destRect, D3DTEXTUREFILTERTYPE filter) {
-    Surface* source = surfaceOf(sourceSurface);
-    Surface* dest = surfaceOf(destSurface);
-    if (source == nullptr || dest == nullptr || source == dest) {
-        return D3DERR_INVALIDCALL;
-    }
-    RECT from = sourceRect ? *sourceRect : RECT{0, 0, LONG(source->width()), LONG(source->height())};
-    RECT to = destRect ? *destRect : RECT{0, 0, LONG(dest->width()), LONG(dest->height())};
-    auto inside = [](const RECT& r, const Surface& s) {
-        return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= LONG(s.width()) &&
-               r.bottom <= LONG(s.height());
-    };
-    if (!inside(from, *source) || !inside(to, *dest)) {
-        return D3DERR_INVALIDCALL;
-    }
-    flush();
-    if (!makeCurrent()) {
-        return D3DERR_DEVICELOST;
-    }
-    GLuint drawTo = 0;
-    glGenFramebuffers(1, &drawTo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawTo);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dest->glTexture(),
-                           GLint(dest->mipLevel()));
-    readFramebufferFor(*source);
-    glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom,
-                      GL_COLOR_BUFFER_BIT, filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &drawTo);
-    dest->markDrawn();
-    changed(kDirtyTarget);
-    return D3D_OK;
-}
-
-HRESULT Device::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destSurface) {
-    Surface* source = surfaceOf(renderTarget);
-    Surface* dest = surfaceOf(destSurface);
-    if (source == nullptr || dest == nullptr || source->width() != dest->width() ||
-        source->height() != dest->height()) {
-        return D3DERR_INVALIDCALL;
-    }
-    return StretchRect(renderTarget, nullptr, destSurface, nullptr, D3DTEXF_NONE);
 }
 
 }  // namespace platform::d3d9

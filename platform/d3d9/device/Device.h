@@ -1,5 +1,6 @@
-// The Direct3D 9 device over an OpenGL 3.3 core context on the window's SDL
-// window (platform-internal).
+// The Direct3D 9 device over an OpenGL 3.3 compatibility context on the
+// window's SDL window (platform-internal). Its methods live in one file per
+// concern, named beside each group below.
 //
 // Drawing goes into an offscreen framebuffer that is the back buffer, its rows
 // top-down so that locked surfaces and render targets agree; Present blits it
@@ -17,6 +18,7 @@
 
 #include "d3d9.h"
 #include "d3d9/device/DrawBatch.h"
+#include "d3d9/device/RecordedState.h"
 #include "d3d9/pipeline/FixedFunction.h"
 #include "d3d9/resources/Surface.h"
 
@@ -27,54 +29,172 @@ class Texture;
 class Device final : public IDirect3DDevice9 {
 public:
     // A device on the window, or a failure code with *device null.
-    static HRESULT create(IDirect3D9* direct3d, HWND window, D3DPRESENT_PARAMETERS& parameters,
-                          Device** device);
+    static HRESULT create(IDirect3D9* direct3d, HWND window, DWORD behaviorFlags,
+                          D3DPRESENT_PARAMETERS& parameters, Device** device);
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override;
     ULONG Release() override;
 
+    // ---- The device, its adapter and its windows (Device.cpp) ----
+    HRESULT TestCooperativeLevel() override;
+    UINT GetAvailableTextureMem() override;
+    HRESULT EvictManagedResources() override;
     HRESULT GetDirect3D(IDirect3D9** direct3d) override;
     HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
     HRESULT GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) override;
+    HRESULT GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* parameters) override;
+    HRESULT SetCursorProperties(UINT xHotSpot, UINT yHotSpot, IDirect3DSurface9* cursorBitmap) override;
+    void SetCursorPosition(int x, int y, DWORD flags) override;
+    BOOL ShowCursor(BOOL show) override;
 
-    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
-    HRESULT BeginScene() override;
-    HRESULT EndScene() override;
+    // ---- Swap chains and presentation (Device.cpp) ----
+    HRESULT CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* presentationParameters,
+                                      IDirect3DSwapChain9** swapChain) override;
+    HRESULT GetSwapChain(UINT swapChain, IDirect3DSwapChain9** result) override;
+    UINT GetNumberOfSwapChains() override { return 1; }
+    HRESULT Reset(D3DPRESENT_PARAMETERS* presentationParameters) override;
     HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
-                    const void* dirtyRegion) override;
-
-    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                          IDirect3DTexture9** texture, HANDLE* sharedHandle) override;
-    HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) override;
-    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
-
-    HRESULT SetRenderTarget(DWORD renderTargetIndex, IDirect3DSurface9* renderTarget) override;
-    HRESULT GetRenderTarget(DWORD renderTargetIndex, IDirect3DSurface9** renderTarget) override;
+                    const RGNDATA* dirtyRegion) override;
     HRESULT GetBackBuffer(UINT swapChain, UINT backBuffer, D3DBACKBUFFER_TYPE type,
                           IDirect3DSurface9** backBufferSurface) override;
+    HRESULT GetRasterStatus(UINT swapChain, D3DRASTER_STATUS* rasterStatus) override;
+    HRESULT SetDialogBoxMode(BOOL enableDialogs) override;
+    void SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp) override;
+    void GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) override;
+
+    // ---- Resources and targets (DeviceResources.cpp) ----
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture9** texture, HANDLE* sharedHandle) override;
+    HRESULT CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage, D3DFORMAT format,
+                                D3DPOOL pool, IDirect3DVolumeTexture9** volumeTexture, HANDLE* sharedHandle) override;
+    HRESULT CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DCubeTexture9** cubeTexture, HANDLE* sharedHandle) override;
+    HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                               DWORD multisampleQuality, BOOL lockable, IDirect3DSurface9** surface,
+                               HANDLE* sharedHandle) override;
+    HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                      DWORD multisampleQuality, BOOL discard, IDirect3DSurface9** surface,
+                                      HANDLE* sharedHandle) override;
+    HRESULT UpdateSurface(IDirect3DSurface9* sourceSurface, const RECT* sourceRect,
+                          IDirect3DSurface9* destinationSurface, const POINT* destPoint) override;
+    HRESULT UpdateTexture(IDirect3DBaseTexture9* sourceTexture, IDirect3DBaseTexture9* destinationTexture) override;
     HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destSurface) override;
+    HRESULT GetFrontBufferData(UINT swapChain, IDirect3DSurface9* destSurface) override;
     HRESULT StretchRect(IDirect3DSurface9* sourceSurface, const RECT* sourceRect, IDirect3DSurface9* destSurface,
                         const RECT* destRect, D3DTEXTUREFILTERTYPE filter) override;
+    HRESULT ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color) override;
+    HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DSurface9** surface, HANDLE* sharedHandle) override;
+    HRESULT SetRenderTarget(DWORD renderTargetIndex, IDirect3DSurface9* renderTarget) override;
+    HRESULT GetRenderTarget(DWORD renderTargetIndex, IDirect3DSurface9** renderTarget) override;
+    HRESULT SetDepthStencilSurface(IDirect3DSurface9* newZStencil) override;
+    HRESULT GetDepthStencilSurface(IDirect3DSurface9** zStencilSurface) override;
 
-    HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
-    HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
+    // ---- Frames (Device.cpp) ----
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+
+    // ---- Recorded state (DeviceState.cpp) ----
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
     HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+    HRESULT MultiplyTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
+    HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
+    HRESULT SetMaterial(const D3DMATERIAL9* material) override;
+    HRESULT GetMaterial(D3DMATERIAL9* material) override;
+    HRESULT SetLight(DWORD index, const D3DLIGHT9* light) override;
+    HRESULT GetLight(DWORD index, D3DLIGHT9* light) override;
+    HRESULT LightEnable(DWORD index, BOOL enable) override;
+    HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
+    HRESULT SetClipPlane(DWORD index, const float* plane) override;
+    HRESULT GetClipPlane(DWORD index, float* plane) override;
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
     HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
-    HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
-    HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override;
-    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    HRESULT SetClipStatus(const D3DCLIPSTATUS9* clipStatus) override;
+    HRESULT GetClipStatus(D3DCLIPSTATUS9* clipStatus) override;
+    HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
     HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
-    HRESULT SetFVF(DWORD fvf) override;
-    HRESULT GetFVF(DWORD* fvf) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override;
+    HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
+    HRESULT ValidateDevice(DWORD* numPasses) override;
+    HRESULT SetPaletteEntries(UINT paletteNumber, const PALETTEENTRY* entries) override;
+    HRESULT GetPaletteEntries(UINT paletteNumber, PALETTEENTRY* entries) override;
+    HRESULT SetCurrentTexturePalette(UINT paletteNumber) override;
+    HRESULT GetCurrentTexturePalette(UINT* paletteNumber) override;
+    HRESULT SetScissorRect(const RECT* rect) override;
+    HRESULT GetScissorRect(RECT* rect) override;
+    HRESULT SetSoftwareVertexProcessing(BOOL software) override;
+    BOOL GetSoftwareVertexProcessing() override;
+    HRESULT SetNPatchMode(float segments) override;
+    float GetNPatchMode() override;
 
+    // ---- State blocks (DeviceStateBlocks.cpp) and queries (DeviceQueries.cpp) ----
+    HRESULT CreateStateBlock(D3DSTATEBLOCKTYPE type, IDirect3DStateBlock9** stateBlock) override;
+    HRESULT BeginStateBlock() override;
+    HRESULT EndStateBlock(IDirect3DStateBlock9** stateBlock) override;
+    HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) override;
+
+    // ---- Drawing (DeviceDraw.cpp) ----
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE primitiveType, UINT startVertex, UINT primitiveCount) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE primitiveType, INT baseVertexIndex, UINT minVertexIndex,
+                                 UINT numVertices, UINT startIndex, UINT primitiveCount) override;
     HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT primitiveCount, const void* vertexStreamZeroData,
                             UINT vertexStreamZeroStride) override;
     HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE primitiveType, UINT minVertexIndex, UINT numVertices,
                                    UINT primitiveCount, const void* indexData, D3DFORMAT indexDataFormat,
                                    const void* vertexStreamZeroData, UINT vertexStreamZeroStride) override;
+    HRESULT ProcessVertices(UINT srcStartIndex, UINT destIndex, UINT vertexCount, IDirect3DVertexBuffer9* destBuffer,
+                            IDirect3DVertexDeclaration9* vertexDecl, DWORD flags) override;
+    HRESULT DrawRectPatch(UINT handle, const float* numSegs, const D3DRECTPATCH_INFO* rectPatchInfo) override;
+    HRESULT DrawTriPatch(UINT handle, const float* numSegs, const D3DTRIPATCH_INFO* triPatchInfo) override;
+    HRESULT DeletePatch(UINT handle) override;
+
+    // ---- Vertex input: buffers, declarations, streams (DeviceVertexInput.cpp) ----
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer9** vertexBuffer, HANDLE* sharedHandle) override;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer9** indexBuffer, HANDLE* sharedHandle) override;
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* vertexElements,
+                                    IDirect3DVertexDeclaration9** decl) override;
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) override;
+    HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** decl) override;
+    HRESULT SetFVF(DWORD fvf) override;
+    HRESULT GetFVF(DWORD* fvf) override;
+    HRESULT SetStreamSource(UINT streamNumber, IDirect3DVertexBuffer9* streamData, UINT offsetInBytes,
+                            UINT stride) override;
+    HRESULT GetStreamSource(UINT streamNumber, IDirect3DVertexBuffer9** streamData, UINT* offsetInBytes,
+                            UINT* stride) override;
+    HRESULT SetStreamSourceFreq(UINT streamNumber, UINT setting) override;
+    HRESULT GetStreamSourceFreq(UINT streamNumber, UINT* setting) override;
+    HRESULT SetIndices(IDirect3DIndexBuffer9* indexData) override;
+    HRESULT GetIndices(IDirect3DIndexBuffer9** indexData) override;
+
+    // ---- Shaders and their constants (DeviceShaders.cpp) ----
+    HRESULT CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) override;
+    HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override;
+    HRESULT GetVertexShader(IDirect3DVertexShader9** shader) override;
+    HRESULT SetVertexShaderConstantF(UINT startRegister, const float* constantData, UINT vector4fCount) override;
+    HRESULT GetVertexShaderConstantF(UINT startRegister, float* constantData, UINT vector4fCount) override;
+    HRESULT SetVertexShaderConstantI(UINT startRegister, const int* constantData, UINT vector4iCount) override;
+    HRESULT GetVertexShaderConstantI(UINT startRegister, int* constantData, UINT vector4iCount) override;
+    HRESULT SetVertexShaderConstantB(UINT startRegister, const BOOL* constantData, UINT boolCount) override;
+    HRESULT GetVertexShaderConstantB(UINT startRegister, BOOL* constantData, UINT boolCount) override;
+    HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) override;
+    HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
+    HRESULT GetPixelShader(IDirect3DPixelShader9** shader) override;
+    HRESULT SetPixelShaderConstantF(UINT startRegister, const float* constantData, UINT vector4fCount) override;
+    HRESULT GetPixelShaderConstantF(UINT startRegister, float* constantData, UINT vector4fCount) override;
+    HRESULT SetPixelShaderConstantI(UINT startRegister, const int* constantData, UINT vector4iCount) override;
+    HRESULT GetPixelShaderConstantI(UINT startRegister, int* constantData, UINT vector4iCount) override;
+    HRESULT SetPixelShaderConstantB(UINT startRegister, const BOOL* constantData, UINT boolCount) override;
+    HRESULT GetPixelShaderConstantB(UINT startRegister, BOOL* constantData, UINT boolCount) override;
+
+    // Everything the device records between draws.
+    const RecordedState& recorded() const { return state; }
 
     // ---- For textures and surfaces ----
     // Makes the device's context current; false when its window has gone.
@@ -88,7 +208,8 @@ public:
     void textureBindingChanged() { changed(kDirtyTexture); }
 
 private:
-    Device(IDirect3D9* direct3d, SDL_Window* window, SDL_GLContext context, const D3DPRESENT_PARAMETERS& parameters);
+    Device(IDirect3D9* direct3d, SDL_Window* window, SDL_GLContext context, DWORD behaviorFlags,
+           const D3DPRESENT_PARAMETERS& parameters);
     ~Device();
     bool createBackBuffer();
     void resetStates();
@@ -137,15 +258,11 @@ private:
     Surface* target = nullptr;  // holds a reference unless it is the back buffer
 
     std::unordered_set<Texture*> textures;  // every live texture, to orphan at the end
-    std::array<IDirect3DBaseTexture9*, 8> stageTextures{};
 
-    // Recorded Direct3D state.
-    std::array<DWORD, 256> renderStates{};
-    std::array<std::array<DWORD, 14>, 8> samplerStates{};
-    std::array<std::array<DWORD, 33>, 8> stageStates{};
-    D3DMATRIX world{}, view{}, projection{};
-    D3DVIEWPORT9 viewport{};
-    DWORD fvf = 0;
+    RecordedState state;
+    D3DDEVICE_CREATION_PARAMETERS creation{};
+    D3DGAMMARAMP gammaRamp{};
+    BOOL cursorShown = FALSE;
 
     // GL objects and what was last given to GL.
     GLuint vertexArray = 0;

@@ -1,6 +1,7 @@
 // Drawing: user-pointer draws gathered into batches, one upload and one GL
-// draw call per batch.
+// draw call per batch; draws from vertex and index buffers; patches.
 #include "d3d9/device/Device.h"
+#include "d3d9/device/NotImplemented.h"
 
 namespace platform::d3d9 {
 
@@ -16,15 +17,37 @@ bool validDraw(DWORD fvf, UINT primitiveCount, const void* vertices, UINT stride
 
 }  // namespace
 
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE, UINT, UINT) {
+    return notImplemented("IDirect3DDevice9::DrawPrimitive");
+}
+
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE, INT, UINT, UINT, UINT, UINT) {
+    return notImplemented("IDirect3DDevice9::DrawIndexedPrimitive");
+}
+
+HRESULT Device::ProcessVertices(UINT, UINT, UINT, IDirect3DVertexBuffer9*, IDirect3DVertexDeclaration9*, DWORD) {
+    return notImplemented("IDirect3DDevice9::ProcessVertices");
+}
+
+HRESULT Device::DrawRectPatch(UINT, const float*, const D3DRECTPATCH_INFO*) {
+    return notImplemented("IDirect3DDevice9::DrawRectPatch");
+}
+
+HRESULT Device::DrawTriPatch(UINT, const float*, const D3DTRIPATCH_INFO*) {
+    return notImplemented("IDirect3DDevice9::DrawTriPatch");
+}
+
+HRESULT Device::DeletePatch(UINT) { return notImplemented("IDirect3DDevice9::DeletePatch"); }
+
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
     VertexLayout layout;
     GLenum mode = 0;
-    if (!DrawBatch::listMode(type, mode) || !validDraw(fvf, primitiveCount, vertices, stride, layout)) {
+    if (!DrawBatch::listMode(type, mode) || !validDraw(state.fvf, primitiveCount, vertices, stride, layout)) {
         return D3DERR_INVALIDCALL;
     }
-    if (!batch.accepts(fvf, stride, mode) || batch.vertexBytes().size() > kBatchBytesLimit) {
+    if (!batch.accepts(state.fvf, stride, mode) || batch.vertexBytes().size() > kBatchBytesLimit) {
         flush();
-        batch.begin(fvf, stride, mode);
+        batch.begin(state.fvf, stride, mode);
     }
     batch.addPrimitives(type, primitiveCount, static_cast<const BYTE*>(vertices),
                         DrawBatch::vertexCount(type, primitiveCount));
@@ -38,7 +61,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexInde
     GLenum mode = 0;
     if (!DrawBatch::listMode(type, mode) || indexData == nullptr || numVertices == 0 || numVertices > 0xffffff ||
         (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32) ||
-        !validDraw(fvf, primitiveCount, vertices, stride, layout)) {
+        !validDraw(state.fvf, primitiveCount, vertices, stride, layout)) {
         return D3DERR_INVALIDCALL;
     }
     // Every index must name one of the vertices the caller says it passes.
@@ -53,9 +76,9 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexInde
         return true;
     };
     const auto* bytes = static_cast<const BYTE*>(vertices);
-    if (!batch.accepts(fvf, stride, mode) || batch.vertexBytes().size() > kBatchBytesLimit) {
+    if (!batch.accepts(state.fvf, stride, mode) || batch.vertexBytes().size() > kBatchBytesLimit) {
         flush();
-        batch.begin(fvf, stride, mode);
+        batch.begin(state.fvf, stride, mode);
     }
     if (indexFormat == D3DFMT_INDEX16) {
         const auto* indices = static_cast<const uint16_t*>(indexData);

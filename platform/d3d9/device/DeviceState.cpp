@@ -3,39 +3,12 @@
 #include <cstring>
 
 #include "d3d9/device/Device.h"
+#include "d3d9/device/NotImplemented.h"
 #include "d3d9/resources/Texture.h"
 
 namespace platform::d3d9 {
 
 namespace {
-
-D3DMATRIX identity() {
-    D3DMATRIX m{};
-    m._11 = m._22 = m._33 = m._44 = 1.0f;
-    return m;
-}
-
-D3DMATRIX multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-    D3DMATRIX r{};
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-        }
-    }
-    return r;
-}
-
-DWORD floatBits(float value) {
-    DWORD bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-float bitsFloat(DWORD bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 GLenum compareFunction(DWORD func) {
     switch (func) {
@@ -102,43 +75,7 @@ GLint minFilter(DWORD min, DWORD mip) {
 }  // namespace
 
 void Device::resetStates() {
-    renderStates.fill(0);
-    renderStates[D3DRS_ZENABLE] = presentation.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
-    renderStates[D3DRS_FILLMODE] = D3DFILL_SOLID;
-    renderStates[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
-    renderStates[D3DRS_ZWRITEENABLE] = TRUE;
-    renderStates[D3DRS_LASTPIXEL] = TRUE;
-    renderStates[D3DRS_SRCBLEND] = D3DBLEND_ONE;
-    renderStates[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
-    renderStates[D3DRS_CULLMODE] = D3DCULL_CCW;
-    renderStates[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
-    renderStates[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
-    renderStates[D3DRS_TEXTUREFACTOR] = 0xffffffff;
-    renderStates[D3DRS_LIGHTING] = TRUE;
-    renderStates[D3DRS_COLORVERTEX] = TRUE;
-    renderStates[D3DRS_POINTSIZE] = floatBits(1.0f);
-    renderStates[D3DRS_COLORWRITEENABLE] = 0xf;
-    renderStates[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
-    for (auto& sampler : samplerStates) {
-        sampler.fill(0);
-        sampler[D3DSAMP_ADDRESSU] = sampler[D3DSAMP_ADDRESSV] = sampler[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
-        sampler[D3DSAMP_MAGFILTER] = sampler[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
-        sampler[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
-        sampler[D3DSAMP_MAXANISOTROPY] = 1;
-    }
-    for (DWORD stage = 0; stage < stageStates.size(); ++stage) {
-        auto& states = stageStates[stage];
-        states.fill(0);
-        states[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-        states[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-        states[D3DTSS_COLORARG2] = D3DTA_CURRENT;
-        states[D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-        states[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-        states[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-        states[D3DTSS_TEXCOORDINDEX] = stage;
-    }
-    world = view = projection = identity();
-    viewport = D3DVIEWPORT9{0, 0, presentation.BackBufferWidth, presentation.BackBufferHeight, 0.0f, 1.0f};
+    state.reset(presentation);
     recomputeTransform();
     changed(kDirtyAll);
 }
@@ -151,11 +88,11 @@ HRESULT Device::SetViewport(const D3DVIEWPORT9* next) {
         !(next->MaxZ >= 0.0f && next->MaxZ <= 1.0f)) {
         return D3DERR_INVALIDCALL;
     }
-    if (std::memcmp(next, &viewport, sizeof viewport) == 0) {
+    if (std::memcmp(next, &state.viewport, sizeof state.viewport) == 0) {
         return D3D_OK;
     }
     flush();
-    viewport = *next;
+    recordValue(state.viewport, *next, state.viewportVersion);
     changed(kDirtyViewport);
     ++viewportVersion;
     recomputeTransform();
@@ -166,21 +103,30 @@ HRESULT Device::GetViewport(D3DVIEWPORT9* out) {
     if (out == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    *out = viewport;
+    *out = state.viewport;
     return D3D_OK;
 }
 
-static D3DMATRIX* transformSlot(D3DTRANSFORMSTATETYPE state, D3DMATRIX& world, D3DMATRIX& view, D3DMATRIX& projection) {
-    switch (state) {
-        case D3DTS_WORLD: return &world;
-        case D3DTS_VIEW: return &view;
-        case D3DTS_PROJECTION: return &projection;
-        default: return nullptr;
+// The recorded matrix a transform state names, or null for none.
+static D3DMATRIX* transformSlot(RecordedState& state, D3DTRANSFORMSTATETYPE type) {
+    const DWORD index = DWORD(type);
+    if (index == D3DTS_VIEW) {
+        return &state.view;
     }
+    if (index == D3DTS_PROJECTION) {
+        return &state.projection;
+    }
+    if (index >= D3DTS_TEXTURE0 && index < D3DTS_TEXTURE0 + RecordedState::kTextureMatrices) {
+        return &state.texture[index - D3DTS_TEXTURE0];
+    }
+    if (index >= D3DTS_WORLD && index < D3DTS_WORLD + RecordedState::kWorldMatrices) {
+        return &state.world[index - D3DTS_WORLD];
+    }
+    return nullptr;
 }
 
-HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-    D3DMATRIX* slot = transformSlot(state, world, view, projection);
+HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix) {
+    D3DMATRIX* slot = transformSlot(state, type);
     if (matrix == nullptr || slot == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -188,13 +134,13 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matri
         return D3D_OK;
     }
     flush();
-    *slot = *matrix;
+    recordValue(*slot, *matrix, state.transformVersion);
     recomputeTransform();
     return D3D_OK;
 }
 
-HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
-    D3DMATRIX* slot = transformSlot(state, world, view, projection);
+HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX* matrix) {
+    D3DMATRIX* slot = transformSlot(state, type);
     if (matrix == nullptr || slot == nullptr) {
         return D3DERR_INVALIDCALL;
     }
@@ -202,14 +148,23 @@ HRESULT Device::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
     return D3D_OK;
 }
 
+HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix) {
+    D3DMATRIX* slot = transformSlot(state, type);
+    if (matrix == nullptr || slot == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    D3DMATRIX product = multiplyMatrices(*matrix, *slot);
+    return SetTransform(type, &product);
+}
+
 // world * view * projection, then what takes Direct3D's clip space to GL's:
 // y flipped (the target's rows run top-down), z from 0..w to -w..w, and half a
 // pixel towards the bottom-right so that integer screen coordinates fall on
 // GL's pixel centres.
 void Device::recomputeTransform() {
-    D3DMATRIX m = multiply(multiply(world, view), projection);
-    const float halfPixelX = 1.0f / float(viewport.Width);
-    const float halfPixelY = 1.0f / float(viewport.Height);
+    D3DMATRIX m = multiplyMatrices(multiplyMatrices(state.world[0], state.view), state.projection);
+    const float halfPixelX = 1.0f / float(state.viewport.Width);
+    const float halfPixelY = 1.0f / float(state.viewport.Height);
     for (int i = 0; i < 4; ++i) {
         float x = m.m[i][0], y = m.m[i][1], z = m.m[i][2], w = m.m[i][3];
         combined[i * 4 + 0] = x + w * halfPixelX;
@@ -220,17 +175,170 @@ void Device::recomputeTransform() {
     ++transformVersion;
 }
 
-// ---- Render, sampler and stage states ----
+// ---- Material, lights, clip planes, scissor, clip status ----
 
-HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    if (DWORD(state) >= renderStates.size()) {
+HRESULT Device::SetMaterial(const D3DMATERIAL9* material) {
+    if (material == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    if (renderStates[state] == value) {
+    recordValue(state.material, *material, state.materialVersion);
+    return D3D_OK;
+}
+
+HRESULT Device::GetMaterial(D3DMATERIAL9* material) {
+    if (material == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *material = state.material;
+    return D3D_OK;
+}
+
+HRESULT Device::SetLight(DWORD index, const D3DLIGHT9* light) {
+    if (light == nullptr || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) {
+        return D3DERR_INVALIDCALL;
+    }
+    recordValue(state.lights[index].light, *light, state.lightVersion);
+    return D3D_OK;
+}
+
+HRESULT Device::GetLight(DWORD index, D3DLIGHT9* light) {
+    auto found = state.lights.find(index);
+    if (light == nullptr || found == state.lights.end()) {
+        return D3DERR_INVALIDCALL;
+    }
+    *light = found->second.light;
+    return D3D_OK;
+}
+
+HRESULT Device::LightEnable(DWORD index, BOOL enable) {
+    auto [slot, added] = state.lights.try_emplace(index);
+    if (added) {
+        slot->second.light = RecordedState::defaultLight();
+        ++state.lightVersion;
+    }
+    recordValue(slot->second.enabled, enable != FALSE, state.lightVersion);
+    return D3D_OK;
+}
+
+HRESULT Device::GetLightEnable(DWORD index, BOOL* enable) {
+    auto found = state.lights.find(index);
+    if (enable == nullptr || found == state.lights.end()) {
+        return D3DERR_INVALIDCALL;
+    }
+    // Direct3D answers 128 for an enabled light, not TRUE.
+    *enable = found->second.enabled ? 128 : FALSE;
+    return D3D_OK;
+}
+
+HRESULT Device::SetClipPlane(DWORD index, const float* plane) {
+    if (plane == nullptr || index >= RecordedState::kClipPlanes) {
+        return D3DERR_INVALIDCALL;
+    }
+    std::array<float, 4> value{plane[0], plane[1], plane[2], plane[3]};
+    recordValue(state.clipPlanes[index], value, state.clipPlaneVersion);
+    return D3D_OK;
+}
+
+HRESULT Device::GetClipPlane(DWORD index, float* plane) {
+    if (plane == nullptr || index >= RecordedState::kClipPlanes) {
+        return D3DERR_INVALIDCALL;
+    }
+    std::copy(state.clipPlanes[index].begin(), state.clipPlanes[index].end(), plane);
+    return D3D_OK;
+}
+
+HRESULT Device::SetScissorRect(const RECT* rect) {
+    if (rect == nullptr || rect->left > rect->right || rect->top > rect->bottom) {
+        return D3DERR_INVALIDCALL;
+    }
+    recordValue(state.scissor, *rect, state.scissorVersion);
+    return D3D_OK;
+}
+
+HRESULT Device::GetScissorRect(RECT* rect) {
+    if (rect == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *rect = state.scissor;
+    return D3D_OK;
+}
+
+HRESULT Device::SetClipStatus(const D3DCLIPSTATUS9* clipStatus) {
+    if (clipStatus == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    state.clipStatus = *clipStatus;
+    return D3D_OK;
+}
+
+HRESULT Device::GetClipStatus(D3DCLIPSTATUS9* clipStatus) {
+    if (clipStatus == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *clipStatus = state.clipStatus;
+    return D3D_OK;
+}
+
+// ---- Vertex processing, N-patches, palettes, validation ----
+
+HRESULT Device::SetSoftwareVertexProcessing(BOOL software) {
+    state.softwareVertexProcessing = software != FALSE;
+    return D3D_OK;
+}
+
+BOOL Device::GetSoftwareVertexProcessing() { return state.softwareVertexProcessing; }
+
+HRESULT Device::SetNPatchMode(float segments) {
+    if (!(segments >= 0.0f)) {
+        return D3DERR_INVALIDCALL;
+    }
+    state.nPatchSegments = segments;
+    return D3D_OK;
+}
+
+float Device::GetNPatchMode() { return state.nPatchSegments; }
+
+HRESULT Device::SetPaletteEntries(UINT, const PALETTEENTRY*) {
+    return notImplemented("IDirect3DDevice9::SetPaletteEntries");
+}
+
+HRESULT Device::GetPaletteEntries(UINT, PALETTEENTRY*) {
+    return notImplemented("IDirect3DDevice9::GetPaletteEntries");
+}
+
+HRESULT Device::SetCurrentTexturePalette(UINT paletteNumber) {
+    state.currentTexturePalette = paletteNumber;
+    return D3D_OK;
+}
+
+HRESULT Device::GetCurrentTexturePalette(UINT* paletteNumber) {
+    if (paletteNumber == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *paletteNumber = state.currentTexturePalette;
+    return D3D_OK;
+}
+
+HRESULT Device::ValidateDevice(DWORD* numPasses) {
+    if (numPasses == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    // Every combination the device records is drawn in one pass.
+    *numPasses = 1;
+    return D3D_OK;
+}
+
+// ---- Render, sampler and stage states ----
+
+HRESULT Device::SetRenderState(D3DRENDERSTATETYPE type, DWORD value) {
+    if (DWORD(type) >= RecordedState::kRenderStates) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (state.renderStates[type] == value) {
         return D3D_OK;
     }
     uint32_t bits = 0;
-    switch (state) {
+    switch (type) {
         case D3DRS_ZENABLE:
         case D3DRS_ZWRITEENABLE:
         case D3DRS_ZFUNC: bits = kDirtyDepth; break;
@@ -259,79 +367,96 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
         flush();
         changed(bits);
     }
-    renderStates[state] = value;
+    state.renderStates[type] = value;
+    ++state.renderStateVersion;
     return D3D_OK;
 }
 
-HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
-    if (DWORD(state) >= renderStates.size() || value == nullptr) {
+HRESULT Device::GetRenderState(D3DRENDERSTATETYPE type, DWORD* value) {
+    if (DWORD(type) >= RecordedState::kRenderStates || value == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    *value = renderStates[state];
+    *value = state.renderStates[type];
     return D3D_OK;
 }
 
 HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
-    if (sampler >= samplerStates.size() || DWORD(type) >= samplerStates[0].size()) {
+    const DWORD slot = RecordedState::samplerSlot(sampler);
+    if (slot >= RecordedState::kSamplers || DWORD(type) >= RecordedState::kSamplerStates) {
         return D3DERR_INVALIDCALL;
     }
-    if (samplerStates[sampler][type] == value) {
+    if (state.samplerStates[slot][type] == value) {
         return D3D_OK;
     }
-    if (sampler == 0) {
+    if (slot == 0) {
         flush();
         changed(kDirtySampler);
     }
-    samplerStates[sampler][type] = value;
+    state.samplerStates[slot][type] = value;
+    ++state.samplerVersion;
     return D3D_OK;
 }
 
 HRESULT Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) {
-    if (sampler >= samplerStates.size() || DWORD(type) >= samplerStates[0].size() || value == nullptr) {
+    const DWORD slot = RecordedState::samplerSlot(sampler);
+    if (slot >= RecordedState::kSamplers || DWORD(type) >= RecordedState::kSamplerStates || value == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    *value = samplerStates[sampler][type];
+    *value = state.samplerStates[slot][type];
     return D3D_OK;
 }
 
 HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-    if (stage >= stageStates.size() || DWORD(type) >= stageStates[0].size()) {
+    if (stage >= RecordedState::kTextureStages || DWORD(type) >= RecordedState::kStageStates) {
         return D3DERR_INVALIDCALL;
     }
-    if (stageStates[stage][type] == value) {
+    if (state.stageStates[stage][type] == value) {
         return D3D_OK;
     }
     if (stage == 0) {
         flush();
         changed(kDirtyProgram);
     }
-    stageStates[stage][type] = value;
+    state.stageStates[stage][type] = value;
+    ++state.stageVersion;
     return D3D_OK;
 }
 
 HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
-    if (stage >= stageStates.size() || DWORD(type) >= stageStates[0].size() || value == nullptr) {
+    if (stage >= RecordedState::kTextureStages || DWORD(type) >= RecordedState::kStageStates || value == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    *value = stageStates[stage][type];
+    *value = state.stageStates[stage][type];
     return D3D_OK;
 }
 
-HRESULT Device::SetFVF(DWORD next) {
-    if (next == fvf) {
+HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) {
+    const DWORD slot = RecordedState::samplerSlot(stage);
+    if (slot >= RecordedState::kSamplers || texture == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    state.textures[slot].copyTo(texture);
+    return D3D_OK;
+}
+
+HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
+    const DWORD slot = RecordedState::samplerSlot(stage);
+    if (slot >= RecordedState::kSamplers) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (state.textures[slot] == texture) {
         return D3D_OK;
     }
-    flush();
-    fvf = next;
-    changed(kDirtyProgram | kDirtyLayout);
-    return D3D_OK;
-}
-
-HRESULT Device::GetFVF(DWORD* out) {
-    if (out == nullptr) {
-        return D3DERR_INVALIDCALL;
+    if (slot == 0) {
+        flush();
+        // Whether a texture is bound selects the program as well.
+        if (!state.textures[0] != (texture == nullptr)) {
+            changed(kDirtyProgram);
+        }
+        changed(kDirtyTexture);
     }
-    *out = fvf;
+    state.textures[slot].reset(texture);
+    ++state.textureVersion;
     return D3D_OK;
 }
 
@@ -351,20 +476,21 @@ bool Device::applyTarget() {
 }
 
 void Device::applyViewport() {
+    const D3DVIEWPORT9& viewport = state.viewport;
     glViewport(GLint(viewport.X), GLint(viewport.Y), GLsizei(viewport.Width), GLsizei(viewport.Height));
     glDepthRange(viewport.MinZ, viewport.MaxZ);
 }
 
 void Device::applyDepthAndRaster() {
-    if (renderStates[D3DRS_ZENABLE] != D3DZB_FALSE && target->hasDepth()) {
+    if (state.renderStates[D3DRS_ZENABLE] != D3DZB_FALSE && target->hasDepth()) {
         glEnable(GL_DEPTH_TEST);
-        glDepthFunc(compareFunction(renderStates[D3DRS_ZFUNC]));
+        glDepthFunc(compareFunction(state.renderStates[D3DRS_ZFUNC]));
     } else {
         glDisable(GL_DEPTH_TEST);
     }
-    glDepthMask(renderStates[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    glDepthMask(state.renderStates[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
     // Direct3D's clockwise (on a y-down screen) is GL's counter-clockwise here.
-    switch (renderStates[D3DRS_CULLMODE]) {
+    switch (state.renderStates[D3DRS_CULLMODE]) {
         case D3DCULL_NONE: glDisable(GL_CULL_FACE); break;
         case D3DCULL_CW:
             glEnable(GL_CULL_FACE);
@@ -375,26 +501,26 @@ void Device::applyDepthAndRaster() {
             glCullFace(GL_BACK);
             break;
     }
-    switch (renderStates[D3DRS_FILLMODE]) {
+    switch (state.renderStates[D3DRS_FILLMODE]) {
         case D3DFILL_POINT: glPolygonMode(GL_FRONT_AND_BACK, GL_POINT); break;
         case D3DFILL_WIREFRAME: glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); break;
         default: glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); break;
     }
-    glPointSize(std::clamp(bitsFloat(renderStates[D3DRS_POINTSIZE]), 1.0f, 64.0f));
+    glPointSize(std::clamp(bitsFloat(state.renderStates[D3DRS_POINTSIZE]), 1.0f, 64.0f));
 }
 
 void Device::applyBlend() {
-    if (renderStates[D3DRS_ALPHABLENDENABLE]) {
+    if (state.renderStates[D3DRS_ALPHABLENDENABLE]) {
         glEnable(GL_BLEND);
-        glBlendFunc(blendFactor(renderStates[D3DRS_SRCBLEND], true), blendFactor(renderStates[D3DRS_DESTBLEND], false));
-        glBlendEquation(blendEquation(renderStates[D3DRS_BLENDOP]));
+        glBlendFunc(blendFactor(state.renderStates[D3DRS_SRCBLEND], true), blendFactor(state.renderStates[D3DRS_DESTBLEND], false));
+        glBlendEquation(blendEquation(state.renderStates[D3DRS_BLENDOP]));
     } else {
         glDisable(GL_BLEND);
     }
 }
 
 void Device::applySampler() {
-    const auto& s = samplerStates[0];
+    const auto& s = state.samplerStates[0];
     uint64_t key = (uint64_t(s[D3DSAMP_MINFILTER] & 0xf) << 0) | (uint64_t(s[D3DSAMP_MAGFILTER] & 0xf) << 4) |
                    (uint64_t(s[D3DSAMP_MIPFILTER] & 0xf) << 8) | (uint64_t(s[D3DSAMP_ADDRESSU] & 0xf) << 12) |
                    (uint64_t(s[D3DSAMP_ADDRESSV] & 0xf) << 16) | (uint64_t(s[D3DSAMP_BORDERCOLOR]) << 32);
@@ -420,6 +546,7 @@ void Device::uploadUniforms(Program& current) {
         current.transformVersion = transformVersion;
     }
     if (current.viewportVersion != viewportVersion && current.screen >= 0) {
+        const D3DVIEWPORT9& viewport = state.viewport;
         glUniform4f(current.screen, 2.0f / float(viewport.Width), 2.0f / float(viewport.Height),
                     float(viewport.X) - 0.5f, float(viewport.Y) - 0.5f);
         // Pretransformed z is the final depth: undo the depth range here.
@@ -429,12 +556,12 @@ void Device::uploadUniforms(Program& current) {
         current.viewportVersion = viewportVersion;
     }
     if (current.alphaRefVersion != alphaRefVersion && current.alphaRef >= 0) {
-        glUniform1f(current.alphaRef, float(renderStates[D3DRS_ALPHAREF] & 0xff));
+        glUniform1f(current.alphaRef, float(state.renderStates[D3DRS_ALPHAREF] & 0xff));
         current.alphaRefVersion = alphaRefVersion;
     }
     if (current.factorVersion != factorVersion && current.factor >= 0) {
         float rgba[4];
-        colorToFloats(renderStates[D3DRS_TEXTUREFACTOR], rgba);
+        colorToFloats(state.renderStates[D3DRS_TEXTUREFACTOR], rgba);
         glUniform4fv(current.factor, 1, rgba);
         current.factorVersion = factorVersion;
     }
@@ -451,7 +578,7 @@ bool Device::applyState() {
         applyDepthAndRaster();
     }
     if (dirty & kDirtyMasks) {
-        DWORD mask = renderStates[D3DRS_COLORWRITEENABLE];
+        DWORD mask = state.renderStates[D3DRS_COLORWRITEENABLE];
         glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
                     mask & 8 ? GL_TRUE : GL_FALSE);
     }
@@ -459,7 +586,7 @@ bool Device::applyState() {
         applyBlend();
     }
     if (dirty & kDirtyTexture) {
-        auto* texture = static_cast<Texture*>(static_cast<IDirect3DTexture9*>(stageTextures[0]));
+        auto* texture = static_cast<Texture*>(static_cast<IDirect3DTexture9*>(state.textures[0].get()));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture != nullptr ? texture->glTexture() : 0);
     }
@@ -468,19 +595,19 @@ bool Device::applyState() {
     }
     if (dirty & kDirtyProgram) {
         VertexLayout layout;
-        VertexLayout::describe(fvf, layout);
-        const auto& stage = stageStates[0];
+        VertexLayout::describe(state.fvf, layout);
+        const auto& stage = state.stageStates[0];
         PipelineKey key;
         key.pretransformed = layout.pretransformed;
-        key.textured = stageTextures[0] != nullptr;
-        key.flatShading = renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+        key.textured = bool(state.textures[0]);
+        key.flatShading = state.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
         key.colorOp = stage[D3DTSS_COLOROP];
         key.colorArg1 = stage[D3DTSS_COLORARG1];
         key.colorArg2 = stage[D3DTSS_COLORARG2];
         key.alphaOp = stage[D3DTSS_ALPHAOP];
         key.alphaArg1 = stage[D3DTSS_ALPHAARG1];
         key.alphaArg2 = stage[D3DTSS_ALPHAARG2];
-        key.alphaFunc = renderStates[D3DRS_ALPHATESTENABLE] ? renderStates[D3DRS_ALPHAFUNC] : DWORD(D3DCMP_ALWAYS);
+        key.alphaFunc = state.renderStates[D3DRS_ALPHATESTENABLE] ? state.renderStates[D3DRS_ALPHAFUNC] : DWORD(D3DCMP_ALWAYS);
         program = programs.get(key);
         if (program == nullptr) {
             return false;

@@ -6,6 +6,7 @@
 
 #include "common/testing.h"
 #include "d3d9/device/Device.h"
+#include "d3d9/device/NotImplemented.h"
 
 namespace platform::d3d9 {
 
@@ -82,6 +83,48 @@ HRESULT Direct3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE, D3DCAPS9* caps) {
     return D3D_OK;
 }
 
+HRESULT Direct3D::RegisterSoftwareDevice(void*) {
+    return notImplemented("IDirect3D9::RegisterSoftwareDevice");
+}
+
+HRESULT Direct3D::GetAdapterIdentifier(UINT, DWORD, D3DADAPTER_IDENTIFIER9*) {
+    return notImplemented("IDirect3D9::GetAdapterIdentifier");
+}
+
+UINT Direct3D::GetAdapterModeCount(UINT, D3DFORMAT) {
+    notImplemented("IDirect3D9::GetAdapterModeCount");
+    return 0;
+}
+
+HRESULT Direct3D::EnumAdapterModes(UINT, D3DFORMAT, UINT, D3DDISPLAYMODE*) {
+    return notImplemented("IDirect3D9::EnumAdapterModes");
+}
+
+HRESULT Direct3D::CheckDeviceType(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, BOOL) {
+    return notImplemented("IDirect3D9::CheckDeviceType");
+}
+
+HRESULT Direct3D::CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD, D3DRESOURCETYPE, D3DFORMAT) {
+    return notImplemented("IDirect3D9::CheckDeviceFormat");
+}
+
+HRESULT Direct3D::CheckDeviceMultiSampleType(UINT, D3DDEVTYPE, D3DFORMAT, BOOL, D3DMULTISAMPLE_TYPE, DWORD*) {
+    return notImplemented("IDirect3D9::CheckDeviceMultiSampleType");
+}
+
+HRESULT Direct3D::CheckDepthStencilMatch(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT) {
+    return notImplemented("IDirect3D9::CheckDepthStencilMatch");
+}
+
+HRESULT Direct3D::CheckDeviceFormatConversion(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT) {
+    return notImplemented("IDirect3D9::CheckDeviceFormatConversion");
+}
+
+HMONITOR Direct3D::GetAdapterMonitor(UINT) {
+    notImplemented("IDirect3D9::GetAdapterMonitor");
+    return nullptr;
+}
+
 HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE, HWND focusWindow, DWORD behaviorFlags,
                                D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** returned) {
     if (returned == nullptr) {
@@ -102,7 +145,7 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE, HWND focusWindow, DWORD
     }
     HWND window = parameters->hDeviceWindow != nullptr ? parameters->hDeviceWindow : focusWindow;
     Device* device = nullptr;
-    HRESULT result = Device::create(this, window, *parameters, &device);
+    HRESULT result = Device::create(this, window, behaviorFlags, *parameters, &device);
     *returned = device;
     return result;
 }

@@ -124,6 +124,7 @@ void DrawBatch::appendIndices(D3DPRIMITIVETYPE type, UINT primitiveCount, uint32
                 indices.push_back(base + source(i + 2));
             }
             break;
+        default: break;  // refused before it gets here
     }
 }
 

@@ -1,6 +1,7 @@
 #include "d3d9/resources/Surface.h"
 
 #include "d3d9/device/Device.h"
+#include "d3d9/device/NotImplemented.h"
 #include "d3d9/resources/Texture.h"
 
 namespace platform::d3d9 {
@@ -145,5 +146,33 @@ HRESULT Surface::UnlockRect() {
     }
     return D3D_OK;
 }
+
+// ---- Resource and surface calls beside the pixels ----
+
+HRESULT Surface::SetPrivateData(REFGUID, const void*, DWORD, DWORD) {
+    return notImplemented("IDirect3DSurface9::SetPrivateData");
+}
+
+HRESULT Surface::GetPrivateData(REFGUID, void*, DWORD*) {
+    return notImplemented("IDirect3DSurface9::GetPrivateData");
+}
+
+HRESULT Surface::FreePrivateData(REFGUID) { return notImplemented("IDirect3DSurface9::FreePrivateData"); }
+
+HRESULT Surface::GetContainer(REFIID, void** container) {
+    if (container != nullptr) {
+        *container = nullptr;
+    }
+    return notImplemented("IDirect3DSurface9::GetContainer");
+}
+
+HRESULT Surface::GetDC(HDC* hdc) {
+    if (hdc != nullptr) {
+        *hdc = nullptr;
+    }
+    return notImplemented("IDirect3DSurface9::GetDC");
+}
+
+HRESULT Surface::ReleaseDC(HDC) { return notImplemented("IDirect3DSurface9::ReleaseDC"); }
 
 }  // namespace platform::d3d9

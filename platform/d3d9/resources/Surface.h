@@ -29,10 +29,19 @@ public:
     ULONG AddRef() override;
     ULONG Release() override;
     HRESULT GetDevice(IDirect3DDevice9** device) override;
+    HRESULT SetPrivateData(REFGUID guid, const void* data, DWORD sizeOfData, DWORD flags) override;
+    HRESULT GetPrivateData(REFGUID guid, void* data, DWORD* sizeOfData) override;
+    HRESULT FreePrivateData(REFGUID guid) override;
+    DWORD SetPriority(DWORD) override { return 0; }
+    DWORD GetPriority() override { return 0; }
+    void PreLoad() override {}
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
+    HRESULT GetContainer(REFIID riid, void** container) override;
     HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
     HRESULT LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect() override;
+    HRESULT GetDC(HDC* hdc) override;
+    HRESULT ReleaseDC(HDC hdc) override;
 
     // The device has gone: no GL any more.
     void orphan();

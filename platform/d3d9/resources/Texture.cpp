@@ -1,8 +1,10 @@
 #include "d3d9/resources/Texture.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "d3d9/device/Device.h"
+#include "d3d9/device/NotImplemented.h"
 #include "d3d9/resources/MipChain.h"
 
 namespace platform::d3d9 {
@@ -16,7 +18,7 @@ UINT Texture::fullChainLength(UINT width, UINT height) {
 }
 
 Texture::Texture(Device* owner, UINT width, UINT height, UINT levelCount, DWORD usage, D3DFORMAT format, D3DPOOL)
-    : device(owner) {
+    : device(owner), usage(usage) {
     glGenTextures(1, &glName);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, glName);
@@ -151,5 +153,42 @@ void Texture::regenerateMipmaps() {
         levels[i]->markDrawn();
     }
 }
+
+// ---- Resource and texture calls beside the levels ----
+
+HRESULT Texture::SetPrivateData(REFGUID, const void*, DWORD, DWORD) {
+    return notImplemented("IDirect3DTexture9::SetPrivateData");
+}
+
+HRESULT Texture::GetPrivateData(REFGUID, void*, DWORD*) {
+    return notImplemented("IDirect3DTexture9::GetPrivateData");
+}
+
+HRESULT Texture::FreePrivateData(REFGUID) { return notImplemented("IDirect3DTexture9::FreePrivateData"); }
+
+// Priorities only order eviction, which GL does by itself.
+DWORD Texture::SetPriority(DWORD next) { return std::exchange(priority, next); }
+
+DWORD Texture::SetLOD(DWORD) {
+    notImplemented("IDirect3DTexture9::SetLOD");
+    return 0;
+}
+
+HRESULT Texture::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filterType) {
+    if (filterType == D3DTEXF_NONE) {
+        return D3DERR_INVALIDCALL;
+    }
+    autoGenFilter = filterType;
+    return D3D_OK;
+}
+
+void Texture::GenerateMipSubLevels() {
+    if (usage & D3DUSAGE_AUTOGENMIPMAP) {
+        regenerateMipmaps();
+    }
+}
+
+// Every lock already reaches GL at UnlockRect: nothing is left dirty.
+HRESULT Texture::AddDirtyRect(const RECT*) { return D3D_OK; }
 
 }  // namespace platform::d3d9

@@ -24,12 +24,24 @@ public:
     ULONG AddRef() override;
     ULONG Release() override;
     HRESULT GetDevice(IDirect3DDevice9** device) override;
+    HRESULT SetPrivateData(REFGUID guid, const void* data, DWORD sizeOfData, DWORD flags) override;
+    HRESULT GetPrivateData(REFGUID guid, void* data, DWORD* sizeOfData) override;
+    HRESULT FreePrivateData(REFGUID guid) override;
+    DWORD SetPriority(DWORD priority) override;
+    DWORD GetPriority() override { return priority; }
+    void PreLoad() override {}
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    DWORD SetLOD(DWORD lodNew) override;
+    DWORD GetLOD() override { return 0; }
     DWORD GetLevelCount() override { return static_cast<DWORD>(levels.size()); }
+    HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filterType) override;
+    D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override { return autoGenFilter; }
+    void GenerateMipSubLevels() override;
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
     HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surfaceLevel) override;
     HRESULT LockRect(UINT level, D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect(UINT level) override;
+    HRESULT AddDirtyRect(const RECT* dirtyRect) override;
 
     void orphan();
     GLuint glTexture() const { return glName; }
@@ -50,6 +62,9 @@ private:
     Device* device;
     GLuint glName = 0;
     std::vector<std::unique_ptr<Surface>> levels;
+    DWORD usage;
+    DWORD priority = 0;
+    D3DTEXTUREFILTERTYPE autoGenFilter = D3DTEXF_LINEAR;
 };
 
 }  // namespace platform::d3d9

@@ -1,0 +1,4 @@
+// mmsystem.h: the multimedia timer (timeGetTime, timeBeginPeriod), declared in windows.h.
+#pragma once
+
+#include "windows.h"
