@@ -19,6 +19,7 @@
 #include "Draw.h"
 #include "EffectKit.h"
 #include "Music.h"
+#include "OutputFiles.h"
 #include "StillFiles.h"
 #include "VideoPipe.h"
 
@@ -36,12 +37,6 @@ enum { File, Music_, Rate, Duration };
 bool exists(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat first, second;
-    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
 }
 
 // FILE without its extension: the stem of the fallback's frame folder and WAV.
@@ -119,45 +114,66 @@ private:
 
     // The sound of the captured timeline, from the demo time of the first
     // frame (a frame is drawn after the clock has stepped, so that is one
-    // step past 0), for as long as the capture lasts.
-    void renderSound() {
+    // step past 0), for as long as the capture lasts, written block by block
+    // to a file of its own: a new temporary file beside the video for the
+    // encoder, or a new STEM.wav beside the frames. False refuses the capture.
+    bool renderSound() {
         const std::string& name = values.text(Music_);
-        if (name.empty() || values.number(Duration) <= 0.0f) return;
+        if (name.empty() || values.number(Duration) <= 0.0f) return true;
         std::string path = exists(name) ? name : musicPath(name);
-        RenderedAudio audio;
+        AudioRender audio;
         std::string error;
-        if (!renderAudio(path, kernel->getTime(), values.number(Duration), audio, error)) {
+        if (!audio.open(path, error)) {
             kernel->log("capture: no sound: %s", error.c_str());
-            return;
+            return true;
         }
-        wavPath = encoder.empty() ? stem(output) + ".wav" : output + ".audio.wav";
-        if (sameFile(wavPath, path)) {
-            // The sound file beside the capture would take the music's own place.
-            kernel->log("capture: no sound: %s is the music file itself; name the capture otherwise", wavPath.c_str());
+        uint64_t bytes = audio.bytesFor(values.number(Duration));
+        if (bytes > WavWriter::maximumDataBytes) {
+            kernel->log("capture: refused: %.0f s of sound at %u Hz, %u channels do not fit a WAV file (at most %.0f s); "
+                        "capture the demo in parts",
+                        static_cast<double>(values.number(Duration)), audio.rate(), audio.channels(),
+                        static_cast<double>(WavWriter::maximumDataBytes) / (bytes / values.number(Duration)));
+            return false;
+        }
+        int descriptor = encoder.empty() ? createNewFile(stem(output), ".wav", wavPath, error)
+                                         : temporarySound.create(output, ".wav", error);
+        if (!encoder.empty()) wavPath = temporarySound.path();
+        WavWriter wav;
+        if (descriptor < 0 || !wav.begin(descriptor, audio.rate(), audio.channels()) ||
+            !audio.render(kernel->getTime(), values.number(Duration), wav) || !wav.finish()) {
+            kernel->log("capture: no sound: %s", descriptor < 0 ? error.c_str()
+                                                                : ("writing " + wavPath + " failed: " + wav.error()).c_str());
+            // A sound file that is not whole is no use, and may fill the disk.
+            if (descriptor >= 0 && encoder.empty()) std::remove(wavPath.c_str());
+            temporarySound.remove();
             wavPath.clear();
-            return;
         }
-        if (!writeWav(wavPath, audio.samples, audio.rate, audio.channels)) {
-            kernel->log("capture: cannot write %s", wavPath.c_str());
-            wavPath.clear();
-        }
+        return true;
     }
 
     bool open() {
-        renderSound();
+        // Writes past a file size limit, and to an encoder that has died, must
+        // fail, not end the host.
+        previousSigxfsz = signal(SIGXFSZ, SIG_IGN);
+        previousSigpipe = signal(SIGPIPE, SIG_IGN);
+        signalsTaken = true;
+        outputExisted = exists(output);
+        if (!renderSound()) return false;
         if (encoder.empty()) {
-            frameFolder = stem(output) + "-frames";
-            mkdir(frameFolder.c_str(), 0755);
+            std::string error;
+            frameFolder = createNewFolder(stem(output) + "-frames", error);
+            if (frameFolder.empty()) {
+                kernel->log("capture: %s", error.c_str());
+                return false;
+            }
             std::printf("capture: ffmpeg not found; writing PNG frames to %s/%s%s\n", frameFolder.c_str(),
                         wavPath.empty() ? "" : " and the sound to ", wavPath.c_str());
             return true;
         }
-        // A write to an encoder that has died must fail, not end the host.
-        previousSigpipe = signal(SIGPIPE, SIG_IGN);
         VideoSettings settings{encoder, output, wavPath, width, height, values.number(Rate)};
         if (!pipe.start(settings)) {
-            signal(SIGPIPE, previousSigpipe);
             kernel->log("capture: cannot start %s", encoder.c_str());
+            temporarySound.remove();
             return false;
         }
         return true;
@@ -189,17 +205,23 @@ private:
         if (frames > 0) std::printf("\n");
         if (pipe.running()) {
             bool ok = pipe.finish();
-            signal(SIGPIPE, previousSigpipe);
-            if (ok && !wavPath.empty()) std::remove(wavPath.c_str());
             if (ok) {
                 std::printf("capture: wrote %s (%u frames, %.2f s)\n", output.c_str(), frames,
                             frames / values.number(Rate));
             } else {
+                // A video the encoder could not finish is no use; one that was
+                // there before the capture is left to its owner.
+                if (!outputExisted) std::remove(output.c_str());
                 std::printf("capture: ffmpeg failed to write %s\n", output.c_str());
             }
         } else if (frames > 0) {
             std::printf("capture: wrote %u frames to %s%s%s\n", frames, frameFolder.c_str(),
                         wavPath.empty() ? "" : " and the sound to ", wavPath.c_str());
+        }
+        temporarySound.remove();
+        if (signalsTaken) {
+            signal(SIGPIPE, previousSigpipe);
+            signal(SIGXFSZ, previousSigxfsz);
         }
         std::fflush(stdout);
     }
@@ -214,7 +236,11 @@ private:
     uint32_t height = 0;
     uint32_t frames = 0;
     bool done = false;
+    TemporaryFile temporarySound;
+    bool outputExisted = false;
+    bool signalsTaken = false;
     void (*previousSigpipe)(int) = SIG_DFL;
+    void (*previousSigxfsz)(int) = SIG_DFL;
 };
 
 KitClass<Capture> captureClass("capture", "records every finished frame and the music into a video", parameters);

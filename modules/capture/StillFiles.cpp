@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+
+#include <errno.h>
+#include <unistd.h>
 
 namespace tarvine::fx {
 
@@ -92,8 +96,9 @@ bool writePng(const std::string& path, const uint8_t* bgra, uint32_t width, uint
     return writeAll(path, png);
 }
 
-bool writeWav(const std::string& path, const std::vector<int16_t>& samples, uint32_t rate, uint32_t channels) {
-    uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+namespace {
+
+std::vector<uint8_t> wavHeader(uint32_t rate, uint32_t channels, uint32_t dataBytes) {
     std::vector<uint8_t> wav = {'R', 'I', 'F', 'F'};
     put32le(wav, 36 + dataBytes);
     wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
@@ -106,8 +111,69 @@ bool writeWav(const std::string& path, const std::vector<int16_t>& samples, uint
     put16le(wav, 16);
     wav.insert(wav.end(), {'d', 'a', 't', 'a'});
     put32le(wav, dataBytes);
-    for (int16_t s : samples) put16le(wav, static_cast<uint16_t>(s));
-    return writeAll(path, wav);
+    return wav;
+}
+
+}  // namespace
+
+WavWriter::~WavWriter() {
+    if (file != nullptr) std::fclose(file);
+}
+
+bool WavWriter::fail() {
+    if (problem.empty()) problem = std::strerror(errno);
+    return false;
+}
+
+bool WavWriter::begin(int descriptor, uint32_t rate, uint32_t channels) {
+    file = fdopen(descriptor, "wb");
+    if (file == nullptr) {
+        close(descriptor);
+        return fail();
+    }
+    std::vector<uint8_t> header = wavHeader(rate, channels, 0);
+    return std::fwrite(header.data(), 1, header.size(), file) == header.size() || fail();
+}
+
+bool WavWriter::write(const int16_t* samples, size_t count) {
+    if (file == nullptr || !problem.empty()) return false;
+    if (dataBytes + count * 2 > maximumDataBytes) {
+        problem = "more sound than a WAV file holds";
+        return false;
+    }
+    // Little-endian 16-bit samples, converted a block at a time.
+    uint8_t block[8192];
+    while (count > 0) {
+        size_t n = std::min<size_t>(count, sizeof block / 2);
+        for (size_t i = 0; i < n; ++i) {
+            auto v = static_cast<uint16_t>(samples[i]);
+            block[2 * i] = static_cast<uint8_t>(v);
+            block[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+        }
+        if (std::fwrite(block, 1, n * 2, file) != n * 2) return fail();
+        dataBytes += n * 2;
+        samples += n;
+        count -= n;
+    }
+    return true;
+}
+
+bool WavWriter::finish() {
+    if (file == nullptr) return false;
+    bool ok = problem.empty();
+    if (ok) {
+        // The sizes, now that they are known: the RIFF size at 4, the data size at 40.
+        std::vector<uint8_t> size;
+        put32le(size, static_cast<uint32_t>(36 + dataBytes));
+        put32le(size, static_cast<uint32_t>(dataBytes));
+        ok = std::fflush(file) == 0 && std::fseek(file, 4, SEEK_SET) == 0 && std::fwrite(size.data(), 1, 4, file) == 4 &&
+             std::fseek(file, 40, SEEK_SET) == 0 && std::fwrite(size.data() + 4, 1, 4, file) == 4 && std::fflush(file) == 0;
+        if (!ok) fail();
+    }
+    bool closed = std::fclose(file) == 0;
+    file = nullptr;
+    if (!closed && ok) fail();
+    return ok && closed;
 }
 
 }  // namespace tarvine::fx

@@ -120,6 +120,9 @@ bool Demo::readCommandLine() {
     }
     std::vector<std::string> errors;
     switches = readSwitches(arguments, errors);
+    if (switches.capture) {
+        captureFromCommandLine(errors);
+    }
     if (switches.shot && switches.shot->file == scriptName) {
         errors.push_back("--shot would write over the script '" + scriptName + "'");
     }
@@ -131,6 +134,23 @@ bool Demo::readCommandLine() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
     return errors.empty();
+}
+
+// --capture FILE [--rate N]: the capture the user asked for, in place of
+// the script's own; checked against the script's files as one the script names.
+void Demo::captureFromCommandLine(std::vector<std::string>& errors) {
+    CaptureEntry entry;
+    entry.file = *switches.capture;
+    entry.rate = switches.rate.value_or(script.capture ? script.capture->rate : defaultCaptureRate);
+    entry.fromCommandLine = true;
+    script.capture = entry;
+    script.options.fixedFrameRate = entry.rate;
+    if (!script.endTime) {
+        errors.push_back("--capture needs an end time: give it in the script with <timeline end=\"seconds\">");
+    }
+    for (const Diagnostic& problem : missingFiles(script, scriptName)) {
+        errors.push_back(problem.message);
+    }
 }
 
 void Demo::applySwitches() {

@@ -28,6 +28,7 @@ class Demo : public TimelineTarget, public ProgressDisplay, public JumpListener,
 public:
     static constexpr size_t maximumScriptBytes = 16 * 1024 * 1024;
     static constexpr const char* captureModule = "fx/capture.dll";
+    static constexpr int32_t defaultCaptureRate = 30;   // --capture without --rate or a script's rate
 
     explicit Demo(KernelInterface& kernel);
     ~Demo();
@@ -45,6 +46,7 @@ public:
     bool afterFrame();   // keys, loop and clamps after a frame; false when the run is over
     // The command-line switches, read through the kernel's control interface; false: errors logged.
     bool readCommandLine();
+    void captureFromCommandLine(std::vector<std::string>& errors);
 
     // TimelineTarget.
     void bankChanged(uint32_t bank, const std::vector<uint32_t>& effects) override;

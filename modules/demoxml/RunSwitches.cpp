@@ -48,7 +48,7 @@ bool endsWithPng(const std::string& file) {
 }  // namespace
 
 const char* switchUsage() {
-    return "the switches are --start T, --loop A B, --shot T FILE.png and --sync HOST:PORT";
+    return "the switches are --start T, --loop A B, --shot T FILE.png, --sync HOST:PORT, --capture FILE and --rate N";
 }
 
 RunSwitches readSwitches(const std::vector<std::string>& arguments, std::vector<std::string>& errors) {
@@ -76,9 +76,22 @@ RunSwitches readSwitches(const std::vector<std::string>& arguments, std::vector<
             }
         } else if (name == "--sync") {
             switches.sync = reader.word(name);
+        } else if (name == "--capture") {
+            switches.capture = reader.word(name);
+        } else if (name == "--rate") {
+            std::optional<std::string> text = reader.word(name);
+            std::optional<float> rate = text ? parseFloat(*text) : std::nullopt;
+            if (text && (!rate || *rate < 1.0f || *rate > 240.0f || *rate != static_cast<float>(static_cast<int32_t>(*rate)))) {
+                errors.push_back("--rate takes a whole number of frames a second from 1 to 240, not '" + shortened(*text) + "'");
+            } else if (rate) {
+                switches.rate = static_cast<int32_t>(*rate);
+            }
         } else {
             errors.push_back("unknown switch '" + shortened(name) + "'; " + switchUsage());
         }
+    }
+    if (switches.rate && !switches.capture) {
+        errors.push_back("--rate sets the rate of a capture: give --capture FILE with it");
     }
     return switches;
 }

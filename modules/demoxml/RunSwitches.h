@@ -3,6 +3,8 @@
 //   --loop A B        play the range A to B over and over
 //   --shot T FILE     draw the single frame at T into FILE (.png), headless, and end
 //   --sync HOST:PORT  connect to a sync editor there (overrides the script's <sync>)
+//   --capture FILE    record the demo into FILE (any path; overrides the script's <capture> file)
+//   --rate N          frames a second of that capture, 1 to 240
 // read from the kernel's control interface, which hands on the arguments.
 #pragma once
 
@@ -23,6 +25,8 @@ struct RunSwitches {
     std::optional<std::pair<float, float>> loop;
     std::optional<Shot> shot;
     std::optional<std::string> sync;
+    std::optional<std::string> capture;
+    std::optional<int32_t> rate;
 };
 
 // The switches of these arguments; every problem is one line in `errors`.

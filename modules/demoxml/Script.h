@@ -73,6 +73,9 @@ struct CaptureEntry {
     std::string file;
     int32_t rate = 0;
     SourcePosition at;
+    // Named on the command line by the user: any path. A script may name
+    // only a file inside the run folder.
+    bool fromCommandLine = false;
 };
 
 // One timed entry of the timeline.

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include "Values.h"
 
 namespace demoxml {
@@ -36,6 +39,37 @@ bool sameFile(const std::string& a, const std::string& b) {
            first.st_ino == second.st_ino;
 }
 
+// Relative, without a ".." step, and (the links in it followed) still under
+// the run folder.
+bool insideRunFolder(const std::string& path) {
+    if (path.empty() || path[0] == '/') {
+        return false;
+    }
+    for (size_t start = 0; start <= path.size();) {
+        size_t stop = path.find('/', start);
+        if (stop == std::string::npos) stop = path.size();
+        if (path.compare(start, stop - start, "..") == 0) {
+            return false;
+        }
+        start = stop + 1;
+    }
+    // The nearest folder of the path that exists, with every link resolved.
+    std::string folder = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
+    char resolved[PATH_MAX];
+    char root[PATH_MAX];
+    while (!folder.empty() && realpath(folder.c_str(), resolved) == nullptr) {
+        size_t slash = folder.find_last_of('/');
+        folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
+    }
+    if (folder.empty() || realpath(".", root) == nullptr) {
+        return true;   // directly in the run folder
+    }
+    std::string inside = resolved;
+    std::string base = root;
+    return base == "/" || inside == base ||
+           (inside.compare(0, base.size(), base) == 0 && inside[base.size()] == '/');
+}
+
 // Checks each file the script reads, and remembers it for the capture check.
 struct FileCheck {
     std::vector<Diagnostic> problems;
@@ -48,6 +82,15 @@ struct FileCheck {
         }
     }
 
+    // A file an effect parameter may name: the value as a path from the run
+    // folder, and as a bare data-file name. Not required to exist.
+    void mayRead(const std::string& value) {
+        if (!value.empty()) {
+            inputs.push_back(value);
+            inputs.push_back(dataPath(value));
+        }
+    }
+
     // The capture must not write over what the demo is made of.
     void keepInputsFrom(const CaptureEntry& capture) {
         for (const std::string& input : inputs) {
@@ -57,6 +100,18 @@ struct FileCheck {
                 return;
             }
         }
+    }
+
+    // A downloaded demo must not write wherever it likes: a capture named by
+    // the script lies inside the run folder. A user names any path with
+    // tarvine's --capture switch (script/demo --capture passes it on).
+    void keepInsideRunFolder(const CaptureEntry& capture) {
+        if (capture.fromCommandLine || insideRunFolder(capture.file)) {
+            return;
+        }
+        problems.push_back({capture.at, "the capture file '" + capture.file +
+                                            "' is outside the run folder; a script writes only inside it (name "
+                                            "another place with the --capture switch)"});
     }
 };
 
@@ -102,8 +157,14 @@ std::vector<Diagnostic> missingFiles(const Script& script, const std::string& sc
     for (const FileEntry& resource : script.resources) {
         check.need(dataPath(resource.file), resource.at, "the resource file");
     }
+    for (const EffectEntry& effect : script.effects) {
+        for (const ParameterSetting& parameter : effect.parameters) {
+            check.mayRead(parameter.value);
+        }
+    }
     if (script.capture) {
         check.keepInputsFrom(*script.capture);
+        check.keepInsideRunFolder(*script.capture);
     }
     return check.problems;
 }

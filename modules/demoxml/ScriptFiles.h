@@ -18,7 +18,8 @@ std::string musicPath(const std::string& file);
 
 // Every module, music, texture, scene and resource file the script names
 // that cannot be read (or is no plain file), with the path looked for; and a
-// capture file that is one of those, or the script file itself.
+// capture file that is one of those, a file an effect parameter names, or
+// the script file itself, or one the script names outside the run folder.
 std::vector<Diagnostic> missingFiles(const Script& script, const std::string& scriptFile);
 
 }  // namespace demoxml

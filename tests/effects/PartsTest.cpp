@@ -1,6 +1,7 @@
 // The pieces of the effect library that need no device: parameter values,
 // the font reader, the particle simulation, the capture's still files and
 // its encoder command line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
@@ -141,12 +142,22 @@ TEST(EffectsParts, StillFilesAreValidPngAndWav) {
     std::remove(path.c_str());
 
     std::string wavPath = std::filesystem::temp_directory_path() / ("tarvine-still-" + std::to_string(getpid()) + ".wav");
-    ASSERT_TRUE(writeWav(wavPath, {1, -2, 3, -4}, 22050, 2));
+    {
+        // Written in two blocks; the sizes in the header are completed at the end.
+        WavWriter writer;
+        const int16_t first[] = {1, -2}, second[] = {3, -4};
+        ASSERT_TRUE(writer.begin(open(wavPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 22050, 2));
+        ASSERT_TRUE(writer.write(first, 2) && writer.write(second, 2));
+        ASSERT_TRUE(writer.finish()) << writer.error();
+    }
     std::ifstream in(wavPath, std::ios::binary);
     std::string wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(wav.size(), 44u + 8u);
+    ASSERT_EQ(wav.size(), 44u + 8u);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(4, 4), std::string("\x2c\0\0\0", 4)) << "36 + 8 data bytes";
     EXPECT_EQ(wav.substr(36, 4), "data");
+    EXPECT_EQ(wav.substr(40, 4), std::string("\x08\0\0\0", 4));
+    EXPECT_EQ(wav.substr(44), std::string("\x01\x00\xfe\xff\x03\x00\xfc\xff", 8));
     std::remove(wavPath.c_str());
 }
 
