@@ -129,10 +129,11 @@ private:
         }
         uint64_t bytes = audio.bytesFor(values.number(Duration));
         if (bytes > WavWriter::maximumDataBytes) {
-            kernel->log("capture: refused: %.0f s of sound at %u Hz, %u channels do not fit a WAV file (at most %.0f s); "
+            uint64_t longest = WavWriter::maximumDataBytes / audio.bytesFor(1.0);
+            kernel->log("capture: refused: %.0f s of sound at %u Hz, %u channels do not fit a WAV file (at most %llu s); "
                         "capture the demo in parts",
                         static_cast<double>(values.number(Duration)), audio.rate(), audio.channels(),
-                        static_cast<double>(WavWriter::maximumDataBytes) / (bytes / values.number(Duration)));
+                        static_cast<unsigned long long>(longest));
             return false;
         }
         int descriptor = encoder.empty() ? createNewFile(stem(output), ".wav", wavPath, error)

@@ -1,12 +1,12 @@
 #include "StillFiles.h"
 
+#include <errno.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-
-#include <errno.h>
-#include <unistd.h>
 
 namespace tarvine::fx {
 
@@ -34,11 +34,14 @@ void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
     put32be(out, crc32(out.data() + start, out.size() - start));
 }
 
+// A file that could not be written whole is removed again.
 bool writeAll(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) std::remove(path.c_str());
+    return ok;
 }
 
 }  // namespace

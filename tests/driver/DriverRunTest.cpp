@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -243,6 +244,43 @@ TEST_F(DriverRun, CaptureRunsLastAtItsOwnRateWithSilentMusic) {
         bool lastOfFrame = i + 1 == seen.size() || seen[i + 1].time != seen[i].time;
         EXPECT_EQ(seen[i].effect == "capture", lastOfFrame) << "frame at " << seen[i].time << ":\n" << log;
     }
+}
+
+// A script may not name a capture over a file an effect parameter names, nor
+// one outside its run folder (a downloaded demo could overwrite any file of
+// the user); the user's own --capture switch may name any path.
+TEST_F(DriverRun, AScriptsCaptureStaysInsideTheRunFolderAndOffItsFiles) {
+    const std::string emblem = "not really a picture";
+    folder.writeFile("data/textures/emblem.png", emblem);
+    std::string outside = folder.path() + "-outside.mkv";
+    std::filesystem::create_directory_symlink("/tmp", folder.file("elsewhere"));
+    struct Case {
+        const char* file;
+        std::string message;
+    };
+    for (const Case& c : {
+             Case{"data/textures/emblem.png", "is one of the script's own files; choose another name"},
+             Case{"../outside.mkv", "is outside the run folder; a script writes only inside it"},
+             Case{outside.c_str(), "is outside the run folder; a script writes only inside it"},
+             Case{"elsewhere/out.mkv", "is outside the run folder; a script writes only inside it"},
+         }) {
+        SCOPED_TRACE(c.file);
+        RunResult result = run(std::string("<demo>") + probeModule +
+                               "<effect class=\"probe\" name=\"p\"><param name=\"label\" value=\"emblem.png\"/></effect>\n"
+                               "<capture file=\"" + c.file + "\" rate=\"25\"/><timeline end=\"0.1\"/></demo>");
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_TRUE(logHas("ERROR script.txt:3:1: the capture file '" + std::string(c.file) + "' " + c.message)) << log;
+        EXPECT_FALSE(logHas("capture init")) << log;
+    }
+    EXPECT_EQ(folder.readFile("data/textures/emblem.png"), emblem);
+    EXPECT_FALSE(std::filesystem::exists(outside));
+
+    // The same path from the command line is the user's choice.
+    folder.writeFile("script.txt", std::string("<demo>") + probeModule +
+                                       "<effect class=\"probe\" name=\"p\"/><timeline end=\"0.1\"/></demo>");
+    folder.run({"script.txt", "--capture", outside, "--rate", "10"}, {}, 30);
+    log = folder.readFile("log.txt");
+    EXPECT_TRUE(logHas("capture init file=" + outside + " music= rate=10 duration=0.1")) << log;
 }
 
 TEST_F(DriverRun, MusicIsSilentWhileCapturing) {

@@ -3,9 +3,17 @@
 // missing, into PNG frames and a WAV file.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
 
 #include "EffectRun.h"
 #include "support/SoundFiles.h"
@@ -85,6 +93,163 @@ TEST(EffectsCapture, AnUnwritableFileEndsTheCaptureNotTheRun) {
     EffectRunResult r = runEffects(recording + "param file no/such/folder/out.mp4\nframes 10\n", {});
     EXPECT_EQ(r.run.exitStatus, 0) << r.run.out << r.run.err;
     EXPECT_EQ(r.run.out.find("capture: wrote"), std::string::npos) << r.run.out;
+}
+
+// What the run folder holds, apart from the data and modules the run was
+// given and the files every run writes (the log, the captured streams).
+std::set<std::string> madeFiles(const RunFolder& f) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(f.path())) {
+        std::string name = fs::relative(entry.path(), f.path()).string();
+        if (name.rfind("data", 0) == 0 || name.rfind("fx", 0) == 0 || entry.is_directory()) continue;
+        if (name == "tarvine" || name == "libtarvine_platform.so" || name == "effects.txt" || name == "log.txt" ||
+            name == "driver.txt" || name == ".stdout" || name == ".stderr") {
+            continue;
+        }
+        names.insert(name);
+    }
+    return names;
+}
+
+// Two seconds of video with ten seconds of sound: the sound file is the
+// largest thing the capture writes.
+const std::string longSound = std::string(recording).replace(recording.find("param duration 2"), 16, "param duration 10");
+
+TEST(EffectsCapture, AnExistingFileOfTheSoundsNameIsLeftAlone) {
+    const std::string mine = "my own notes, not a sound\n";
+    std::set<std::string> made;
+    std::string kept;
+    EffectRunResult r = runEffects(
+        recording + "param file out.mp4\nframes 10\n", {}, {},
+        [&](const RunFolder& f) {
+            kept = f.readFile("out.mp4.audio.wav");
+            made = madeFiles(f);
+        },
+        [&](RunFolder& f) { f.writeFile("out.mp4.audio.wav", mine); });
+    ASSERT_EQ(r.run.exitStatus, 0) << r.run.out << r.run.err;
+    EXPECT_NE(r.run.out.find("capture: wrote out.mp4"), std::string::npos) << r.run.out;
+    EXPECT_EQ(kept, mine);
+    EXPECT_EQ(made, (std::set<std::string>{"out.mp4", "out.mp4.audio.wav"})) << "no temporary file is left";
+}
+
+TEST(EffectsCapture, TheFallbacksFilesAreNewOnesBesideTheOldOnes) {
+    std::set<std::string> made;
+    std::string keptWav, keptFrame;
+    EffectRunResult r = runEffects(
+        recording + "param file clip.mp4\nframes 5\n", {}, {{"PATH", "/nonexistent"}},
+        [&](const RunFolder& f) {
+            keptWav = f.readFile("clip.wav");
+            keptFrame = f.readFile("clip-frames/frame000000.png");
+            made = madeFiles(f);
+        },
+        [&](RunFolder& f) {
+            f.writeFile("clip.wav", "an older take");
+            f.writeFile("clip-frames/frame000000.png", "an older frame");
+        });
+    ASSERT_EQ(r.run.exitStatus, 0) << r.run.out << r.run.err;
+    EXPECT_EQ(keptWav, "an older take");
+    EXPECT_EQ(keptFrame, "an older frame");
+    EXPECT_TRUE(made.count("clip-2.wav")) << r.run.out;
+    EXPECT_TRUE(made.count("clip-frames-2/frame000004.png")) << r.run.out;
+}
+
+// A file size limit (ulimit -f) stands in for a full disk: the sound file
+// cannot be written whole, is removed, and the video is made without it.
+TEST(EffectsCapture, ASoundFileThatDoesNotFitIsRemovedAndTheVideoGoesOn) {
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    std::set<std::string> made;
+    for (const char* path : {"/usr/bin", "/nonexistent"}) {   // with ffmpeg, and the PNG fallback
+        SCOPED_TRACE(path);
+        EffectRunResult r = runEffects(
+            longSound + "param file out.mp4\nframes 10\n", {}, {{"PATH", path}},
+            [&](const RunFolder& f) {
+                setrlimit(RLIMIT_FSIZE, &before);
+                made = madeFiles(f);
+            },
+            [&](RunFolder&) {
+                rlimit small = before;
+                small.rlim_cur = 1024 * 1024;   // ten seconds of sound take 1.7 MB
+                setrlimit(RLIMIT_FSIZE, &small);
+            });
+        ASSERT_EQ(r.run.exitStatus, 0) << r.run.out << r.run.err;
+        EXPECT_NE(r.run.out.find("capture: no sound: writing "), std::string::npos) << r.run.out;
+        EXPECT_NE(r.run.out.find("failed: File too large"), std::string::npos) << r.run.out;
+        for (const std::string& name : made) {
+            EXPECT_EQ(name.find(".wav"), std::string::npos) << name << " is left behind";
+        }
+        EXPECT_FALSE(made.empty()) << "the pictures are still written";
+    }
+}
+
+TEST(EffectsCapture, AReadOnlyFolderGetsNothingAndTheRunEndsCleanly) {
+    bool mounted = false;
+    std::set<std::string> inside;
+    EffectRunResult r = runEffects(
+        recording + "param file locked/out.mp4\nframes 10\n", {}, {},
+        [&](const RunFolder& f) {
+            for (const auto& entry : fs::directory_iterator(f.file("locked"))) inside.insert(entry.path().filename());
+            if (mounted) umount(f.file("locked").c_str());
+        },
+        [&](RunFolder& f) {
+            fs::create_directories(f.file("locked"));
+            // Permissions do not stop root: a read-only file system does.
+            mounted = geteuid() == 0 && mount("tmpfs", f.file("locked").c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+            if (!mounted) chmod(f.file("locked").c_str(), 0555);
+        });
+    if (geteuid() == 0 && !mounted) GTEST_SKIP() << "running as root without the right to mount a read-only folder";
+    ASSERT_EQ(r.run.exitStatus, 0) << r.run.out << r.run.err;
+    EXPECT_NE(r.run.out.find("capture: no sound: cannot make a temporary file beside locked/out.mp4"),
+              std::string::npos)
+        << r.run.out;
+    EXPECT_EQ(r.run.out.find("capture: wrote"), std::string::npos) << r.run.out;
+    EXPECT_TRUE(inside.empty());
+}
+
+// Ctrl-C on the terminal goes to the whole foreground group: the host ends
+// the demo, the encoder (in a group of its own) finishes a playable video.
+TEST(EffectsCapture, CtrlCEndsTheCaptureWithAWholeVideoAndNoTemporaryFile) {
+    if (system("command -v ffprobe >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffprobe";
+    bool sent = false;
+    std::string frames;
+    std::set<std::string> made;
+    EffectRunResult r = runEffects(
+        std::string(recording).replace(recording.find("param duration 2"), 16, "param duration 60") +
+            "param file out.mkv\nframes 1500\n",
+        {}, {},
+        [&](const RunFolder& f) {
+            made = madeFiles(f);
+            frames = command("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
+                             "-of csv=p=0 '" + f.file("out.mkv") + "'");
+        },
+        {},
+        [&](pid_t group) {
+            std::ifstream out("/proc/" + std::to_string(group) + "/cwd/.stdout");
+            std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+            if (!sent && text.find("capture: frame 30 ") != std::string::npos) {
+                kill(-group, SIGINT);
+                sent = true;
+            }
+        });
+    ASSERT_TRUE(sent) << r.run.out;
+    EXPECT_EQ(r.run.exitStatus, 0) << r.run.out << r.run.err;
+    EXPECT_NE(r.run.out.find("capture: wrote out.mkv"), std::string::npos) << r.run.out;
+    EXPECT_GE(std::atoi(frames.c_str()), 30) << frames;
+    EXPECT_EQ(made, (std::set<std::string>{"out.mkv"}));
+}
+
+TEST(EffectsCapture, SoundLongerThanAWavFileHoldsIsRefused) {
+    std::set<std::string> made;
+    EffectRunResult r = runEffects(std::string(recording).replace(recording.find("param duration 2"), 16,
+                                                                  "param duration 36000") +
+                                       "param file out.mp4\nframes 3\n",
+                                   {}, {}, [&](const RunFolder& f) { made = madeFiles(f); });
+    ASSERT_EQ(r.run.exitStatus, 0) << r.run.out << r.run.err;
+    EXPECT_NE(r.run.out.find("capture: refused: 36000 s of sound at 44100 Hz, 2 channels do not fit a WAV file (at most "
+                             "24347 s)"),
+              std::string::npos)
+        << r.run.out;
+    EXPECT_TRUE(made.empty());
 }
 
 }  // namespace

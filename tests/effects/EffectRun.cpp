@@ -43,7 +43,8 @@ Picture readPicture(const std::string& path) {
 EffectRunResult runEffects(const std::string& config, const std::vector<uint32_t>& dumpFrames,
                            const std::map<std::string, std::string>& environment,
                            const std::function<void(const RunFolder&)>& inspect,
-                           const std::function<void(RunFolder&)>& prepare) {
+                           const std::function<void(RunFolder&)>& prepare,
+                           const std::function<void(pid_t)>& watch) {
     RunFolder folder;
     folder.installTestModule("effect_test_driver.dll");
     for (const auto& entry : fs::directory_iterator(std::string(TARVINE_BUILD_DIR) + "/fx")) {
@@ -58,7 +59,7 @@ EffectRunResult runEffects(const std::string& config, const std::vector<uint32_t
     folder.writeFile("effects.txt", commands + "\n");
 
     EffectRunResult result;
-    result.run = folder.run({}, environment);
+    result.run = watch ? folder.runWatched({}, environment, 60, watch) : folder.run({}, environment);
     result.driverReport = folder.readFile("driver.txt");
     for (uint32_t frame : dumpFrames) result.dumps.push_back(readPicture(folder.file("frame" + std::to_string(frame) + ".raw")));
     if (inspect) inspect(folder);

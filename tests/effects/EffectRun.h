@@ -37,10 +37,12 @@ struct EffectRunResult {
 
 // A run folder with tarvine, the built library modules in fx/ and the
 // generated data in data/; `config` is the driver's effects.txt. `inspect`
-// sees the run folder after the run, before it is removed.
+// sees the run folder after the run, before it is removed; `watch`, when
+// given, sees tarvine's process (a group of its own) while it runs.
 EffectRunResult runEffects(const std::string& config, const std::vector<uint32_t>& dumpFrames,
                            const std::map<std::string, std::string>& environment = {},
                            const std::function<void(const RunFolder&)>& inspect = {},
-                           const std::function<void(RunFolder&)>& prepare = {});
+                           const std::function<void(RunFolder&)>& prepare = {},
+                           const std::function<void(pid_t)>& watch = {});
 
 }  // namespace tarvine::test

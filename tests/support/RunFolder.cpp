@@ -74,10 +74,19 @@ std::string slurp(const std::string& path) {
 
 RunResult RunFolder::run(const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment, int timeoutSeconds) const {
+    return runWatched(arguments, environment, timeoutSeconds, {});
+}
+
+RunResult RunFolder::runWatched(const std::vector<std::string>& arguments,
+                                const std::map<std::string, std::string>& environment, int timeoutSeconds,
+                                const std::function<void(pid_t)>& watch) const {
     std::string outPath = root + "/.stdout";
     std::string errPath = root + "/.stderr";
     pid_t child = fork();
     if (child == 0) {
+        if (watch) {
+            setpgid(0, 0);
+        }
         if (chdir(root.c_str()) != 0) {
             _exit(127);
         }
@@ -113,8 +122,11 @@ RunResult RunFolder::run(const std::vector<std::string>& arguments,
         if (done == child) {
             break;
         }
+        if (watch) {
+            watch(child);
+        }
         if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
+            kill(watch ? -child : child, SIGKILL);   // with the encoder a capture started
             waitpid(child, &status, 0);
             break;
         }

@@ -3,6 +3,9 @@
 // data/, the script. Removed again when the object goes.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +40,11 @@ public:
     // variables; kills it after timeoutSeconds.
     RunResult run(const std::vector<std::string>& arguments = {},
                   const std::map<std::string, std::string>& environment = {}, int timeoutSeconds = 60) const;
+    // The same, with tarvine leading a process group of its own (as a
+    // shell's job does); `watch` is called with its id while it runs, every
+    // few milliseconds, to signal it as a terminal would.
+    RunResult runWatched(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
+                         int timeoutSeconds, const std::function<void(pid_t)>& watch) const;
 
 private:
     std::string root;
