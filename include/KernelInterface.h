@@ -112,7 +112,15 @@ struct KernelOptions {
 // Effect::setParameter, passing a pointer to a value of the descriptor's
 // type: a float for "float", a uint32_t (0 or 1) for "switch"; for "text"
 // the value is the zero-terminated string itself (its const char*), valid
-// only during the call, so an effect copies what it keeps. Descriptors keep
+// only during the call, so an effect copies what it keeps.
+//
+// Parameters may change between any two frames, not only before `init`: a
+// driver plays animated tracks and a sync editor edits values live. An effect
+// reads its values each frame (or notices a change and rebuilds what it made
+// from one, as a mesh or a texture) and keeps them inside the descriptor's
+// range. Effects that animate should draw a function of the demo time
+// (getTime), not of the steps they were given, so that a frame looks the same
+// reached by playing, by a jump of the clock or by scrubbing. Descriptors keep
 // the pointers to their name and description; they copy no text.
 // ---------------------------------------------------------------------------
 
@@ -492,14 +500,9 @@ protected:
 // What the sixty operations cannot do (set the demo time, pause, read the
 // command line after the script name, release one effect, take back a
 // registration) a driver does through this small interface. The host
-// program exports one plain function by the name TARVINE_KERNEL_CONTROL_ENTRY;
-// find it at run time and ask it for a version:
-//
-//     using Entry = KernelControl* (*)(KernelInterface*, uint32_t);
-//     FARPROC found = GetProcAddress(GetModuleHandleA(nullptr), TARVINE_KERNEL_CONTROL_ENTRY);
-//     auto entry = reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(found));
-//     KernelControl* control = entry != nullptr ? entry(kernel, 1) : nullptr;
-//
+// program exports one plain function by the name TARVINE_KERNEL_CONTROL_ENTRY,
+//     KernelControl* tarvineKernelControl(KernelInterface* kernel, uint32_t version);
+// which findKernelControl (at the end of this section) looks up at run time.
 // The answer is null when the host has no such interface, when the kernel
 // pointer is not the host's, or when the version asked for is newer than
 // the host's (getVersion). Later versions only append operations, so a
@@ -553,6 +556,15 @@ public:
 protected:
     ~KernelControl() = default;
 };
+
+// The host's control interface of at least `version` for this kernel, or null.
+inline KernelControl* findKernelControl(KernelInterface* kernel, uint32_t version = TARVINE_KERNEL_CONTROL_VERSION) {
+    using Entry = KernelControl* (*)(KernelInterface*, uint32_t);
+    FARPROC found = GetProcAddress(GetModuleHandleA(nullptr), TARVINE_KERNEL_CONTROL_ENTRY);
+    // Through void (*)(), the one function type any other converts from without a warning.
+    auto entry = reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(found));
+    return entry != nullptr ? entry(kernel, version) : nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Layout pins

@@ -1,12 +1,12 @@
 #include "Demo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "ScriptFiles.h"
 #include "Values.h"
 #include "capture/StillFiles.h"
-#include "windows.h"
 
 namespace demoxml {
 namespace {
@@ -34,16 +34,6 @@ bool hasDeviceTexture(const Texture* texture) {
     return texture != nullptr && texture->texture != nullptr;
 }
 
-// The kernel's control interface, found by name in the host program; null
-// for a host without one.
-KernelControl* findControl(KernelInterface& kernel) {
-    using Entry = KernelControl* (*)(KernelInterface*, uint32_t);
-    HMODULE host = GetModuleHandleA(nullptr);
-    // Through void (*)(), the one function type any other converts from without a warning.
-    auto entry = reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(GetProcAddress(host, TARVINE_KERNEL_CONTROL_ENTRY)));
-    return entry != nullptr ? entry(&kernel, TARVINE_KERNEL_CONTROL_VERSION) : nullptr;
-}
-
 // Why the last loadLibrary failed, as the kernel left it for GetLastError.
 std::string loadFailure() {
     char reason[1024];
@@ -62,7 +52,7 @@ std::string formatNumber(float value) {
 
 }  // namespace
 
-Demo::Demo(KernelInterface& kernel) : kernel(kernel), transport(kernel, findControl(kernel), *this) {}
+Demo::Demo(KernelInterface& kernel) : kernel(kernel), transport(kernel, findKernelControl(&kernel), *this) {}
 
 Demo::~Demo() {
     music.close();
@@ -246,6 +236,7 @@ bool Demo::prepare() {
     }
     std::vector<Diagnostic> errors;
     std::vector<CheckedEffect> checked = checkEffects(kernel, script, errors);
+    tracks = checkTracks(script, checked, errors);
     if (script.capture && findEffectClass(kernel, "capture") == nullptr) {
         errors.push_back({script.capture->at, std::string("<capture> needs the effect class 'capture', which neither the script's modules nor '") +
                                                       captureModule + "' registered"});
@@ -259,6 +250,7 @@ bool Demo::prepare() {
     }
     createLayer();
     warnAll(parameterWarnings(script, checked));
+    applyTracks(0.0f);   // before init, as the script's own parameters
     warnAboutEvents();
     return true;
 }
@@ -355,6 +347,7 @@ bool Demo::createEffects(const std::vector<CheckedEffect>& checked) {
     kernel.addEffectClass(&loadingProgressClass());
 
     effects.assign(script.effects.size(), nullptr);
+    sinceParameters.assign(script.effects.size(), -1);
     uint32_t done = 0;
     for (size_t i = 0; i < script.effects.size(); ++i) {
         const EffectEntry& entry = script.effects[i];
@@ -364,6 +357,11 @@ bool Demo::createEffects(const std::vector<CheckedEffect>& checked) {
             return false;
         }
         effects[i] = effect;
+        int32_t since = findParameter(*checked[i].effectClass, "since");
+        const Parameter* sinceDescriptor = since >= 0 ? checked[i].effectClass->getParameter(static_cast<uint32_t>(since)) : nullptr;
+        bool isFloat = sinceDescriptor != nullptr && sinceDescriptor->getTypeName() != nullptr &&
+                       std::string(sinceDescriptor->getTypeName()) == "float";
+        sinceParameters[i] = isFloat ? since : -1;
         for (const ParameterValue& value : checked[i].parameters) {
             if (value.applyTo(*effect) != 0) {
                 const Parameter* descriptor = checked[i].effectClass->getParameter(value.index);
@@ -458,9 +456,23 @@ void Demo::startTimeline() {
     timeline->start();
 }
 
+void Demo::applyTracks(float time) {
+    KernelControl* control = transport.kernelControl();
+    for (LiveTrack& track : tracks) {
+        float value = track.at(time);
+        if (!track.kernelSpeed) {
+            track.apply(*effects[track.effectIndex], value);
+        } else if (control != nullptr && std::abs(control->getSpeed()) < Transport::scrubSpeed &&
+                   control->getSpeed() != value) {
+            control->setSpeed(value);   // not while the mouse scrubs
+        }
+    }
+}
+
 void Demo::beforeFrame() {
     transport.beforeFrame();
     float now = kernel.getTime();
+    applyTracks(now);
     timeline->advance(now);
     music.follow(now, !transport.paused());
 }
@@ -479,6 +491,12 @@ void Demo::bankChanged(uint32_t bank, const std::vector<uint32_t>& indices) {
 }
 
 void Demo::activeChanged(uint32_t effect, bool active) { effects[effect]->active = active ? 1 : 0; }
+
+void Demo::shownSince(uint32_t effect, float time) {
+    if (sinceParameters[effect] >= 0) {
+        effects[effect]->setParameter(static_cast<uint32_t>(sinceParameters[effect]), &time);
+    }
+}
 
 void Demo::trigger(uint32_t bank, uint8_t character) {
     kernel.setCurrentBank(static_cast<int32_t>(bank));

@@ -52,6 +52,7 @@ public:
     void bankChanged(uint32_t bank, const std::vector<uint32_t>& effects) override;
     void activeChanged(uint32_t effect, bool active) override;
     void trigger(uint32_t bank, uint8_t character) override;
+    void shownSince(uint32_t effect, float time) override;
     // ProgressDisplay.
     void showProgress(float fraction) override;
     // JumpListener.
@@ -72,6 +73,7 @@ private:
     void createLayer();
     void applySwitches();
     void takeShot();
+    void applyTracks(float time);
     void warnAboutEvents();
     void setProgress(float fraction);
     bool fail();   // closes the window; always false
@@ -80,9 +82,11 @@ private:
     std::string scriptName;
     Script script;
     std::vector<Effect*> effects;   // by script index
+    std::vector<int32_t> sinceParameters;   // by script index: the class's float "since", or -1
     Effect* loadingEffect = nullptr;
     Effect* captureEffect = nullptr;
     std::vector<Resource*> resources;
+    std::vector<LiveTrack> tracks;
     std::unique_ptr<TimelinePlayer> timeline;
     MusicPlayer music;
     std::string openedMusic;   // the music path as opened, or empty

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "Values.h"
 
@@ -147,6 +148,57 @@ std::vector<CheckedEffect> checkEffects(KernelInterface& kernel, const Script& s
         }
     }
     return checked;
+}
+
+std::vector<LiveTrack> checkTracks(const Script& script, const std::vector<CheckedEffect>& effects,
+                                   std::vector<Diagnostic>& errors) {
+    std::vector<LiveTrack> tracks;
+    for (const TrackEntry& entry : script.tracks) {
+        LiveTrack track;
+        track.name = entry.effect + ":" + entry.parameter;
+        track.kernelSpeed = entry.kernelSpeed;
+        track.effectIndex = entry.effectIndex;
+        track.keys = entry.keys;
+        track.minimum = kernelSpeedMinimum;
+        track.maximum = kernelSpeedMaximum;
+        if (!entry.kernelSpeed) {
+            EffectClass* effectClass = effects[entry.effectIndex].effectClass;
+            if (effectClass == nullptr) {
+                continue;   // its effect's unknown class is reported already
+            }
+            int32_t index = findParameter(*effectClass, entry.parameter.c_str());
+            const Parameter* descriptor = index >= 0 ? effectClass->getParameter(static_cast<uint32_t>(index)) : nullptr;
+            std::string type = descriptor != nullptr && descriptor->getTypeName() != nullptr ? descriptor->getTypeName() : "";
+            if (descriptor == nullptr) {
+                errors.push_back({entry.at, "effect class '" + script.effects[entry.effectIndex].className +
+                                                "' has no parameter '" + entry.parameter + "'; " +
+                                                parameterList(*effectClass)});
+                continue;
+            }
+            if (type != "float" && type != "switch") {
+                errors.push_back({entry.at, "parameter '" + entry.parameter + "' is of type '" + shortened(type) +
+                                                "'; a track animates float and switch parameters"});
+                continue;
+            }
+            track.parameterIndex = static_cast<uint32_t>(index);
+            track.isSwitch = type == "switch";
+            const auto* range = static_cast<const FloatParameter*>(descriptor);
+            bool ordered = track.isSwitch || range->minimum <= range->maximum;   // else the class gives no range
+            track.minimum = track.isSwitch ? 0.0f : ordered ? range->minimum : -std::numeric_limits<float>::max();
+            track.maximum = track.isSwitch ? 1.0f : ordered ? range->maximum : std::numeric_limits<float>::max();
+        }
+        for (const TrackKey& key : entry.keys) {
+            if (key.value < track.minimum || key.value > track.maximum) {
+                char message[160];
+                std::snprintf(message, sizeof message, "the key value %g of track '%s' is out of range; expected %g to %g",
+                              static_cast<double>(key.value), shortened(track.name).c_str(),
+                              static_cast<double>(track.minimum), static_cast<double>(track.maximum));
+                errors.push_back({key.at, message});
+            }
+        }
+        tracks.push_back(track);
+    }
+    return tracks;
 }
 
 }  // namespace demoxml

@@ -9,6 +9,7 @@
 
 #include "KernelInterface.h"
 #include "ScriptReader.h"
+#include "Tracks.h"
 
 namespace demoxml {
 
@@ -37,5 +38,10 @@ std::string checkValue(const Parameter& descriptor, const std::string& text, Par
 
 // Checks every effect of the script; problems go to `errors`.
 std::vector<CheckedEffect> checkEffects(KernelInterface& kernel, const Script& script, std::vector<Diagnostic>& errors);
+
+// Checks every track of the script against the effects' classes: a float or
+// switch parameter, every key's value inside its range.
+std::vector<LiveTrack> checkTracks(const Script& script, const std::vector<CheckedEffect>& effects,
+                                   std::vector<Diagnostic>& errors);
 
 }  // namespace demoxml

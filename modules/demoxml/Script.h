@@ -89,6 +89,39 @@ struct TimelineEntry {
     SourcePosition at;
 };
 
+// How a track's value goes from one key to the next (the sync editors' four kinds).
+enum class Interpolation : uint8_t { Step = 0, Linear = 1, Smooth = 2, Ramp = 3 };
+
+struct TrackKey {
+    float time = 0.0f;   // seconds of demo time
+    float value = 0.0f;
+    Interpolation interpolation = Interpolation::Step;
+    SourcePosition at;
+};
+
+// An animated parameter: `effect` names a script effect, or "kernel" with
+// the parameter "speed" for the kernel's time factor.
+struct TrackEntry {
+    std::string effect;
+    std::string parameter;
+    bool kernelSpeed = false;
+    uint32_t effectIndex = 0;     // into Script::effects, unless kernelSpeed
+    std::vector<TrackKey> keys;   // ascending in time
+    SourcePosition at;
+};
+
+// Tempo of the rows tracks may be keyed in (and the sync editor shows).
+struct Tempo {
+    float bpm = 125.0f;
+    float rowsPerBeat = 8.0f;
+    float rowsPerSecond() const { return bpm / 60.0f * rowsPerBeat; }
+};
+
+struct SyncEntry {
+    std::string editor;   // host:port
+    SourcePosition at;
+};
+
 struct Script {
     DisplaySettings display{};
     KernelOptions options{};
@@ -102,6 +135,12 @@ struct Script {
     std::optional<CaptureEntry> capture;
     std::optional<float> endTime;   // seconds; after it the driver closes the window
     std::vector<TimelineEntry> timeline;   // in script order
+    std::vector<TrackEntry> tracks;        // in script order
+    std::optional<Tempo> tempo;            // as the script gives it
+    std::optional<SyncEntry> sync;
+
+    // The script's tempo, or 125 beats a minute at 8 rows a beat.
+    Tempo rows() const { return tempo.value_or(Tempo{}); }
 };
 
 // Script defaults: a 640 x 480 window titled "Tarvine", measured frame time.

@@ -53,15 +53,25 @@ constexpr ElementRule rules[] = {
     {"on", "timeline", "time, effect"},
     {"off", "timeline", "time, effect"},
     {"event", "timeline", "time, bank, trigger"},
+    {"tempo", "demo", "bpm, rowsperbeat"},
+    {"track", "demo", "effect, param"},
+    {"key", "track", "time, row, value, interpolation"},
+    {"sync", "demo", "editor"},
 };
 
-const ElementRule* findRule(std::string_view name) {
+// The rule for an element of that name in that parent; the first of that
+// name (for the message) when none fits the parent.
+const ElementRule* findRule(std::string_view name, const ElementRule* parent) {
+    const ElementRule* first = nullptr;
     for (const ElementRule& rule : rules) {
         if (name == rule.name) {
-            return &rule;
+            if (parent != nullptr && rule.parent != nullptr && std::strcmp(rule.parent, parent->name) == 0) {
+                return &rule;
+            }
+            first = first != nullptr ? first : &rule;
         }
     }
-    return nullptr;
+    return first;
 }
 
 std::string childrenOf(const char* parent) {
@@ -181,6 +191,11 @@ private:
     void parameter(Attributes& a);
     void capture(Attributes& a);
     void timed(const ElementRule& rule, Attributes& a);
+    void tempo(Attributes& a);
+    void track(Attributes& a);
+    void trackKey(Attributes& a);
+    void sync(Attributes& a);
+    void resolveTracks();
 
     void parseError();
     void finish();
@@ -192,6 +207,13 @@ private:
     bool stopped = false;
     bool sawRoot = false;
     bool sawDisplay = false, sawOptions = false, sawMusic = false, sawCapture = false, sawTimeline = false;
+    bool sawTempo = false, sawSync = false;
+    struct RowKey {
+        size_t track;
+        size_t key;
+        float row;
+    };
+    std::vector<RowKey> rowKeys;   // keys given in rows: their times wait for the tempo
 };
 
 Attributes::Attributes(Reader& reader, const ElementRule& rule, const XML_Char** pairs)
@@ -317,7 +339,7 @@ void Reader::errorAt(SourcePosition at, const std::string& message) {
 
 void Reader::start(const XML_Char* name, const XML_Char** pairs) {
     const ElementRule* parent = stack.empty() ? nullptr : stack.back().rule;
-    const ElementRule* rule = findRule(name);
+    const ElementRule* rule = findRule(name, parent);
     stack.push_back({nullptr, false});
     if (stack.size() == 1) {
         sawRoot = true;
@@ -386,7 +408,16 @@ void Reader::element(const ElementRule& rule, Attributes& a) {
         return camera(a);
     }
     if (name == "key") {
-        return key(a);
+        return std::string_view(rule.parent) == "track" ? trackKey(a) : key(a);
+    }
+    if (name == "tempo") {
+        return tempo(a);
+    }
+    if (name == "track") {
+        return track(a);
+    }
+    if (name == "sync") {
+        return sync(a);
     }
     if (name == "scene" || name == "resource") {
         FileEntry entry{a.text("file", pathLimit, true), here()};
@@ -628,6 +659,115 @@ void Reader::timed(const ElementRule& rule, Attributes& a) {
     result.script.timeline.push_back(entry);
 }
 
+void Reader::tempo(Attributes& a) {
+    once(sawTempo, "tempo");
+    Tempo t;
+    t.bpm = a.number("bpm", 1.0f, 1000.0f, true).value_or(t.bpm);
+    t.rowsPerBeat = a.number("rowsperbeat", 1.0f, 64.0f, false).value_or(t.rowsPerBeat);
+    result.script.tempo = t;
+}
+
+void Reader::track(Attributes& a) {
+    TrackEntry entry;
+    entry.at = here();
+    entry.effect = a.text("effect", nameLimit, true);
+    entry.parameter = a.text("param", 64, true);
+    for (const TrackEntry& other : result.script.tracks) {
+        if (equalsIgnoringCase(other.effect, entry.effect) && equalsIgnoringCase(other.parameter, entry.parameter)) {
+            error("a second track of '" + entry.effect + ":" + entry.parameter + "'; the one on line " +
+                  std::to_string(other.at.line) + " animates it");
+        }
+    }
+    result.script.tracks.push_back(entry);
+}
+
+void Reader::trackKey(Attributes& a) {
+    TrackEntry& track = result.script.tracks.back();
+    TrackKey key;
+    key.at = here();
+    if (a.has("time") == a.has("row")) {
+        error("a track <key> gives either 'time' (seconds) or 'row', not both and not neither");
+    } else if (a.has("time")) {
+        key.time = a.number("time", 0.0f, 1e7f, true).value_or(0.0f);
+    } else if (std::optional<float> row = a.number("row", 0.0f, 1e9f, true)) {
+        rowKeys.push_back({result.script.tracks.size() - 1, track.keys.size(), *row});
+    }
+    const char* value = a.find("value");
+    std::optional<float> number = value != nullptr ? parseFloat(value) : std::nullopt;
+    if (value == nullptr) {
+        error("a track <key> needs the attribute 'value'");
+    } else if (!number) {
+        error("attribute 'value' of <key> is '" + shortened(value) + "'; expected a number");
+    }
+    key.value = number.value_or(0.0f);
+    if (const char* kind = a.find("interpolation")) {
+        const char* names[] = {"step", "linear", "smooth", "ramp"};
+        bool known = false;
+        for (uint8_t i = 0; i < 4; ++i) {
+            if (equalsIgnoringCase(kind, names[i])) {
+                key.interpolation = static_cast<Interpolation>(i);
+                known = true;
+            }
+        }
+        if (!known) {
+            error("attribute 'interpolation' of <key> is '" + shortened(kind) + "'; expected step, linear, smooth or ramp");
+        }
+    }
+    if (track.keys.size() >= maximumTimelineEntries) {
+        error("a track holds at most " + std::to_string(maximumTimelineEntries) + " keys");
+        return;
+    }
+    track.keys.push_back(key);
+}
+
+void Reader::sync(Attributes& a) {
+    once(sawSync, "sync");
+    result.script.sync = SyncEntry{a.text("editor", 255, true), here()};
+}
+
+// Gives keys in rows their times, then checks the order of every track's
+// keys and that the effect it names is the script's.
+void Reader::resolveTracks() {
+    Script& script = result.script;
+    if (!rowKeys.empty() && !script.tempo) {
+        const TrackKey& first = script.tracks[rowKeys.front().track].keys[rowKeys.front().key];
+        errorAt(first.at, "keys given in rows need the tempo: add <tempo bpm=\"...\" rowsperbeat=\"...\"/>");
+    }
+    for (const RowKey& rowKey : rowKeys) {
+        script.tracks[rowKey.track].keys[rowKey.key].time = rowKey.row / script.rows().rowsPerSecond();
+    }
+    for (TrackEntry& track : script.tracks) {
+        if (track.keys.empty()) {
+            errorAt(track.at, "the track '" + track.effect + ":" + track.parameter + "' has no <key>");
+        }
+        for (size_t k = 1; k < track.keys.size(); ++k) {
+            if (!(track.keys[k].time > track.keys[k - 1].time)) {
+                char message[160];
+                std::snprintf(message, sizeof message, "track key times must ascend: %g s comes after %g s",
+                              static_cast<double>(track.keys[k].time), static_cast<double>(track.keys[k - 1].time));
+                errorAt(track.keys[k].at, message);
+            }
+        }
+        if (equalsIgnoringCase(track.effect, "kernel")) {
+            track.kernelSpeed = true;
+            if (!equalsIgnoringCase(track.parameter, "speed")) {
+                errorAt(track.at, "the kernel's only track is 'speed', not '" + shortened(track.parameter) + "'");
+            }
+            continue;
+        }
+        bool found = false;
+        for (size_t i = 0; i < script.effects.size() && !found; ++i) {
+            if (equalsIgnoringCase(script.effects[i].name, track.effect)) {
+                track.effectIndex = static_cast<uint32_t>(i);
+                found = true;
+            }
+        }
+        if (!found) {
+            errorAt(track.at, "the track names the effect '" + track.effect + "', which the script does not create");
+        }
+    }
+}
+
 void Reader::parseError() {
     XML_Error code = XML_GetErrorCode(parser);
     std::string message = XML_ErrorString(code);
@@ -660,6 +800,7 @@ void Reader::finish() {
             errorAt(entry.at, "the timeline names the effect '" + reference.name + "', which the script does not create");
         }
     }
+    resolveTracks();
     size_t effects = script.effects.size() + (script.capture ? 1 : 0);
     if (effects > effectTableSize) {
         errorAt(SourcePosition{1, 1}, "the script creates " + std::to_string(effects) + " effects" +

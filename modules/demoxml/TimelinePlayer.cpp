@@ -6,6 +6,7 @@ namespace demoxml {
 
 TimelinePlayer::TimelinePlayer(const Script& script, TimelineTarget& target) : target(target) {
     initial.active.resize(script.effects.size());
+    initial.since.assign(script.effects.size(), 0.0f);
     for (size_t i = 0; i < script.effects.size(); ++i) {
         const EffectEntry& effect = script.effects[i];
         initial.active[i] = effect.active;
@@ -34,10 +35,21 @@ void TimelinePlayer::start() {
     }
     for (uint32_t effect = 0; effect < state.active.size(); ++effect) {
         target.activeChanged(effect, state.active[effect]);
+        target.shownSince(effect, state.since[effect]);
     }
 }
 
+bool TimelinePlayer::State::visible(uint32_t effect) const {
+    if (!active[effect]) {
+        return false;
+    }
+    return std::any_of(banks.begin(), banks.end(), [effect](const std::vector<uint32_t>& bank) {
+        return std::find(bank.begin(), bank.end(), effect) != bank.end();
+    });
+}
+
 void TimelinePlayer::apply(const Change& change) {
+    bool wasVisible = state.visible(change.effect);
     switch (change.kind) {
         case TimelineEntry::Kind::Enter: {
             std::vector<uint32_t>& bank = state.banks[static_cast<size_t>(change.bank)];
@@ -60,6 +72,9 @@ void TimelinePlayer::apply(const Change& change) {
         case TimelineEntry::Kind::Event:
             break;
     }
+    if (!wasVisible && state.visible(change.effect)) {
+        state.since[change.effect] = change.time;
+    }
 }
 
 void TimelinePlayer::publishDifferences(const State& before) {
@@ -71,6 +86,9 @@ void TimelinePlayer::publishDifferences(const State& before) {
     for (uint32_t effect = 0; effect < state.active.size(); ++effect) {
         if (before.active[effect] != state.active[effect]) {
             target.activeChanged(effect, state.active[effect]);
+        }
+        if (before.since[effect] != state.since[effect]) {
+            target.shownSince(effect, state.since[effect]);
         }
     }
 }

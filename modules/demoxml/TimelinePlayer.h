@@ -19,6 +19,8 @@ public:
     virtual void bankChanged(uint32_t bank, const std::vector<uint32_t>& effects) = 0;
     virtual void activeChanged(uint32_t effect, bool active) = 0;
     virtual void trigger(uint32_t bank, uint8_t character) = 0;
+    // The effect became visible (switched on and in a bank) at demo time `time`, by the timeline.
+    virtual void shownSince(uint32_t effect, float time) = 0;
 
 protected:
     ~TimelineTarget() = default;
@@ -45,6 +47,8 @@ private:
     struct State {
         std::array<std::vector<uint32_t>, bankCount> banks;
         std::vector<bool> active;
+        std::vector<float> since;   // when each effect last became visible; 0 from the start
+        bool visible(uint32_t effect) const;
     };
     struct Change {
         float time;

@@ -82,11 +82,10 @@ class Object : public KitEffect {
 public:
     using KitEffect::KitEffect;
 
-    void init() override {
-        mesh = values.text(Shape) == "torus" ? makeKnot(1, 0, 0.35f, 96, 24) : makeKnot(2, 3, 0.14f, 256, 16);
-    }
+    void init() override { makeMesh(); }
 
     void render() override {
+        if (values.changes(Shape) != shapeSettings) makeMesh();   // the shape changed between frames
         IDirect3DDevice9* device = kernel->getDevice();
         if (device == nullptr || mesh.vertices.empty()) return;
         float t = kernel->getTime();
@@ -132,6 +131,11 @@ public:
     }
 
 private:
+    void makeMesh() {
+        shapeSettings = values.changes(Shape);
+        mesh = values.text(Shape) == "torus" ? makeKnot(1, 0, 0.35f, 96, 24) : makeKnot(2, 3, 0.14f, 256, 16);
+    }
+
     static Matrix inverseOf(Camera& eye) {
         Matrix inverse;
         std::memcpy(inverse.m, eye.getInverseMatrix(), sizeof inverse.m);
@@ -159,6 +163,7 @@ private:
     }
 
     Mesh mesh;
+    uint32_t shapeSettings = 0;   // values.changes(Shape) when the mesh was made
     std::vector<WorldVertex> lit;
 };
 

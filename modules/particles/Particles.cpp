@@ -29,10 +29,12 @@ TextParameter end("end", "colour at death (its alpha fades the sprite out)", "#0
 TextParameter blend("blend", "alpha, add, multiply, lighten or opaque", "add", 16);
 TextParameter trigger("trigger", "key trigger character that bursts particles out, empty for none", "", 1);
 FloatParameter burst("burst", "particles a trigger bursts out", 0.0f, 5000.0f, 200.0f);
-const ParameterList parameters = {&texture, &capacity, &rate,  &life, &x,     &y,   &direction, &spread,
-                                  &velocity, &gravity, &size, &start, &end, &blend, &trigger,   &burst};
+FloatParameter since("since", "demo time the flow starts (the script driver sets it from the timeline); -1: at 0",
+                     -1.0f, 1e7f, -1.0f);
+const ParameterList parameters = {&texture, &capacity, &rate,  &life, &x,     &y,     &direction, &spread, &velocity,
+                                  &gravity, &size,     &start, &end,  &blend, &trigger, &burst,   &since};
 enum { Texture_, Capacity, Rate, Life, X, Y, Direction, Spread, Velocity, Gravity, Size, Start, End, BlendMode,
-       Trigger, Burst };
+       Trigger, Burst, Since };
 
 class Particles;
 
@@ -50,7 +52,8 @@ public:
     explicit Particles(const ParameterList& list) : KitEffect(list) { triggers.effects.push_back(this); }
     ~Particles() override { std::erase(triggers.effects, this); }
 
-    void update(float step) override { system.step(settings(), step * 0.01f); }
+    // The particles are those of the demo time (see ParticleSystem.h), so the step is not needed.
+    void update(float) override { system.at(settings(), kernel->getTime(), std::max(values.number(Since), 0.0f)); }
 
     void render() override {
         IDirect3DDevice9* device = kernel->getDevice();
@@ -76,7 +79,7 @@ public:
         const std::string& wanted = values.text(Trigger);
         if (!wanted.empty() && std::tolower(static_cast<unsigned char>(wanted[0])) ==
                                    std::tolower(static_cast<unsigned char>(character))) {
-            system.emit(settings(), static_cast<uint32_t>(values.number(Burst)));
+            system.burst(kernel->getTime(), static_cast<uint32_t>(values.number(Burst)));
         }
     }
 

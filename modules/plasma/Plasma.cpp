@@ -1,6 +1,8 @@
 // fx/plasma.dll, effect class "plasma": a classic sine plasma computed on the
 // CPU every frame into a dynamic texture (LockRect / UnlockRect) and drawn
-// over the whole screen.
+// over the whole screen. The texture has the largest resolution's size and
+// the plasma fills its top-left corner, so the resolution may change between
+// frames (a track) without a new texture.
 #include <cmath>
 #include <cstring>
 
@@ -25,19 +27,20 @@ public:
     using KitEffect::KitEffect;
 
     void init() override {
-        side = static_cast<int>(values.number(Resolution));
-        Texture* created = kernel->createTexture(side, side, 0, false, nullptr);
+        Texture* created = kernel->createTexture(largest, largest, 0, false, nullptr);
         target = deviceTexture(created);
-        if (target == nullptr) kernel->log("plasma: no dynamic texture of %d x %d", side, side);
+        if (target == nullptr) kernel->log("plasma: no dynamic texture of %d x %d", largest, largest);
     }
 
     void render() override {
         IDirect3DDevice9* device = kernel->getDevice();
+        side = static_cast<int>(values.number(Resolution));
         if (device == nullptr || target == nullptr || !fill(kernel->getTime())) return;
         begin2D(device, target);
         setBlend(device, parseBlend(values.text(BlendMode)));
         uint32_t colour = withAlpha(0xFFFFFFFFu, values.number(Alpha));
-        drawQuad(device, 0, 0, kernel->getWidth(), kernel->getHeight(), colour, colour, colour, colour);
+        float used = static_cast<float>(side) / static_cast<float>(largest);
+        drawQuad(device, 0, 0, kernel->getWidth(), kernel->getHeight(), colour, colour, colour, colour, 0, 0, used, used);
     }
 
 private:
@@ -64,6 +67,7 @@ private:
         return true;
     }
 
+    static constexpr int largest = 512;   // the resolution's maximum
     int side = 0;
     IDirect3DTexture9* target = nullptr;
 };

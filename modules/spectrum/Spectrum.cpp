@@ -37,7 +37,11 @@ class Spectrum : public KitEffect {
 public:
     using KitEffect::KitEffect;
 
-    void init() override {
+    void init() override { openMusic(); }
+
+    void openMusic() {
+        musicSettings = values.changes(Music);
+        channel.close();
         if (values.text(Music).empty()) return;
         std::string path = musicPath(values.text(Music));
         if (!channel.open(path)) kernel->log("spectrum: cannot open %s (error %d)", path.c_str(), BASS_ErrorGetCode());
@@ -46,6 +50,7 @@ public:
     void deinit() override { channel.close(); }
 
     void update(float step) override {
+        if (values.changes(Music) != musicSettings) openMusic();   // another file between frames
         size_t count = static_cast<size_t>(values.number(Bars));
         levels.resize(count, 0.0f);
         float sink = values.number(Fall) * std::fabs(step) * 0.01f;
@@ -110,6 +115,7 @@ private:
     }
 
     DecodingChannel channel;
+    uint32_t musicSettings = 0;   // values.changes(Music) when the channel was opened
     std::vector<float> levels;
     std::vector<uint8_t> scratch;
 };

@@ -63,14 +63,38 @@ SwitchParameter shadow("shadow", "draw a dark copy below and to the right", 1);
 FloatParameter reveal("reveal", "characters typed a second after switching on, 0 all at once", 0.0f, 1000.0f, 0.0f);
 FloatParameter fade("fade", "seconds to fade in after switching on", 0.0f, 60.0f, 0.0f);
 FloatParameter wave("wave", "height of a sine wave through the letters, in line heights", 0.0f, 10.0f, 0.0f);
-const ParameterList parameters = {&font, &text, &x, &y, &size, &align, &colour, &shadow, &reveal, &fade, &wave};
-enum { Font, Text_, X, Y, Size, Align, Colour, Shadow, Reveal, Fade, Wave };
+FloatParameter since("since", "demo time the text appeared (the script driver sets it from the timeline); -1: when first drawn",
+                     -1.0f, 1e7f, -1.0f);
+const ParameterList parameters = {&font, &text, &x, &y, &size, &align, &colour, &shadow, &reveal, &fade, &wave, &since};
+enum { Font, Text_, X, Y, Size, Align, Colour, Shadow, Reveal, Fade, Wave, Since };
 
 class TextLayer : public KitEffect {
 public:
     using KitEffect::KitEffect;
 
-    void init() override {
+    void init() override { loadFont(); }
+
+    // The typing and the fade are a function of the demo time since the text
+    // appeared, so a frame looks the same reached by playing or by a jump.
+    // Without a driver's `since`, the text appears when it is first drawn, and
+    // again after a frame in which it was not updated while the clock ran on.
+    void update(float step) override {
+        float now = kernel->getTime();
+        if (values.changes(Font) != fontSettings) loadFont();   // another font between frames
+        if (values.number(Since) >= 0.0f) {
+            appeared = values.number(Since);
+        } else if (!running || now - lastTime > 0.25f + std::max(step, 0.0f) * 0.01f) {
+            appeared = now;
+        }
+        running = true;
+        lastTime = now;
+        shownFor = std::max(0.0f, now - appeared);
+    }
+
+private:
+    void loadFont() {
+        fontSettings = values.changes(Font);
+        atlas = nullptr;
         Resource* loaded = kernel->loadResource(values.text(Font).c_str());
         if (loaded != nullptr && std::find(fontsMade.begin(), fontsMade.end(), loaded) == fontsMade.end()) {
             delete loaded;
@@ -99,19 +123,7 @@ public:
         atlas->UnlockRect(0);
     }
 
-    // The effect's own clock restarts whenever it is switched on again: a
-    // frame in which it was not updated breaks the run of demo times.
-    void update(float step) override {
-        float now = kernel->getTime();
-        if (!running || now < lastTime || now - lastTime > 0.25f + step * 0.01f) {
-            running = true;
-            shownFor = 0.0f;
-        } else {
-            shownFor += now - lastTime;
-        }
-        lastTime = now;
-    }
-
+public:
     void render() override {
         IDirect3DDevice9* device = kernel->getDevice();
         if (device == nullptr || atlas == nullptr) return;
@@ -186,8 +198,10 @@ private:
     IDirect3DTexture9* atlas = nullptr;
     std::vector<Placed> placed;
     std::vector<ScreenVertex> vertices;
+    uint32_t fontSettings = 0;   // values.changes(Font) when the font was loaded
     bool running = false;
     float lastTime = 0.0f;
+    float appeared = 0.0f;
     float shownFor = 0.0f;
 };
 

@@ -20,6 +20,8 @@ struct Render {
     float time;
     float step;
     float music;
+    float value;   // the probe's parameters as the frame drew them
+    unsigned on;
 };
 
 class DriverRun : public ::testing::Test {
@@ -49,7 +51,8 @@ protected:
         for (const std::string& line : splitLines(log)) {
             char name[64];
             Render r;
-            if (std::sscanf(line.c_str(), "probe render %63s %f step %f music %f", name, &r.time, &r.step, &r.music) == 4) {
+            if (std::sscanf(line.c_str(), "probe render %63s %f step %f music %f value %f on %u", name, &r.time, &r.step,
+                            &r.music, &r.value, &r.on) == 6) {
                 r.effect = name;
                 found.push_back(r);
             }

@@ -5,11 +5,14 @@
 #include <cstring>
 #include <string>
 
+#include "RunSwitches.h"
 #include "ScriptReader.h"
+#include "Tracks.h"
 
 using demoxml::readScript;
 using demoxml::ReadResult;
 using demoxml::TimelineEntry;
+using namespace demoxml;
 
 namespace {
 
@@ -181,8 +184,83 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"CaptureWithoutEnd", "<demo><capture file=\"a.mkv\" rate=\"25\"/></demo>", 1, 7,
                   "<capture> needs an end time"},
         BadScript{"CaptureRate", "<demo><capture file=\"a.mkv\" rate=\"0\"/></demo>", 1, 7, "a whole number from 1 to 240"},
-        BadScript{"TextureBoth", "<demo><texture file=\"a.png\" width=\"4\"/></demo>", 1, 7, "either loads a file"}),
+        BadScript{"TextureBoth", "<demo><texture file=\"a.png\" width=\"4\"/></demo>", 1, 7, "either loads a file"},
+        BadScript{"TrackOfNoEffect", "<demo>\n<track effect=\"ghost\" param=\"x\"><key time=\"0\" value=\"1\"/></track></demo>", 2,
+                  1, "the track names the effect 'ghost'"},
+        BadScript{"TrackKeysDescend", "<demo><effect class=\"a\" name=\"e\"/><track effect=\"e\" param=\"x\">\n"
+                  "<key time=\"2\" value=\"1\"/>\n<key time=\"2\" value=\"3\"/></track></demo>", 3, 1,
+                  "track key times must ascend"},
+        BadScript{"RowsWithoutTempo", "<demo><effect class=\"a\" name=\"e\"/><track effect=\"e\" param=\"x\">\n"
+                  "<key row=\"8\" value=\"1\"/></track></demo>", 2, 1, "keys given in rows need the tempo"},
+        BadScript{"KeyTimeAndRow", "<demo><effect class=\"a\" name=\"e\"/><tempo bpm=\"120\"/><track effect=\"e\" param=\"x\">"
+                  "<key time=\"1\" row=\"8\" value=\"1\"/></track></demo>", 1, 0, "either 'time' (seconds) or 'row'"},
+        BadScript{"BadInterpolation", "<demo><effect class=\"a\" name=\"e\"/><track effect=\"e\" param=\"x\">"
+                  "<key time=\"1\" value=\"1\" interpolation=\"cubic\"/></track></demo>", 1, 0,
+                  "expected step, linear, smooth or ramp"},
+        BadScript{"KernelTrack", "<demo><track effect=\"kernel\" param=\"time\"><key time=\"1\" value=\"1\"/></track></demo>", 1,
+                  7, "the kernel's only track is 'speed'"},
+        BadScript{"EmptyTrack", "<demo><effect class=\"a\" name=\"e\"/><track effect=\"e\" param=\"x\"/></demo>", 1, 0,
+                  "has no <key>"},
+        BadScript{"TwoTracksOfOneParameter", "<demo><effect class=\"a\" name=\"e\"/><track effect=\"e\" param=\"x\"/>"
+                  "<track effect=\"E\" param=\"X\"/></demo>", 1, 0, "a second track of 'E:X'"}),
     [](const ::testing::TestParamInfo<BadScript>& info) { return std::string(info.param.name); });
+
+TEST(DriverScriptReader, TracksInSecondsAndRowsWithTheirTempo) {
+    ReadResult result = readScript(
+        "<demo><effect class=\"a\" name=\"e\"/><sync editor=\"localhost:1338\"/>"
+        "<track effect=\"e\" param=\"x\"><key row=\"0\" value=\"1\" interpolation=\"linear\"/>"
+        "<key row=\"32\" value=\"3\" interpolation=\"Smooth\"/></track>"
+        "<track effect=\"kernel\" param=\"speed\"><key time=\"1.5\" value=\"0.5\"/></track>"
+        "<tempo bpm=\"120\" rowsperbeat=\"4\"/></demo>");
+    ASSERT_TRUE(result.ok()) << firstError(result);
+    const Script& s = result.script;
+    ASSERT_EQ(s.tracks.size(), 2u);
+    EXPECT_FLOAT_EQ(s.tracks[0].keys[1].time, 4.0f);   // 32 rows at 8 rows a second
+    EXPECT_EQ(s.tracks[0].keys[1].interpolation, Interpolation::Smooth);
+    EXPECT_TRUE(s.tracks[1].kernelSpeed);
+    EXPECT_EQ(s.sync->editor, "localhost:1338");
+    EXPECT_FLOAT_EQ(s.rows().rowsPerSecond(), 8.0f);
+    EXPECT_FLOAT_EQ(Script().rows().rowsPerSecond(), 125.0f / 60.0f * 8.0f);
+}
+
+TEST(DriverTracks, ValuesBetweenKeysFollowTheEarlierKeysInterpolation) {
+    auto keys = [](Interpolation kind) {
+        return std::vector<TrackKey>{{1.0f, 2.0f, kind, {}}, {3.0f, 6.0f, Interpolation::Step, {}}};
+    };
+    struct Case {
+        Interpolation kind;
+        float at, value;
+    };
+    for (Case c : {Case{Interpolation::Step, 2.0f, 2.0f}, Case{Interpolation::Linear, 1.5f, 3.0f},
+                   Case{Interpolation::Smooth, 1.5f, 2.625f}, Case{Interpolation::Ramp, 2.0f, 3.0f},
+                   Case{Interpolation::Linear, 0.0f, 2.0f}, Case{Interpolation::Linear, 9.0f, 6.0f},
+                   Case{Interpolation::Linear, 3.0f, 6.0f}}) {
+        EXPECT_FLOAT_EQ(valueAt(keys(c.kind), c.at), c.value) << static_cast<int>(c.kind) << " at " << c.at;
+    }
+    LiveTrack track;
+    track.keys = keys(Interpolation::Linear);
+    track.minimum = 0.0f;
+    track.maximum = 5.0f;
+    EXPECT_FLOAT_EQ(track.at(3.0f), 5.0f) << "kept inside the descriptor's range";
+    track.setKey({2.0f, 0.0f, Interpolation::Step, {}});
+    track.setKey({2.0f, 1.0f, Interpolation::Step, {}});
+    ASSERT_EQ(track.keys.size(), 3u);
+    EXPECT_FLOAT_EQ(track.at(2.5f), 1.0f);
+    track.deleteKey(2.0f);
+    EXPECT_FLOAT_EQ(track.at(2.0f), 4.0f);
+}
+
+TEST(DriverSwitches, ReadEverySwitchAndRefuseWhatDoesNotFit) {
+    std::vector<std::string> errors;
+    RunSwitches s = readSwitches({"--start", "12", "--loop", "1", "2.5", "--sync", "host:1", "--shot", "3", "a.PNG"}, errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_FLOAT_EQ(*s.start, 12.0f);
+    EXPECT_FLOAT_EQ(s.loop->second, 2.5f);
+    EXPECT_EQ(*s.sync, "host:1");
+    EXPECT_EQ(s.shot->file, "a.PNG");
+    readSwitches({"--loop", "1"}, errors);
+    EXPECT_EQ(errors.size(), 1u);
+}
 
 TEST(DriverScriptReader, TooManyEffects) {
     std::string text = "<demo><capture file=\"a\" rate=\"25\"/><timeline end=\"1\"/>";

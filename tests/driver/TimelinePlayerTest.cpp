@@ -27,6 +27,8 @@ struct RecordingTarget : demoxml::TimelineTarget {
         triggers += static_cast<char>(character);
         triggers += std::to_string(bank);
     }
+    void shownSince(uint32_t effect, float time) override { since[effect] = time; }
+    std::vector<float> since = std::vector<float>(8, -1.0f);
 };
 
 demoxml::Script script(const std::string& timeline) {
@@ -100,6 +102,24 @@ TEST(DriverTimeline, EventsFireOnceInTimeOrderAndAgainAfterSeekingBack) {
     EXPECT_EQ(target.triggers, "x0y1z2");
     player.advance(2.0f);   // forward again past 2.0
     EXPECT_EQ(target.triggers, "x0y1z2y1z2");
+}
+
+TEST(DriverTimeline, SeekPassesOverEventsAndKeepsWhenEachEffectAppeared) {
+    demoxml::Script s = script(R"(<enter time="1" effect="b" bank="0"/><on time="1.5" effect="b"/>
+        <off time="2" effect="a"/><on time="3" effect="a"/><event time="2.5" bank="0" trigger="x"/>)");
+    RecordingTarget target;
+    demoxml::TimelinePlayer player(s, target);
+    player.start();
+    EXPECT_EQ(target.since, (std::vector<float>{0, 0, 0, -1, -1, -1, -1, -1}));
+    player.seek(4.0f);
+    EXPECT_EQ(target.triggers, "") << "a jump passes over the event";
+    EXPECT_FLOAT_EQ(target.since[1], 1.5f);   // visible once both in a bank and on
+    EXPECT_FLOAT_EQ(target.since[0], 3.0f);   // switched on again
+    player.seek(1.2f);
+    EXPECT_FLOAT_EQ(target.since[0], 0.0f);
+    player.advance(2.6f);                     // played forward from the jump: the event replays
+    EXPECT_EQ(target.triggers, "x0");
+    EXPECT_FLOAT_EQ(target.since[1], 1.5f);
 }
 
 TEST(DriverKeyMapping, CharactersToKeys) {

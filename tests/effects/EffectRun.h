@@ -35,6 +35,17 @@ struct EffectRunResult {
     std::vector<Picture> dumps;    // in the order of the dump commands
 };
 
+// effects.txt lines that load every module of the library.
+inline constexpr const char* libraryModules =
+    "module fx/background.dll\nmodule fx/image.dll\nmodule fx/plasma.dll\nmodule fx/particles.dll\n"
+    "module fx/object.dll\nmodule fx/feedback.dll\nmodule fx/text.dll\nmodule fx/spectrum.dll\n"
+    "module fx/template.dll\nmodule fx/flash.dll\nmodule fx/loadingbar.dll\n";
+
+// Every library module, then a black background in bank 0 under the effects.
+inline std::string onBlack(const std::string& effects) {
+    return std::string(libraryModules) + "effect background black 0\nparam top #000000\nparam gradient 0\n" + effects;
+}
+
 // A run folder with tarvine, the built library modules in fx/ and the
 // generated data in data/; `config` is the driver's effects.txt. `inspect`
 // sees the run folder after the run, before it is removed; `watch`, when

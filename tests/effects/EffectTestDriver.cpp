@@ -7,6 +7,8 @@
 //   param NAME VALUE...   set a parameter through the class's descriptors
 //   key FRAME CHARACTER   press that key before the frame
 //   off FRAME NAME        switch the effect of that name off before the frame
+//   set FRAME NAME PARAM VALUE  set a parameter of the effect of that name before the frame
+//   seek FRAME SECONDS    set the demo time before the frame (the kernel's control interface)
 //   frames N              how many frames to run
 //   dump FRAME            write frame FRAME's finished picture to frameFRAME.raw
 // and reports what went wrong to "driver.txt". The pictures are read back by
@@ -117,6 +119,12 @@ extern "C" __attribute__((visibility("default"))) void loadModule(KernelInterfac
     uint32_t frames = 1;
     std::vector<std::pair<uint32_t, char>> keys;
     std::vector<std::pair<uint32_t, std::string>> offs;
+    struct Setting {
+        uint32_t frame;
+        std::string effect, name, value;
+    };
+    std::vector<Setting> settings;
+    std::vector<std::pair<uint32_t, float>> seeks;
     for (const std::string& line : lines) {
         std::istringstream words(line);
         std::string command;
@@ -134,6 +142,18 @@ extern "C" __attribute__((visibility("default"))) void loadModule(KernelInterfac
             std::string name;
             words >> n >> name;
             offs.push_back({n, name});
+        }
+        if (command == "set") {
+            Setting setting;
+            words >> setting.frame >> setting.effect >> setting.name;
+            std::getline(words >> std::ws, setting.value);
+            settings.push_back(setting);
+        }
+        if (command == "seek") {
+            uint32_t n;
+            float seconds;
+            words >> n >> seconds;
+            seeks.push_back({n, seconds});
         }
         if (command == "key") {
             uint32_t n;
@@ -179,6 +199,21 @@ extern "C" __attribute__((visibility("default"))) void loadModule(KernelInterfac
         }
         for (const auto& [at, c] : keys) {
             if (at == frameNumber) kernel->keyEvent(std::toupper(static_cast<unsigned char>(c)), 1);
+        }
+        for (const Setting& setting : settings) {
+            Effect* effect = kernel->findEffect(setting.effect.c_str());
+            EffectClass* effectClass = effect != nullptr ? findClass(effect->className) : nullptr;
+            if (setting.frame == frameNumber && effectClass != nullptr) {
+                setParameter(effect, effectClass, setting.name, setting.value);
+            }
+        }
+        for (const auto& [at, seconds] : seeks) {
+            if (at != frameNumber) continue;
+            if (KernelControl* control = findKernelControl(kernel)) {
+                control->setTime(seconds);
+            } else {
+                report << "no control interface\n";
+            }
         }
         if (kernel->frame() != 0) break;
     }

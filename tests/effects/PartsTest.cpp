@@ -95,27 +95,34 @@ TEST(EffectsParts, GeneratedFontHasEveryPrintableLetterAndDigit) {
     EXPECT_GT(inked, 50u);
 }
 
-TEST(EffectsParts, ParticleCountStaysWithinRateTimesLifeAndTheCapacity) {
+TEST(EffectsParts, ParticlesAreAFunctionOfTimeWithinRateTimesLifeAndTheCapacity) {
     EmitterSettings s;
     s.rate = 100.0f;
     s.life = 1.0f;
     s.capacity = 1000;
     ParticleSystem system;
-    for (int i = 0; i < 100; ++i) system.step(s, 0.04f);   // four seconds at 25 frames a second
+    system.at(s, 4.0f, 0.0f);
     // Lives vary from 0.75 to 1 s: between 75 and 100 alive once it has settled.
     EXPECT_GE(system.alive().size(), 70u);
     EXPECT_LE(system.alive().size(), 101u);
+    std::vector<Particle> atFour = system.alive();
+    system.at(s, 9.0f, 0.0f);
+    system.at(s, 4.0f, 0.0f);
+    ASSERT_EQ(system.alive().size(), atFour.size());
+    for (size_t i = 0; i < atFour.size(); ++i) {
+        EXPECT_EQ(system.alive()[i].x, atFour[i].x) << "the same time gives the same particles";
+        EXPECT_EQ(system.alive()[i].y, atFour[i].y);
+    }
+    system.at(s, 0.5f, 1.0f);
+    EXPECT_TRUE(system.alive().empty()) << "nothing before the flow starts";
 
     s.capacity = 50;
-    for (int i = 0; i < 50; ++i) system.step(s, 0.04f);
-    EXPECT_LE(system.alive().size(), 50u);
-    system.emit(s, 1000);
+    system.burst(3.9f, 1000);
+    system.at(s, 4.0f, 0.0f);
     EXPECT_EQ(system.alive().size(), 50u) << "a burst never passes the capacity";
-
-    size_t before = system.alive().size();
-    system.step(s, 0.0f);
-    system.step(s, -4.0f);
-    EXPECT_EQ(system.alive().size(), before) << "a stopped or reversed clock freezes them";
+    s.rate = 0.0f;
+    system.at(s, 3.8f, 0.0f);
+    EXPECT_TRUE(system.alive().empty()) << "the clock went back before the burst: it is undone";
 }
 
 TEST(EffectsParts, StillFilesAreValidPngAndWav) {

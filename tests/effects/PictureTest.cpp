@@ -9,15 +9,7 @@
 namespace tarvine::test {
 namespace {
 
-constexpr const char* modules =
-    "module fx/background.dll\nmodule fx/image.dll\nmodule fx/plasma.dll\nmodule fx/particles.dll\n"
-    "module fx/object.dll\nmodule fx/feedback.dll\nmodule fx/text.dll\nmodule fx/spectrum.dll\n"
-    "module fx/template.dll\n";
-
-// A black background in bank 0 under whatever the case draws.
-std::string onBlack(const std::string& effects) {
-    return std::string(modules) + "effect background black 0\nparam top #000000\nparam gradient 0\n" + effects;
-}
+const char* const modules = libraryModules;
 
 EffectRunResult run(const std::string& config, const std::vector<uint32_t>& dumps) {
     EffectRunResult result = runEffects(config, dumps);

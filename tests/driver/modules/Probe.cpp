@@ -69,8 +69,9 @@ public:
         pressKeys();
         double music = channel != 0 ? BASS_ChannelBytes2Seconds(channel, BASS_ChannelGetPosition(channel, BASS_POS_BYTE))
                                     : -1.0;
-        kernel->log("probe render %s %.3f step %.2f music %.3f", instanceName, static_cast<double>(kernel->getTime()),
-                    static_cast<double>(lastStep), music);
+        kernel->log("probe render %s %.3f step %.2f music %.3f value %.3f on %u", instanceName,
+                    static_cast<double>(kernel->getTime()), static_cast<double>(lastStep), music,
+                    static_cast<double>(value), on);
     }
     int32_t setParameter(uint32_t index, const void* v) override {
         switch (index) {
@@ -173,7 +174,7 @@ public:
     }
     void update(float step) override { lastStep = step; }
     void render() override {
-        kernel->log("probe render capture %.3f step %.2f music -1", static_cast<double>(kernel->getTime()),
+        kernel->log("probe render capture %.3f step %.2f music -1 value 0 on 0", static_cast<double>(kernel->getTime()),
                     static_cast<double>(lastStep));
     }
     int32_t setParameter(uint32_t index, const void* v) override {
