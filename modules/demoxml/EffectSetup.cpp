@@ -182,10 +182,14 @@ std::vector<LiveTrack> checkTracks(const Script& script, const std::vector<Check
             }
             track.parameterIndex = static_cast<uint32_t>(index);
             track.isSwitch = type == "switch";
-            const auto* range = static_cast<const FloatParameter*>(descriptor);
-            bool ordered = track.isSwitch || range->minimum <= range->maximum;   // else the class gives no range
-            track.minimum = track.isSwitch ? 0.0f : ordered ? range->minimum : -std::numeric_limits<float>::max();
-            track.maximum = track.isSwitch ? 1.0f : ordered ? range->maximum : std::numeric_limits<float>::max();
+            track.minimum = 0.0f;
+            track.maximum = 1.0f;
+            if (!track.isSwitch) {
+                const auto& range = static_cast<const FloatParameter&>(*descriptor);
+                bool ordered = range.minimum <= range.maximum;   // else the class gives no range
+                track.minimum = ordered ? range.minimum : -std::numeric_limits<float>::max();
+                track.maximum = ordered ? range.maximum : std::numeric_limits<float>::max();
+            }
         }
         for (const TrackKey& key : entry.keys) {
             if (key.value < track.minimum || key.value > track.maximum) {

@@ -22,12 +22,11 @@ std::string withTracks(const std::string& tracks, const std::string& end = "1") 
 }  // namespace
 
 TEST_F(DriverRun, TrackValuesReachTheEffectBeforeEachFrame) {
-    ASSERT_EQ(run(withTracks("<track effect=\"p\" param=\"value\"><key time=\"0\" value=\"0\" interpolation=\"linear\"/>"
+    tarvine::test::RunResult result = run(withTracks("<track effect=\"p\" param=\"value\"><key time=\"0\" value=\"0\" interpolation=\"linear\"/>"
                              "<key time=\"0.5\" value=\"10\"/></track>"
                              "<tempo bpm=\"120\" rowsperbeat=\"4\"/>"
-                             "<track effect=\"p\" param=\"on\"><key row=\"0\" value=\"0\"/><key row=\"4\" value=\"1\"/></track>"))
-                  .exitStatus,
-              0);
+                             "<track effect=\"p\" param=\"on\"><key row=\"0\" value=\"0\"/><key row=\"4\" value=\"1\"/></track>"));
+    ASSERT_EQ(result.exitStatus, 0) << result.out << result.err;
     std::vector<Render> seen = renders();
     ASSERT_GE(seen.size(), 40u) << log;
     for (const Render& r : seen) {
