@@ -1,0 +1,39 @@
+// Pixel shader model 1.4 texture reads (texld, texcrd), which MojoShader does
+// not translate: each is replaced by a move from a constant register no
+// shader can name (c200 and up), and that constant's definition in the GLSL
+// then becomes the sampling or coordinate expression (platform-internal).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "d3d9/shaders/TokenStream.h"
+
+namespace platform::d3d9::shaders {
+
+class TextureReads14 {
+public:
+    // Copies the stream with its texture reads replaced; false with a message
+    // when a read uses a form this device does not offer.
+    bool rewrite(const uint32_t* tokens, const MeasuredStream& measured, std::vector<uint32_t>& out, std::string& error);
+
+    // Puts the reads into MojoShader's GLSL and marks their stand-in registers
+    // as nothing to upload (0xFFFF) in the float register map.
+    void apply(std::string& glsl, std::vector<uint16_t>& floatRegisters) const;
+
+    uint32_t samplerMask() const { return samplers; }
+
+private:
+    struct Read {
+        std::string expression;
+        int destination = 0;  // the r register written
+    };
+    std::vector<Read> reads;
+    uint32_t samplers = 0;
+};
+
+// The first stand-in constant register.
+constexpr uint16_t kStandInRegister = 200;
+
+}  // namespace platform::d3d9::shaders

@@ -1,0 +1,61 @@
+// Reading Direct3D 9 shader token streams before anything else does: their
+// length, version and comment blocks (platform-internal).
+//
+// CreateVertexShader and CreatePixelShader receive a pointer without a size,
+// so the stream is measured by walking its tokens to the end token, within a
+// bound; the translator is then handed exactly that many bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform::d3d9::shaders {
+
+// Longest stream accepted, in dwords (instructions of the longest 3.0 shaders
+// with their constant tables and an embedded GLSL record fit many times).
+constexpr size_t kMaxTokenStreamDwords = size_t(1) << 20;
+
+struct StreamVersion {
+    bool vertex = false;
+    int major = 0;
+    int minor = 0;
+};
+
+struct MeasuredStream {
+    StreamVersion version;
+    size_t dwords = 0;  // with the version and end tokens
+};
+
+// Measures the stream; false with a message naming the fault when it is not
+// a shader of models 1.1 to 3.0 ending within the bound.
+bool measureTokenStream(const uint32_t* tokens, MeasuredStream& measured, std::string& error);
+
+// Calls visit(opcodeToken, parameters, parameterCount) for each instruction of
+// a measured stream (comments skipped), in order.
+template <typename Visit>
+void forEachInstruction(const uint32_t* tokens, const MeasuredStream& measured, Visit&& visit);
+
+// The payload of the first comment whose payload begins with fourcc, or null.
+const uint32_t* findComment(const uint32_t* tokens, const MeasuredStream& measured, uint32_t fourcc, size_t& dwords);
+
+// How many parameter tokens follow the instruction token at tokens[at]; for
+// model 1 streams the parameters carry no count and are walked instead.
+size_t parameterCount(const uint32_t* tokens, size_t at, size_t end, int major);
+
+template <typename Visit>
+void forEachInstruction(const uint32_t* tokens, const MeasuredStream& measured, Visit&& visit) {
+    const size_t end = measured.dwords - 1;
+    for (size_t at = 1; at < end;) {
+        const uint32_t token = tokens[at];
+        if ((token & 0xFFFF) == 0xFFFE) {
+            at += 1 + ((token >> 16) & 0x7FFF);
+            continue;
+        }
+        const size_t count = parameterCount(tokens, at, end, measured.version.major);
+        visit(token, tokens + at + 1, count);
+        at += 1 + count;
+    }
+}
+
+}  // namespace platform::d3d9::shaders

@@ -1,0 +1,190 @@
+#include "d3d9/shaders/Translation.h"
+
+#include <mojoshader.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <regex>
+
+#include "d3d9/shaders/CompiledContainer.h"
+#include "d3d9/shaders/TextureReads14.h"
+
+namespace platform::d3d9::shaders {
+
+namespace {
+
+constexpr int kUsagePointSize = 4;
+constexpr const char* kProfile = MOJOSHADER_PROFILE_GLSL120;
+
+// One MojoShader parse, freed when it goes out of scope.
+class Parse {
+public:
+    Parse(const uint32_t* tokens, size_t dwords)
+        : data(MOJOSHADER_parse(kProfile, "main", reinterpret_cast<const unsigned char*>(tokens),
+                                unsigned(dwords * sizeof(uint32_t)), nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr)) {}
+    ~Parse() { MOJOSHADER_freeParseData(data); }
+    Parse(const Parse&) = delete;
+    Parse& operator=(const Parse&) = delete;
+    const MOJOSHADER_parseData* operator->() const { return data; }
+
+private:
+    const MOJOSHADER_parseData* data;
+};
+
+std::string parseError(const MOJOSHADER_parseData& data) {
+    const MOJOSHADER_error& first = data.errors[0];
+    std::string message = first.error != nullptr ? first.error : "unknown error";
+    if (first.error_position >= 0) {
+        message += " (at byte " + std::to_string(first.error_position) + ")";
+    }
+    return message;
+}
+
+void mapRegisters(const MOJOSHADER_parseData& data, RegisterMap& map) {
+    for (int i = 0; i < data.uniform_count; ++i) {
+        const MOJOSHADER_uniform& uniform = data.uniforms[i];
+        std::vector<uint16_t>* list = uniform.type == MOJOSHADER_UNIFORM_FLOAT  ? &map.floats
+                                      : uniform.type == MOJOSHADER_UNIFORM_INT  ? &map.integers
+                                      : uniform.type == MOJOSHADER_UNIFORM_BOOL ? &map.bools
+                                                                                : nullptr;
+        if (list == nullptr) {
+            continue;
+        }
+        const int count = std::max(1, uniform.array_count);
+        for (int r = 0; r < count; ++r) {
+            list->push_back(uint16_t(uniform.index + r));
+        }
+    }
+}
+
+// Fog leaves MojoShader's vertex code as a varying of its own (io_11_n) and
+// enters its 3.0 pixel code as one; the device carries it in gl_FogFragCoord.
+// Returns the statement the wrapper main runs for it (empty without fog).
+std::string carryFog(std::string& glsl, bool vertex) {
+    static const std::regex fogVarying(R"(varying (float|vec4) (io_11_\d+);)");
+    std::smatch match;
+    if (!std::regex_search(glsl, match, fogVarying)) {
+        return {};
+    }
+    const std::string type = match[1];
+    const std::string name = match[2];
+    glsl = std::regex_replace(glsl, fogVarying, "$1 $2;");
+    if (vertex) {
+        return "    gl_FogFragCoord = " + name + (type == "vec4" ? ".x" : "") + ";\n";
+    }
+    return "    " + name + " = " + (type == "vec4" ? "vec4(gl_FogFragCoord)" : "gl_FogFragCoord") + ";\n";
+}
+
+// MojoShader names model 1 and 2 point size outputs by their register.
+void fixPointSize(std::string& glsl) {
+    static const std::regex numbered(R"(gl_PointSize\d+)");
+    glsl = std::regex_replace(glsl, numbered, "gl_PointSize");
+}
+
+// vPos counts from the top-left pixel's centre as 0; the targets' rows run
+// top-down already, so only the half pixel comes off.
+void fixPixelPosition(std::string& glsl) {
+    const std::string from = "vec4(gl_FragCoord.x,";
+    const size_t at = glsl.find(from);
+    if (at != std::string::npos) {
+        glsl.replace(at, from.size(), "vec4(gl_FragCoord.x - 0.5,");
+    }
+}
+
+// Renames the shader's main and appends the device's own, which runs it
+// between what comes in and what goes out.
+bool wrapMain(std::string& glsl, bool vertex, const std::string& before, const std::string& after, std::string& error) {
+    static const std::regex entry(R"(\bvoid\s+main\s*\(\s*(void)?\s*\))");
+    std::smatch match;
+    if (!std::regex_search(glsl, match, entry)) {
+        error = "the GLSL has no main function";
+        return false;
+    }
+    glsl.replace(size_t(match.position(0)), size_t(match.length(0)), "void tv_shader_main()");
+    std::string wrapper = "\n";
+    if (vertex) {
+        wrapper += std::string("uniform vec4 ") + kPositionFixup + ";\n";
+    }
+    wrapper += "void main()\n{\n" + before + "    tv_shader_main();\n" + after;
+    if (vertex) {
+        wrapper += std::string("    gl_Position = vec4(gl_Position.x + ") + kPositionFixup + ".x * gl_Position.w, " +
+                   kPositionFixup + ".y * gl_Position.w - gl_Position.y, 2.0 * gl_Position.z - gl_Position.w, gl_Position.w);\n";
+    }
+    wrapper += "}\n";
+    glsl += wrapper;
+    return true;
+}
+
+bool fromRecord(const CompiledShader& record, Translation& out, std::string& error) {
+    out.glsl = record.source;
+    out.registersByIndex = true;
+    for (const CompiledInput& input : record.inputs) {
+        out.inputs.push_back({input.usage, input.usageIndex, input.name});
+    }
+    static const std::regex sampler(R"(\b[vp]s_s(\d+)\b)");
+    for (auto it = std::sregex_iterator(out.glsl.begin(), out.glsl.end(), sampler); it != std::sregex_iterator(); ++it) {
+        const int index = std::stoi((*it)[1]);
+        if (index < 32) {
+            out.samplerMask |= 1u << index;
+        }
+    }
+    out.writesPointSize = out.glsl.find("gl_PointSize") != std::string::npos;
+    return wrapMain(out.glsl, out.version.vertex, "", "", error);
+}
+
+bool fromBytecode(const uint32_t* tokens, const MeasuredStream& measured, Translation& out, std::string& error) {
+    // Model 1.4 texture reads are rewritten first: MojoShader does not translate them.
+    TextureReads14 reads;
+    std::vector<uint32_t> rewritten;
+    if (!measured.version.vertex && measured.version.major == 1 && measured.version.minor == 4) {
+        if (!reads.rewrite(tokens, measured, rewritten, error)) {
+            return false;
+        }
+        tokens = rewritten.data();
+    }
+    Parse parse(tokens, measured.dwords);
+    if (parse->error_count > 0) {
+        error = parseError(*parse.operator->());
+        return false;
+    }
+    out.glsl.assign(parse->output, size_t(parse->output_len));
+    mapRegisters(*parse.operator->(), out.registers);
+    for (int i = 0; i < parse->sampler_count; ++i) {
+        out.samplerMask |= 1u << (parse->samplers[i].index & 31);
+    }
+    if (out.version.vertex) {
+        for (int i = 0; i < parse->attribute_count; ++i) {
+            const MOJOSHADER_attribute& attribute = parse->attributes[i];
+            out.inputs.push_back({uint8_t(attribute.usage), uint8_t(attribute.index), attribute.name});
+        }
+        for (int i = 0; i < parse->output_count; ++i) {
+            out.writesPointSize |= parse->outputs[i].usage == kUsagePointSize;
+        }
+        fixPointSize(out.glsl);
+    } else {
+        fixPixelPosition(out.glsl);
+        out.samplerMask |= reads.samplerMask();
+        reads.apply(out.glsl, out.registers.floats);
+    }
+    const std::string fog = carryFog(out.glsl, out.version.vertex);
+    return wrapMain(out.glsl, out.version.vertex, out.version.vertex ? "" : fog, out.version.vertex ? fog : "", error);
+}
+
+}  // namespace
+
+bool translate(const uint32_t* tokens, const MeasuredStream& measured, Translation& out, std::string& error) {
+    out = Translation{};
+    out.version = measured.version;
+    size_t dwords = 0;
+    if (const uint32_t* payload = findComment(tokens, measured, kCompiledFourCC, dwords)) {
+        std::optional<CompiledShader> record = readCompiledPayload(payload, dwords);
+        if (!record) {
+            error = "its compiled GLSL record is damaged";
+            return false;
+        }
+        return fromRecord(*record, out, error);
+    }
+    return fromBytecode(tokens, measured, out, error);
+}
+
+}  // namespace platform::d3d9::shaders
