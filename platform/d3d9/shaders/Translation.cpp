@@ -81,6 +81,13 @@ void fixPointSize(std::string& glsl) {
     glsl = std::regex_replace(glsl, numbered, "gl_PointSize");
 }
 
+// Loops over an integer constant register keep their count in a const int
+// that GLSL 1.20 refuses to initialise from a uniform.
+void fixLoopBounds(std::string& glsl) {
+    static const std::regex bound(R"(\bconst int (aLend\w*) =)");
+    glsl = std::regex_replace(glsl, bound, "int $1 =");
+}
+
 // vPos counts from the top-left pixel's centre as 0; the targets' rows run
 // top-down already, so only the half pixel comes off.
 void fixPixelPosition(std::string& glsl) {
@@ -148,6 +155,7 @@ bool fromBytecode(const uint32_t* tokens, const MeasuredStream& measured, Transl
         return false;
     }
     out.glsl.assign(parse->output, size_t(parse->output_len));
+    fixLoopBounds(out.glsl);
     mapRegisters(*parse.operator->(), out.registers);
     for (int i = 0; i < parse->sampler_count; ++i) {
         out.samplerMask |= 1u << (parse->samplers[i].index & 31);
