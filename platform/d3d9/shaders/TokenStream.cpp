@@ -9,6 +9,25 @@ namespace platform::d3d9::shaders {
 namespace {
 
 constexpr uint32_t kDefOpcode = 0x51;
+constexpr uint32_t kDefIntegerOpcode = 0x30;
+constexpr uint32_t kDefBoolOpcode = 0x2F;
+
+// Parameter tokens carry bit 31; only the literals of def, defi and defb may
+// not. Checking it stops the walk at an end token inside an instruction cut
+// short, instead of stepping over it into what follows the caller's buffer.
+bool parametersIntact(const uint32_t* tokens, size_t at, size_t count) {
+    const uint32_t opcode = tokens[at] & 0xFFFF;
+    const bool literals = opcode == kDefOpcode || opcode == kDefIntegerOpcode || opcode == kDefBoolOpcode;
+    for (size_t p = 0; p < count; ++p) {
+        if (literals && p >= 1) {
+            break;
+        }
+        if ((tokens[at + 1 + p] & 0x80000000u) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool readVersion(uint32_t token, StreamVersion& version) {
     const uint32_t kind = token >> 16;
@@ -63,7 +82,12 @@ bool measureTokenStream(const uint32_t* tokens, MeasuredStream& measured, std::s
         if ((token & 0xFFFF) == kCommentOpcode) {
             at += 1 + ((token >> 16) & kMaxCommentDwords);
         } else {
-            at += 1 + parameterCount(tokens, at, kMaxTokenStreamDwords, measured.version.major);
+            const size_t count = parameterCount(tokens, at, kMaxTokenStreamDwords, measured.version.major);
+            if (!parametersIntact(tokens, at, count)) {
+                error = "the instruction at dword " + std::to_string(at) + " is cut short";
+                return false;
+            }
+            at += 1 + count;
         }
     }
     error = "no end token within " + std::to_string(kMaxTokenStreamDwords) + " dwords";
