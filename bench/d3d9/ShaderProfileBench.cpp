@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -277,9 +279,40 @@ void BM_SwitchingDraws(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// Both contexts' frames in turns, so that a change of the machine's load
+// weighs on both alike: the medians and their ratio.
+void BM_SwitchingDrawsInTurns(benchmark::State& state) {
+    Context& compatibility = context(false);
+    Context& core = context(true);
+    compatibility.makeCurrent();
+    std::vector<Context::Linked> compatibilityPrograms = compatibility.build(compatibility.sources());
+    core.makeCurrent();
+    std::vector<Context::Linked> corePrograms = core.build(core.sources());
+    std::vector<double> compatibilityTimes, coreTimes;
+    auto timed = [](Context& gl, const std::vector<Context::Linked>& programs) {
+        gl.makeCurrent();
+        auto start = std::chrono::steady_clock::now();
+        gl.frame(programs);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        compatibilityTimes.push_back(timed(compatibility, compatibilityPrograms));
+        coreTimes.push_back(timed(core, corePrograms));
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double a = median(compatibilityTimes), b = median(coreTimes);
+    state.counters["compatibility_ms"] = a;
+    state.counters["core_ms"] = b;
+    state.counters["ratio"] = b > 0 ? a / b : 0;
+}
+
 BENCHMARK(BM_Translate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileAndLink)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchingDraws)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchingDrawsInTurns)->Unit(benchmark::kMillisecond)->Iterations(200)->UseRealTime();
 
 }  // namespace
 

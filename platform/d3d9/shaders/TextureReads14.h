@@ -22,8 +22,6 @@ public:
     // as nothing to upload (0xFFFF) in the float register map.
     void apply(std::string& glsl, std::vector<uint16_t>& floatRegisters) const;
 
-    uint32_t samplerMask() const { return samplers; }
-
 private:
     struct Read {
         std::string expression;

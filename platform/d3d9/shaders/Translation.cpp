@@ -128,13 +128,6 @@ bool fromRecord(const CompiledShader& record, Translation& out, std::string& err
     for (const CompiledInput& input : record.inputs) {
         out.inputs.push_back({input.usage, input.usageIndex, input.name});
     }
-    static const std::regex sampler(R"(\b[vp]s_s(\d+)\b)");
-    for (auto it = std::sregex_iterator(out.glsl.begin(), out.glsl.end(), sampler); it != std::sregex_iterator(); ++it) {
-        const int index = std::stoi((*it)[1]);
-        if (index < 32) {
-            out.samplerMask |= 1u << index;
-        }
-    }
     out.writesPointSize = out.glsl.find("gl_PointSize") != std::string::npos;
     return wrapMain(out.glsl, out.version.vertex, "", "", error);
 }
@@ -157,9 +150,6 @@ bool fromBytecode(const uint32_t* tokens, const MeasuredStream& measured, Transl
     out.glsl.assign(parse->output, size_t(parse->output_len));
     fixLoopBounds(out.glsl);
     mapRegisters(*parse.operator->(), out.registers);
-    for (int i = 0; i < parse->sampler_count; ++i) {
-        out.samplerMask |= 1u << (parse->samplers[i].index & 31);
-    }
     if (out.version.vertex) {
         for (int i = 0; i < parse->attribute_count; ++i) {
             const MOJOSHADER_attribute& attribute = parse->attributes[i];
@@ -171,7 +161,6 @@ bool fromBytecode(const uint32_t* tokens, const MeasuredStream& measured, Transl
         fixPointSize(out.glsl);
     } else {
         fixPixelPosition(out.glsl);
-        out.samplerMask |= reads.samplerMask();
         reads.apply(out.glsl, out.registers.floats);
     }
     const std::string fog = carryFog(out.glsl, out.version.vertex);

@@ -39,7 +39,6 @@ struct Translation {
     RegisterMap registers;
     // Element n holds register n (GLSL from D3DX): the arrays' sizes come from GL.
     bool registersByIndex = false;
-    uint32_t samplerMask = 0;  // bit n: sampler register n is read
     bool writesPointSize = false;
 };
 

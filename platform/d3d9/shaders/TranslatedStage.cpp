@@ -1,0 +1,180 @@
+#include "d3d9/shaders/TranslatedStage.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+
+#include "d3d9/device/RecordedState.h"
+
+namespace platform::d3d9::shaders {
+
+namespace {
+
+uint64_t nextStageId() {
+    // Far from the fixed-function generator's numbers, never reused.
+    static std::atomic<uint64_t> next{uint64_t(1) << 62};
+    return next++;
+}
+
+// A uniform array of the stage and the registers its elements hold.
+struct UniformArray {
+    GLint location = -1;
+    std::vector<uint16_t> registers;
+};
+
+UniformArray findArray(GLuint program, const std::string& name, const std::vector<uint16_t>& registers,
+                       bool byIndex) {
+    UniformArray array;
+    array.location = glGetUniformLocation(program, name.c_str());
+    if (array.location < 0) {
+        return array;
+    }
+    if (!byIndex) {
+        array.registers = registers;
+        return array;
+    }
+    // Element n is register n: as many as GL says the array holds.
+    GLint count = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char found[64];
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(program, GLuint(i), sizeof found, nullptr, &size, &type, found);
+        if (name + "[0]" == found || name == found) {
+            for (GLint r = 0; r < size; ++r) {
+                array.registers.push_back(uint16_t(r));
+            }
+        }
+    }
+    return array;
+}
+
+class TranslatedUniforms final : public StageUniforms {
+public:
+    TranslatedUniforms(GLuint program, const Translation& translation) : vertex(translation.version.vertex) {
+        const std::string prefix = vertex ? "vs_uniforms_" : "ps_uniforms_";
+        const bool byIndex = translation.registersByIndex;
+        floats = findArray(program, prefix + "vec4", translation.registers.floats, byIndex);
+        ints = findArray(program, prefix + "ivec4", translation.registers.integers, byIndex);
+        bools = findArray(program, prefix + "bool", translation.registers.bools, byIndex);
+        fixup = glGetUniformLocation(program, kPositionFixup);
+        // What never changes is set once, here.
+        const GLint flip = glGetUniformLocation(program, kPixelPositionFlip);
+        if (flip >= 0) {
+            glProgramUniform2f(program, flip, 1.0f, -0.5f);
+        }
+        const int samplers = vertex ? 4 : 16;
+        for (int s = 0; s < samplers; ++s) {
+            const std::string name = (vertex ? "vs_s" : "ps_s") + std::to_string(s);
+            const GLint location = glGetUniformLocation(program, name.c_str());
+            if (location >= 0) {
+                glProgramUniform1i(program, location, samplerUnit(vertex, s));
+            }
+        }
+    }
+
+    void upload(const RecordedState& state) override {
+        if (vertex) {
+            uploadConstants(state.vertexConstants);
+            if (fixup >= 0 && seenViewport != state.viewportVersion) {
+                seenViewport = state.viewportVersion;
+                glUniform4f(fixup, 1.0f / float(std::max<DWORD>(1, state.viewport.Width)),
+                            1.0f / float(std::max<DWORD>(1, state.viewport.Height)), 0.0f, 0.0f);
+            }
+        } else {
+            uploadConstants(state.pixelConstants);
+        }
+    }
+
+private:
+    template <typename Constants>
+    void uploadConstants(const Constants& constants) {
+        if (floats.location >= 0 && seenFloats != constants.floatVersion) {
+            seenFloats = constants.floatVersion;
+            gather(constants.floats, floats.registers, floatScratch);
+            glUniform4fv(floats.location, GLsizei(floats.registers.size()), floatScratch.data());
+        }
+        if (ints.location >= 0 && seenInts != constants.intVersion) {
+            seenInts = constants.intVersion;
+            gather(constants.ints, ints.registers, intScratch);
+            glUniform4iv(ints.location, GLsizei(ints.registers.size()), intScratch.data());
+        }
+        if (bools.location >= 0 && seenBools != constants.boolVersion) {
+            seenBools = constants.boolVersion;
+            boolScratch.clear();
+            for (uint16_t r : bools.registers) {
+                boolScratch.push_back(r < constants.bools.size() && constants.bools[r] ? 1 : 0);
+            }
+            glUniform1iv(bools.location, GLsizei(boolScratch.size()), boolScratch.data());
+        }
+    }
+
+    // The registers the array's elements hold, one after another; registers
+    // the stage does not have read as zero.
+    // The registers the array's elements hold, one after another; registers
+    // the stage does not have read as zero.
+    template <typename Register, size_t Count, typename Value>
+    static void gather(const std::array<Register, Count>& file, const std::vector<uint16_t>& registers,
+                       std::vector<Value>& out) {
+        out.assign(registers.size() * 4, Value(0));
+        for (size_t i = 0; i < registers.size(); ++i) {
+            if (registers[i] < Count) {
+                std::copy(file[registers[i]].begin(), file[registers[i]].end(), out.begin() + ptrdiff_t(i * 4));
+            }
+        }
+    }
+
+    bool vertex;
+    UniformArray floats, ints, bools;
+    GLint fixup = -1;
+    Version seenFloats = 0, seenInts = 0, seenBools = 0, seenViewport = 0;
+    std::vector<float> floatScratch;
+    std::vector<int> intScratch;
+    std::vector<GLint> boolScratch;
+};
+
+}  // namespace
+
+GLint samplerUnit(bool vertex, int sampler) { return vertex ? GLint(RecordedState::kPixelSamplers) + sampler : sampler; }
+
+std::unique_ptr<TranslatedStage> TranslatedStage::compile(Translation translation, std::string& error) {
+    if (translation.inputs.size() > 16) {
+        error = "it reads more than 16 vertex inputs";
+        return nullptr;
+    }
+    GLuint name = glCreateShader(translation.version.vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+    const char* text = translation.glsl.c_str();
+    glShaderSource(name, 1, &text, nullptr);
+    glCompileShader(name);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(name, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(name, sizeof log, nullptr, log);
+        error = std::string("its GLSL does not compile: ") + log;
+        glDeleteShader(name);
+        return nullptr;
+    }
+    return std::unique_ptr<TranslatedStage>(new TranslatedStage(std::move(translation), name));
+}
+
+TranslatedStage::TranslatedStage(Translation translated, GLuint shaderName)
+    : translation(std::move(translated)), name(shaderName), identity(nextStageId()) {
+    for (size_t i = 0; i < translation.inputs.size(); ++i) {
+        const ShaderInput& input = translation.inputs[i];
+        vertexInputs.push_back({input.usage, input.usageIndex, GLuint(i)});
+    }
+}
+
+TranslatedStage::~TranslatedStage() {
+    if (name != 0) {
+        glDeleteShader(name);
+    }
+}
+
+std::unique_ptr<StageUniforms> TranslatedStage::locate(GLuint program) const {
+    return std::make_unique<TranslatedUniforms>(program, translation);
+}
+
+}  // namespace platform::d3d9::shaders
