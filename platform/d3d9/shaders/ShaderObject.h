@@ -1,0 +1,67 @@
+// IDirect3DVertexShader9 and IDirect3DPixelShader9: the bytecode a module
+// gave, kept for GetFunction, and its translated stage (platform-internal).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "d3d9.h"
+#include "d3d9/shaders/TranslatedStage.h"
+
+namespace platform::d3d9 {
+class Device;
+}
+
+namespace platform::d3d9::shaders {
+
+// What the device holds of each live shader, to let go of GL when it goes first.
+class LiveShader {
+public:
+    virtual void orphan() = 0;
+    virtual const TranslatedStage& stage() const = 0;
+
+protected:
+    ~LiveShader() = default;
+};
+
+template <typename Interface>
+class ShaderObject final : public Interface, public LiveShader {
+public:
+    ShaderObject(Device* owner, const DWORD* function, size_t dwords, std::unique_ptr<TranslatedStage> translated);
+
+    HRESULT QueryInterface(REFIID riid, void** object) override;
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override;
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
+    HRESULT GetFunction(void* data, UINT* sizeOfData) override;
+
+    const TranslatedStage& stage() const override { return *translated; }
+    // The device is going: its context frees the GL shader.
+    void orphan() override;
+
+private:
+    ~ShaderObject();
+
+    Device* device;
+    ULONG references = 1;
+    std::vector<DWORD> function;
+    std::unique_ptr<TranslatedStage> translated;
+};
+
+using VertexShader = ShaderObject<IDirect3DVertexShader9>;
+using PixelShader = ShaderObject<IDirect3DPixelShader9>;
+
+// Creates the shader of a stream for the device; D3DERR_INVALIDCALL with one
+// log line naming the call and the fault when the bytecode is refused.
+HRESULT createVertexShader(Device* device, const DWORD* function, IDirect3DVertexShader9** shader);
+HRESULT createPixelShader(Device* device, const DWORD* function, IDirect3DPixelShader9** shader);
+
+// The stage of one of this device's shaders (never null for a non-null shader).
+inline const TranslatedStage* stageOf(IDirect3DVertexShader9* shader) {
+    return shader != nullptr ? &static_cast<VertexShader*>(shader)->stage() : nullptr;
+}
+inline const TranslatedStage* stageOf(IDirect3DPixelShader9* shader) {
+    return shader != nullptr ? &static_cast<PixelShader*>(shader)->stage() : nullptr;
+}
+
+}  // namespace platform::d3d9::shaders
