@@ -49,6 +49,9 @@ HRESULT create(Device* device, const DWORD* function, Interface** shader, bool v
         ok = stage != nullptr;
     }
     if (!ok) {
+        for (char& c : error) {
+            c = c == '\n' ? ' ' : c;  // one line in the log
+        }
         std::fprintf(stderr, "d3d9: %s refuses the bytecode: %s\n", call, error.c_str());
         return D3DERR_INVALIDCALL;
     }
