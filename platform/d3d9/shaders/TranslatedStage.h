@@ -27,8 +27,6 @@ public:
 
     bool vertex() const { return translation.version.vertex; }
     bool writesPointSize() const { return translation.writesPointSize; }
-    // The attribute each input is bound to, in the order of inputs().
-    const std::string& attributeName(size_t input) const { return translation.inputs[input].name; }
     // The GL shader object is freed with the context; after this the stage only forgets it.
     void orphan() { name = 0; }
 

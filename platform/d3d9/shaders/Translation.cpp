@@ -98,6 +98,30 @@ void fixPixelPosition(std::string& glsl) {
     }
 }
 
+// Vertex inputs get their locations in the source (input n at location n),
+// so any program a vertex half is linked into reads them where the device
+// feeds them; explicit locations need GLSL 3.30, whose compatibility profile
+// keeps every built-in the translated code uses.
+bool bindInputLocations(std::string& glsl, const std::vector<ShaderInput>& inputs, std::string& error) {
+    static const std::regex version(R"(^[ \t]*#version[ \t]+\d+[^\n]*)");
+    std::smatch match;
+    if (!std::regex_search(glsl, match, version)) {
+        glsl.insert(0, "#version 330 compatibility\n");
+    } else {
+        glsl.replace(size_t(match.position(0)), size_t(match.length(0)), "#version 330 compatibility");
+    }
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const std::regex declaration("\\b(attribute|in)\\s+(float|vec[234])\\s+" + inputs[i].name + "\\s*;");
+        if (!std::regex_search(glsl, match, declaration)) {
+            error = "the GLSL does not declare its vertex input " + inputs[i].name;
+            return false;
+        }
+        glsl.replace(size_t(match.position(0)), size_t(match.length(0)),
+                     "layout(location = " + std::to_string(i) + ") in " + match[2].str() + " " + inputs[i].name + ";");
+    }
+    return true;
+}
+
 // Renames the shader's main and appends the device's own, which runs it
 // between what comes in and what goes out.
 bool wrapMain(std::string& glsl, bool vertex, const std::string& before, const std::string& after, std::string& error) {
@@ -122,14 +146,24 @@ bool wrapMain(std::string& glsl, bool vertex, const std::string& before, const s
     return true;
 }
 
+bool isIdentifier(const std::string& name) {
+    static const std::regex identifier(R"([A-Za-z_][A-Za-z0-9_]*)");
+    return std::regex_match(name, identifier);
+}
+
 bool fromRecord(const CompiledShader& record, Translation& out, std::string& error) {
     out.glsl = record.source;
     out.registersByIndex = true;
     for (const CompiledInput& input : record.inputs) {
+        if (!isIdentifier(input.name)) {
+            error = "its compiled GLSL record names a vertex input that is no identifier";
+            return false;
+        }
         out.inputs.push_back({input.usage, input.usageIndex, input.name});
     }
     out.writesPointSize = out.glsl.find("gl_PointSize") != std::string::npos;
-    return wrapMain(out.glsl, out.version.vertex, "", "", error);
+    return (!out.version.vertex || bindInputLocations(out.glsl, out.inputs, error)) &&
+           wrapMain(out.glsl, out.version.vertex, "", "", error);
 }
 
 bool fromBytecode(const uint32_t* tokens, const MeasuredStream& measured, Translation& out, std::string& error) {
@@ -164,6 +198,9 @@ bool fromBytecode(const uint32_t* tokens, const MeasuredStream& measured, Transl
         reads.apply(out.glsl, out.registers.floats);
     }
     const std::string fog = carryFog(out.glsl, out.version.vertex);
+    if (out.version.vertex && !bindInputLocations(out.glsl, out.inputs, error)) {
+        return false;
+    }
     return wrapMain(out.glsl, out.version.vertex, out.version.vertex ? "" : fog, out.version.vertex ? fog : "", error);
 }
 
