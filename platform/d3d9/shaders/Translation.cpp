@@ -140,6 +140,8 @@ bool wrapMain(std::string& glsl, bool vertex, const std::string& before, const s
     if (vertex) {
         wrapper += std::string("    gl_Position = vec4(gl_Position.x + ") + kPositionFixup + ".x * gl_Position.w, " +
                    kPositionFixup + ".y * gl_Position.w - gl_Position.y, 2.0 * gl_Position.z - gl_Position.w, gl_Position.w);\n";
+        // User clip planes of shaders are given to GL in GL's clip space.
+        wrapper += "    gl_ClipVertex = gl_Position;\n";
     }
     wrapper += "}\n";
     glsl += wrapper;
