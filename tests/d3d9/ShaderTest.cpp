@@ -13,6 +13,7 @@
 #include "DeviceFixture.h"
 #include "d3d9/shaders/Assembly.h"
 #include "d3d9/shaders/CompiledContainer.h"
+#include "d3d9/shaders/TokenStream.h"
 
 namespace d3d9test {
 
@@ -106,50 +107,57 @@ protected:
 };
 
 // Every model, vertex and pixel, drawn as a pair: the texture times the
-// vertex colour reaches the pixel.
+// vertex colour times a constant reaches the pixel.
 TEST_F(D3d9Shaders, EveryModelDrawsTextureTimesDiffuse) {
     struct Case {
         const char* vertex;
         const char* pixel;
     };
     const Case cases[] = {
-        {kPassVs11, "ps_1_1\ntex t0\nmul r0, t0, v0\n"},
-        {kPassVs11, "ps_1_2\ntex t0\nmul r0, t0, v0\n"},
-        {kPassVs11, "ps_1_3\ntex t0\nmul r0, t0, v0\n"},
-        {kPassVs20, "ps_1_4\ntexld r0, t0\nmul r0, r0, v0\n"},
-        {kPassVs20, "ps_2_0\ndcl t0.xy\ndcl v0\ndcl_2d s0\ntexld r0, t0, s0\nmul r0, r0, v0\nmov oC0, r0\n"},
-        {kPassVs30, "ps_2_0\ndcl t0.xy\ndcl v0\ndcl_2d s0\ntexld r0, t0, s0\nmul r0, r0, v0\nmov oC0, r0\n"},
+        {kPassVs11, "ps_1_1\ntex t0\nmul r0, t0, v0\nmul r0, r0, c0\n"},
+        {kPassVs11, "ps_1_2\ntex t0\nmul r0, t0, v0\nmul r0, r0, c0\n"},
+        {kPassVs11, "ps_1_3\ntex t0\nmul r0, t0, v0\nmul r0, r0, c0\n"},
+        {kPassVs20, "ps_1_4\ntexld r0, t0\nmul r0, r0, v0\nmul r0, r0, c0\n"},
+        {kPassVs20, "ps_2_0\ndcl t0.xy\ndcl v0\ndcl_2d s0\ntexld r0, t0, s0\nmul r0, r0, v0\nmul r0, r0, c0\nmov oC0, r0\n"},
+        {kPassVs30, "ps_2_0\ndcl t0.xy\ndcl v0\ndcl_2d s0\ntexld r0, t0, s0\nmul r0, r0, v0\nmul r0, r0, c0\nmov oC0, r0\n"},
         {kPassVs30,
-         "ps_3_0\ndcl_color0 v0\ndcl_texcoord0 v1.xy\ndcl_2d s0\ntexld r0, v1, s0\nmul r0, r0, v0\nmov oC0, r0\n"},
+         "ps_3_0\ndcl_color0 v0\ndcl_texcoord0 v1.xy\ndcl_2d s0\ntexld r0, v1, s0\nmul r0, r0, v0\nmul r0, r0, c0\n"
+         "mov oC0, r0\n"},
     };
+    const float filter[4] = {1.0f, 0.5f, 0.25f, 1.0f};
     IDirect3DTexture9* image = texture(2, 2, std::vector<uint32_t>(4, 0xff40c080));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.vertex).substr(0, 6) + " + " + std::string(c.pixel).substr(0, 6));
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
         ASSERT_EQ(device->SetVertexShader(vertexShader(c.vertex)), D3D_OK);
         ASSERT_EQ(device->SetPixelShader(pixelShader(c.pixel)), D3D_OK);
+        device->SetPixelShaderConstantF(0, filter, 1);
         device->SetTexture(0, image);
         drawClipQuad(0xff808080);
         const uint32_t actual = centre();
-        EXPECT_TRUE(channelsNear(actual, 0xff206040, 2)) << hex(actual);
+        EXPECT_TRUE(channelsNear(actual, 0xff203010, 2)) << hex(actual);
     }
 }
 
 // A 2 x 2 texture sampled at the quarters of the screen keeps its texels
-// where they belong (no flip, no offset) through a pixel shader.
+// where they belong (no flip, no offset) through a pixel shader, which
+// inverts their colours.
 TEST_F(D3d9Shaders, PixelShaderSamplesTheTextureTheRightWayUp) {
     IDirect3DTexture9* image = texture(2, 2, {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff});
     device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
     device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
     device->SetVertexShader(vertexShader(kPassVs20));
-    device->SetPixelShader(pixelShader("ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmov oC0, r0\n"));
+    device->SetPixelShader(
+        pixelShader("ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nsub r0.rgb, c0, r0\nmov oC0, r0\n"));
+    const float one[4] = {1, 1, 1, 1};
+    device->SetPixelShaderConstantF(0, one, 1);
     device->SetTexture(0, image);
     drawClipQuad(0xffffffff);
     Image result = backBuffer();
-    EXPECT_EQ(result.at(kWidth / 4, kHeight / 4), 0xffff0000u);
-    EXPECT_EQ(result.at(3 * kWidth / 4, kHeight / 4), 0xff00ff00u);
-    EXPECT_EQ(result.at(kWidth / 4, 3 * kHeight / 4), 0xff0000ffu);
-    EXPECT_EQ(result.at(3 * kWidth / 4, 3 * kHeight / 4), 0xffffffffu);
+    EXPECT_EQ(result.at(kWidth / 4, kHeight / 4), 0xff00ffffu);
+    EXPECT_EQ(result.at(3 * kWidth / 4, kHeight / 4), 0xffff00ffu);
+    EXPECT_EQ(result.at(kWidth / 4, 3 * kHeight / 4), 0xffffff00u);
+    EXPECT_EQ(result.at(3 * kWidth / 4, 3 * kHeight / 4), 0xff000000u);
 }
 
 // Screen positions computed in a vertex shader cover exactly the pixels the
@@ -184,15 +192,19 @@ TEST_F(D3d9Shaders, VertexShaderCoversTheFixedFunctionPixels) {
     EXPECT_EQ(covered, int((x1 - x0) * (y1 - y0)));
 }
 
-// The depth a vertex shader writes (Direct3D's 0..1) meets the depth buffer
-// as fixed-function depths do: a quad at 0.4 hides one at 0.45, not one at 0.35.
+// The depth a vertex shader writes (Direct3D's 0..1, here half the vertices'
+// 0.8) meets the depth buffer as fixed-function depths do: a quad at 0.4
+// hides one at 0.45, not one at 0.35.
 TEST_F(D3d9Shaders, VertexShaderDepthMeetsFixedFunctionDepth) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
-    device->SetVertexShader(vertexShader("vs_1_1\ndcl_position v0\ndcl_color v1\nmov oPos, v0\nmov oD0, v1\n"));
-    ClipVertex quad[4] = {{-1, 1, 0.4f, 0xff0000ff, 0, 0}, {1, 1, 0.4f, 0xff0000ff, 1, 0}, {-1, -1, 0.4f, 0xff0000ff, 0, 1},
-                          {1, -1, 0.4f, 0xff0000ff, 1, 1}};
+    device->SetVertexShader(vertexShader(
+        "vs_1_1\ndcl_position v0\ndcl_color v1\nmov r0, v0\nmul r0.z, v0.z, c0.x\nmov oPos, r0\nmov oD0, v1\n"));
+    const float half[4] = {0.5f, 0, 0, 0};
+    device->SetVertexShaderConstantF(0, half, 1);
+    ClipVertex quad[4] = {{-1, 1, 0.8f, 0xff0000ff, 0, 0}, {1, 1, 0.8f, 0xff0000ff, 1, 0}, {-1, -1, 0.8f, 0xff0000ff, 0, 1},
+                          {1, -1, 0.8f, 0xff0000ff, 1, 1}};
     device->SetFVF(kClipFvf);
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ClipVertex)), D3D_OK);
     device->SetVertexShader(nullptr);

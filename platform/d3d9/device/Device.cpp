@@ -12,6 +12,7 @@
 #include "d3d9/device/Direct3D.h"
 #include "d3d9/device/NotImplemented.h"
 #include "d3d9/resources/Texture.h"
+#include "d3d9/shaders/ShaderObject.h"
 #include "win32/WindowBridge.h"
 
 namespace platform::d3d9 {
@@ -113,6 +114,10 @@ Device::~Device() {
         texture->orphan();
     }
     textures.clear();
+    for (shaders::LiveShader* shader : liveShaders) {
+        shader->orphan();
+    }
+    liveShaders.clear();
     delete backBuffer;
     if (!current) {
         SDL_GL_MakeCurrent(nullptr, nullptr);

@@ -25,6 +25,9 @@
 namespace platform::d3d9 {
 
 class Texture;
+namespace shaders {
+class LiveShader;
+}
 
 class Device final : public IDirect3DDevice9 {
 public:
@@ -202,6 +205,9 @@ public:
     // Draws what is gathered; called before anything reads or changes pixels.
     void flush();
     void forget(Texture* texture) { textures.erase(texture); }
+    // Shaders tell the device they live and die, to be orphaned if it goes first.
+    void adopt(shaders::LiveShader* shader) { liveShaders.insert(shader); }
+    void forget(shaders::LiveShader* shader) { liveShaders.erase(shader); }
     // A scratch framebuffer with the level attached as colour, for reading.
     GLuint readFramebufferFor(const Surface& surface);
     // Something bound another texture on unit 0.
@@ -258,6 +264,7 @@ private:
     Surface* target = nullptr;  // holds a reference unless it is the back buffer
 
     std::unordered_set<Texture*> textures;  // every live texture, to orphan at the end
+    std::unordered_set<shaders::LiveShader*> liveShaders;  // every live shader, likewise
 
     RecordedState state;
     D3DDEVICE_CREATION_PARAMETERS creation{};

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "d3d9/device/Device.h"
-#include "d3d9/device/NotImplemented.h"
+#include "d3d9/shaders/ShaderObject.h"
 
 namespace platform::d3d9 {
 
@@ -43,21 +43,16 @@ HRESULT answer(bool done) { return done ? D3D_OK : D3DERR_INVALIDCALL; }
 
 // ---- Vertex shaders ----
 
-HRESULT Device::CreateVertexShader(const DWORD*, IDirect3DVertexShader9** shader) {
-    if (shader != nullptr) {
-        *shader = nullptr;
-    }
-    return notImplemented("IDirect3DDevice9::CreateVertexShader");
+HRESULT Device::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) {
+    return shaders::createVertexShader(this, function, shader);
 }
 
 HRESULT Device::SetVertexShader(IDirect3DVertexShader9* shader) {
-    if (shader != nullptr) {
-        return notImplemented("IDirect3DDevice9::SetVertexShader");
-    }
-    if (state.vertexShader) {
+    if (state.vertexShader != shader) {
         flush();
-        state.vertexShader.reset(nullptr);
+        state.vertexShader.reset(shader);
         ++state.shaderVersion;
+        changed(kDirtyProgram);
     }
     return D3D_OK;
 }
@@ -102,21 +97,16 @@ HRESULT Device::GetVertexShaderConstantB(UINT start, BOOL* data, UINT count) {
 
 // ---- Pixel shaders ----
 
-HRESULT Device::CreatePixelShader(const DWORD*, IDirect3DPixelShader9** shader) {
-    if (shader != nullptr) {
-        *shader = nullptr;
-    }
-    return notImplemented("IDirect3DDevice9::CreatePixelShader");
+HRESULT Device::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) {
+    return shaders::createPixelShader(this, function, shader);
 }
 
 HRESULT Device::SetPixelShader(IDirect3DPixelShader9* shader) {
-    if (shader != nullptr) {
-        return notImplemented("IDirect3DDevice9::SetPixelShader");
-    }
-    if (state.pixelShader) {
+    if (state.pixelShader != shader) {
         flush();
-        state.pixelShader.reset(nullptr);
+        state.pixelShader.reset(shader);
         ++state.shaderVersion;
+        changed(kDirtyProgram);
     }
     return D3D_OK;
 }

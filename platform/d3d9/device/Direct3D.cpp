@@ -7,6 +7,7 @@
 #include "common/testing.h"
 #include "d3d9/device/Device.h"
 #include "d3d9/device/NotImplemented.h"
+#include "d3d9/shaders/ShaderCaps.h"
 
 namespace platform::d3d9 {
 
@@ -66,10 +67,7 @@ void describeCaps(D3DCAPS9& caps, UINT maxTextureSize) {
     caps.MaxVertexIndex = 0xffffff;
     caps.MaxStreams = 1;
     caps.MaxStreamStride = 255;
-    caps.VertexShaderVersion = D3DVS_VERSION(2, 0);
-    caps.MaxVertexShaderConst = 256;
-    caps.PixelShaderVersion = D3DPS_VERSION(2, 0);
-    caps.PixelShader1xMaxValue = 1.0f;
+    shaders::describeShaderCaps(caps);
     caps.NumberOfAdaptersInGroup = 1;
     caps.NumSimultaneousRTs = 1;
     caps.StretchRectFilterCaps = 0x03000300;  // min and mag point and linear
