@@ -33,11 +33,11 @@ constexpr D3DCOLOR kBlack = 0xff000000;
 
 using D3d9Device = DeviceTest;
 
-TEST_F(D3d9Device, ReportsShaderModelTwo) {
+TEST_F(D3d9Device, ReportsShaderModelThree) {
     D3DCAPS9 caps{};
     ASSERT_EQ(device->GetDeviceCaps(&caps), D3D_OK);
-    EXPECT_EQ(caps.VertexShaderVersion, DWORD(D3DVS_VERSION(2, 0)));
-    EXPECT_EQ(caps.PixelShaderVersion, DWORD(D3DPS_VERSION(2, 0)));
+    EXPECT_EQ(caps.VertexShaderVersion, DWORD(D3DVS_VERSION(3, 0)));
+    EXPECT_EQ(caps.PixelShaderVersion, DWORD(D3DPS_VERSION(3, 0)));
     EXPECT_GE(caps.MaxTextureWidth, 2048u);
 }
 

@@ -63,7 +63,7 @@ TEST_F(DeviceWindowTest, CreatesTheDevicePrintsTheShaderModelAndEndsWithAResize)
     EXPECT_EQ(getDevice(), nullptr);
     DisplaySettings s = settings(96, 64);
     int32_t result = 0;
-    EXPECT_EQ(create(window, s, result), "VS2.0\nPS2.0\n");
+    EXPECT_EQ(create(window, s, result), "VS3.0\nPS3.0\n");
     EXPECT_EQ(result, 1);
     ASSERT_NE(getDevice(), nullptr);
     EXPECT_NE(window.direct3d, nullptr);
@@ -160,7 +160,7 @@ TEST_F(DeviceWindowTest, ForcedFailuresPrintTheirMessagesAndLeaveTheWindowOpen) 
         DisplaySettings s = settings();
         platform::testing::failNext("CreateDevice:HAL");
         int32_t result = 0;
-        EXPECT_EQ(create(window, s, result), "VS2.0\nPS2.0\n");
+        EXPECT_EQ(create(window, s, result), "VS3.0\nPS3.0\n");
         EXPECT_EQ(result, 1);
         EXPECT_NE(getDevice(), nullptr);
     }
