@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bass/DataSource.h"
 #include "windef.h"
 
 namespace bass {
@@ -42,12 +43,11 @@ struct DecoderResult {
     int error = 0;
 };
 
-using Bytes = std::vector<uint8_t>;
-
-// Each takes the whole file's bytes. Streams: RIFF WAVE, Ogg Vorbis, MPEG audio.
-DecoderResult openWav(Bytes data);
-DecoderResult openVorbis(Bytes data);
-DecoderResult openMp3(Bytes data);
+// Streams, from a file's bytes in memory or the file itself: RIFF WAVE, Ogg
+// Vorbis, MPEG audio.
+DecoderResult openWav(DataSource data);
+DecoderResult openVorbis(DataSource data);
+DecoderResult openMp3(DataSource data);
 // Tracker modules through libopenmpt, rendered at `rate`, mono or stereo.
 DecoderResult openModule(const Bytes& data, unsigned rate, bool mono, DWORD flags);
 

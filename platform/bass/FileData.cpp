@@ -1,9 +1,11 @@
 #include "bass/FileData.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -40,13 +42,13 @@ struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
-int readFile(const std::string& path, uint64_t offset, uint64_t length, Bytes& out) {
+int readFile(const std::string& path, uint64_t offset, uint64_t length, bool fromFile, DataSource& out) {
     // Only plain files: opening a pipe or a device could block or never end.
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return BASS_ERROR_FILEOPEN;
     }
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rbe"));
     if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode)) {
         return BASS_ERROR_FILEOPEN;
     }
@@ -58,19 +60,32 @@ int readFile(const std::string& path, uint64_t offset, uint64_t length, Bytes& o
     if (length != 0 && length < count) {
         count = length;
     }
+    if (count > maximumDataBytes) {
+        return BASS_ERROR_MEM;
+    }
+    if (fromFile && count > longestDataInMemory) {
+        int descriptor = fcntl(fileno(file.get()), F_DUPFD_CLOEXEC, 0);
+        if (descriptor < 0) {
+            return BASS_ERROR_FILEOPEN;
+        }
+        out = DataSource::fromFile(descriptor, offset, count);
+        return BASS_OK;
+    }
     if (fseeko(file.get(), off_t(offset), SEEK_SET) != 0) {
         return BASS_ERROR_FILEOPEN;
     }
-    out.resize(size_t(count));
-    if (std::fread(out.data(), 1, out.size(), file.get()) != out.size()) {
+    Bytes bytes(static_cast<size_t>(count));
+    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
         return BASS_ERROR_FILEOPEN;
     }
+    out = DataSource(std::move(bytes));
     return BASS_OK;
 }
 
 }  // namespace
 
-int loadFileData(bool memory, const void* file, uint64_t offset, uint64_t length, DWORD flags, Bytes& out) {
+int loadFileData(bool memory, const void* file, uint64_t offset, uint64_t length, DWORD flags, bool fromFile,
+                 DataSource& out) {
     if (!file) {
         return memory ? BASS_ERROR_ILLPARAM : BASS_ERROR_FILEOPEN;
     }
@@ -80,12 +95,15 @@ int loadFileData(bool memory, const void* file, uint64_t offset, uint64_t length
             if (length == 0) {
                 return BASS_ERROR_ILLPARAM;
             }
+            if (length > maximumDataBytes) {
+                return BASS_ERROR_MEM;
+            }
             const auto* bytes = static_cast<const uint8_t*>(file);
-            out.assign(bytes, bytes + length);
+            out = DataSource(Bytes(bytes, bytes + length));
             return BASS_OK;
         }
         std::string path = (flags & BASS_UNICODE) ? utf8Path(static_cast<const wchar_t*>(file)) : static_cast<const char*>(file);
-        return readFile(path, offset, length, out);
+        return readFile(path, offset, length, fromFile, out);
     } catch (const std::bad_alloc&) {
         return BASS_ERROR_MEM;
     } catch (const std::length_error&) {

@@ -1,4 +1,4 @@
-// MPEG audio streams (MP3, MP2) through libmpg123, read from memory. The
+// MPEG audio streams (MP3, MP2) through libmpg123, read from memory or the file. The
 // whole file is scanned once on opening, so lengths and seeks are exact.
 #include <mpg123.h>
 
@@ -7,17 +7,16 @@
 
 #include "bass.h"
 #include "bass/Decoder.h"
-#include "bass/MemoryReader.h"
 
 namespace bass {
 namespace {
 
 mpg123_ssize_t readCallback(void* source, void* out, size_t bytes) {
-    return mpg123_ssize_t(static_cast<MemoryReader*>(source)->read(out, bytes));
+    return mpg123_ssize_t(static_cast<SourceCursor*>(source)->read(out, bytes));
 }
 
 off_t seekCallback(void* source, off_t offset, int whence) {
-    return off_t(static_cast<MemoryReader*>(source)->seek(offset, whence));
+    return off_t(static_cast<SourceCursor*>(source)->seek(offset, whence));
 }
 
 // An MPEG audio frame header: sync, a version, a layer, a bit rate and a
@@ -29,19 +28,21 @@ bool isFrameHeader(const uint8_t* p) {
 
 // libmpg123 resynchronises through anything, so only data that starts as
 // MPEG audio does (after an ID3v2 tag) is handed to it.
-bool startsAsMpegAudio(const Bytes& data) {
-    size_t at = 0;
-    if (data.size() >= 10 && std::memcmp(data.data(), "ID3", 3) == 0) {
-        size_t tag = (size_t(data[6] & 0x7F) << 21) | (size_t(data[7] & 0x7F) << 14) | (size_t(data[8] & 0x7F) << 7) |
-                     size_t(data[9] & 0x7F);
-        at = 10 + tag + ((data[5] & 0x10) ? 10 : 0);
+bool startsAsMpegAudio(const DataSource& data) {
+    uint8_t head[10] = {};
+    uint64_t at = 0;
+    if (data.readAt(0, head, sizeof head) == sizeof head && std::memcmp(head, "ID3", 3) == 0) {
+        uint64_t tag = (uint64_t(head[6] & 0x7F) << 21) | (uint64_t(head[7] & 0x7F) << 14) |
+                       (uint64_t(head[8] & 0x7F) << 7) | uint64_t(head[9] & 0x7F);
+        at = 10 + tag + ((head[5] & 0x10) ? 10 : 0);
     }
-    return at + 4 <= data.size() && isFrameHeader(data.data() + at);
+    uint8_t frame[4];
+    return data.readAt(at, frame, sizeof frame) == sizeof frame && isFrameHeader(frame);
 }
 
 class Mp3Decoder final : public Decoder {
 public:
-    explicit Mp3Decoder(Bytes data) : data_(std::move(data)) { reader_.data = &data_; }
+    explicit Mp3Decoder(DataSource data) : data_(std::move(data)) { reader_.source = &data_; }
     ~Mp3Decoder() override {
         if (handle_) {
             mpg123_close(handle_);
@@ -123,8 +124,8 @@ public:
     }
 
 private:
-    Bytes data_;
-    MemoryReader reader_;
+    DataSource data_;
+    SourceCursor reader_;
     mpg123_handle* handle_ = nullptr;
     bool ended_ = false;
     unsigned channels_ = 0;
@@ -134,7 +135,7 @@ private:
 
 }  // namespace
 
-DecoderResult openMp3(Bytes data) {
+DecoderResult openMp3(DataSource data) {
     if (!startsAsMpegAudio(data)) {
         return {nullptr, BASS_ERROR_FILEFORM};
     }

@@ -55,11 +55,13 @@ private:
 
 bool validRate(double rate) { return std::isfinite(rate) && rate >= kMinRate && rate <= kMaxRate; }
 
-DecoderResult openStream(Bytes data) {
-    if (data.size() >= 4 && std::memcmp(data.data(), "RIFF", 4) == 0) {
+DecoderResult openStream(DataSource data) {
+    char magic[4] = {};
+    data.readAt(0, magic, sizeof magic);
+    if (std::memcmp(magic, "RIFF", 4) == 0) {
         return openWav(std::move(data));
     }
-    if (data.size() >= 4 && std::memcmp(data.data(), "OggS", 4) == 0) {
+    if (std::memcmp(magic, "OggS", 4) == 0) {
         return openVorbis(std::move(data));
     }
     return openMp3(std::move(data));
@@ -68,14 +70,16 @@ DecoderResult openStream(Bytes data) {
 // Loads the bytes, opens a decoder with `open` and enters the channel.
 template <typename Open>
 DWORD createChannel(ChannelKind kind, BOOL memory, const void* file, QWORD offset, QWORD length, DWORD flags, Open open) {
+    // A tracker module is rendered from memory; a stream may stay in its file.
+    bool fromFile = kind == ChannelKind::Stream;
     DeviceAccess access;
     Mixer* mixer = access.mixer();
     if (!mixer) {
         return fail(BASS_ERROR_INIT, DWORD(0));
     }
     try {
-        Bytes data;
-        int error = loadFileData(memory != FALSE, file, offset, length, flags, data);
+        DataSource data;
+        int error = loadFileData(memory != FALSE, file, offset, length, flags, fromFile, data);
         if (error != BASS_OK) {
             return fail(error, DWORD(0));
         }
@@ -171,17 +175,17 @@ DWORD spectrumData(Channel& channel, void* buffer, DWORD request) {
 using namespace bass;
 
 HMUSIC BASS_MusicLoad(BOOL mem, const void* file, QWORD offset, DWORD length, DWORD flags, DWORD freq) {
-    return createChannel(ChannelKind::Music, mem, file, offset, length, flags, [&](Bytes data, Mixer& mixer) {
+    return createChannel(ChannelKind::Music, mem, file, offset, length, flags, [&](DataSource data, Mixer& mixer) {
         unsigned rate = freq == 0 ? mixer.rate() : freq;
         if (rate < kMinMusicRate || rate > kMaxMusicRate) {
             return DecoderResult{nullptr, BASS_ERROR_FORMAT};
         }
-        return openModule(data, rate, (flags & BASS_MUSIC_MONO) != 0, flags);
+        return openModule(data.bytes(), rate, (flags & BASS_MUSIC_MONO) != 0, flags);
     });
 }
 
 HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD length, DWORD flags) {
-    return createChannel(ChannelKind::Stream, mem, file, offset, length, flags, [&](Bytes data, Mixer&) {
+    return createChannel(ChannelKind::Stream, mem, file, offset, length, flags, [&](DataSource data, Mixer&) {
         DecoderResult opened = openStream(std::move(data));
         if (opened.decoder && (flags & BASS_SAMPLE_MONO)) {
             opened.decoder = downmixToMono(std::move(opened.decoder));

@@ -1,4 +1,4 @@
-// Ogg Vorbis streams through libvorbisfile, read from memory.
+// Ogg Vorbis streams through libvorbisfile, read from memory or the file.
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
@@ -6,7 +6,6 @@
 
 #include "bass.h"
 #include "bass/Decoder.h"
-#include "bass/MemoryReader.h"
 
 namespace bass {
 namespace {
@@ -19,20 +18,20 @@ size_t readCallback(void* out, size_t size, size_t count, void* source) {
     if (size == 0) {
         return 0;
     }
-    return static_cast<MemoryReader*>(source)->read(out, size * count) / size;
+    return static_cast<SourceCursor*>(source)->read(out, size * count) / size;
 }
 
 int seekCallback(void* source, ogg_int64_t offset, int whence) {
-    return static_cast<MemoryReader*>(source)->seek(offset, whence) < 0 ? -1 : 0;
+    return static_cast<SourceCursor*>(source)->seek(offset, whence) < 0 ? -1 : 0;
 }
 
-long tellCallback(void* source) { return long(static_cast<MemoryReader*>(source)->position); }
+long tellCallback(void* source) { return long(static_cast<SourceCursor*>(source)->position); }
 
 const ov_callbacks kCallbacks = {readCallback, seekCallback, nullptr, tellCallback};
 
 class VorbisDecoder final : public Decoder {
 public:
-    explicit VorbisDecoder(Bytes data) : data_(std::move(data)) { reader_.data = &data_; }
+    explicit VorbisDecoder(DataSource data) : data_(std::move(data)) { reader_.source = &data_; }
     ~VorbisDecoder() override {
         if (open_) {
             ov_clear(&file_);
@@ -97,8 +96,8 @@ public:
     }
 
 private:
-    Bytes data_;
-    MemoryReader reader_;
+    DataSource data_;
+    SourceCursor reader_;
     OggVorbis_File file_{};
     bool open_ = false;
     bool failed_ = false;
@@ -109,7 +108,7 @@ private:
 
 }  // namespace
 
-DecoderResult openVorbis(Bytes data) {
+DecoderResult openVorbis(DataSource data) {
     auto decoder = std::make_unique<VorbisDecoder>(std::move(data));
     if (!decoder->open()) {
         return {nullptr, BASS_ERROR_FILEFORM};

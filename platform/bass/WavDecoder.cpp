@@ -29,7 +29,7 @@ struct WavFormat {
 
 class WavDecoder final : public Decoder {
 public:
-    WavDecoder(Bytes data, WavFormat format, size_t dataOffset, uint64_t frames)
+    WavDecoder(DataSource data, WavFormat format, uint64_t dataOffset, uint64_t frames)
         : data_(std::move(data)), format_(format), dataOffset_(dataOffset), frames_(frames),
           frameBytes_(format.channels * (format.bits / 8)) {}
 
@@ -41,7 +41,10 @@ public:
 
     size_t read(float* out, size_t frames) override {
         size_t count = size_t(std::min<uint64_t>(frames, frames_ - position_));
-        const uint8_t* in = data_.data() + dataOffset_ + position_ * frameBytes_;
+        // Through a block of raw frames: the data may be read from the file.
+        block_.resize(count * frameBytes_);
+        count = data_.readAt(dataOffset_ + position_ * frameBytes_, block_.data(), block_.size()) / frameBytes_;
+        const uint8_t* in = block_.data();
         size_t samples = count * format_.channels;
         for (size_t i = 0; i < samples; ++i, in += format_.bits / 8) {
             out[i] = sample(in);
@@ -77,12 +80,13 @@ private:
         }
     }
 
-    Bytes data_;
+    DataSource data_;
     WavFormat format_;
-    size_t dataOffset_;
+    uint64_t dataOffset_;
     uint64_t frames_;
     unsigned frameBytes_;
     uint64_t position_ = 0;
+    std::vector<uint8_t> block_;
 };
 
 bool validFormat(const WavFormat& f) {
@@ -117,19 +121,23 @@ bool readFormat(const uint8_t* p, uint32_t size, WavFormat& format) {
 
 }  // namespace
 
-DecoderResult openWav(Bytes data) {
-    if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 || std::memcmp(data.data() + 8, "WAVE", 4) != 0) {
+DecoderResult openWav(DataSource data) {
+    uint8_t riff[12];
+    if (data.readAt(0, riff, sizeof riff) != sizeof riff || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0) {
         return {nullptr, BASS_ERROR_FILEFORM};
     }
     WavFormat format;
     bool haveFormat = false;
-    size_t at = 12;
-    while (at + 8 <= data.size()) {
-        const uint8_t* chunk = data.data() + at;
+    uint64_t at = 12;
+    uint8_t chunk[8];
+    while (data.readAt(at, chunk, sizeof chunk) == sizeof chunk) {
         uint32_t size = le32(chunk + 4);
-        size_t available = data.size() - at - 8;
+        uint64_t available = data.size() - at - 8;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (size > available || !readFormat(chunk + 8, size, format)) {
+            uint8_t body[40] = {};
+            size_t wanted = std::min<size_t>(size, sizeof body);
+            if (size > available || data.readAt(at + 8, body, wanted) != wanted || !readFormat(body, size, format)) {
                 return {nullptr, BASS_ERROR_FILEFORM};
             }
             haveFormat = true;
@@ -144,7 +152,7 @@ DecoderResult openWav(Bytes data) {
         if (size > available) {
             break;
         }
-        at += 8 + size + (size & 1);  // chunks are padded to even sizes
+        at += 8 + uint64_t(size) + (size & 1);  // chunks are padded to even sizes
     }
     return {nullptr, BASS_ERROR_FILEFORM};
 }

@@ -1,7 +1,10 @@
 // Decoding channels, pulled as the frame capture pulls them: exact lengths,
 // exact data after seeks, formats, and spectra.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -246,3 +249,50 @@ TEST_F(BassDecode, Mp3StreamsHaveExactLengthsAndSeeks) {
 }
 
 }  // namespace
+
+// A stream longer than what is kept in memory plays from its file: every
+// sample as decoded from memory, after seeks too, and on after the file's
+// name is gone.
+TEST_F(BassDecode, ALongStreamPlaysFromItsFile) {
+    SineSpec spec;
+    spec.seconds = 100.0;   // 17.6 MB of 16-bit stereo: past what is held in memory
+    Bytes wav = sineWav(spec);
+    ASSERT_GT(wav.size(), size_t(16) << 20);
+    std::string path = folder.path("long.wav");
+    writeFile(path, wav);
+    DWORD fromFile = BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT);
+    ASSERT_NE(fromFile, 0u) << BASS_ErrorGetCode();
+    std::remove(path.c_str());
+    DWORD fromMemory = BASS_StreamCreateFile(TRUE, wav.data(), 0, wav.size(), BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT);
+    ASSERT_NE(fromMemory, 0u) << BASS_ErrorGetCode();
+    EXPECT_EQ(BASS_ChannelGetLength(fromFile, BASS_POS_BYTE), BASS_ChannelGetLength(fromMemory, BASS_POS_BYTE));
+    for (double at : {0.0, 73.25, 12.5}) {
+        SCOPED_TRACE(at);
+        for (DWORD handle : {fromFile, fromMemory}) {
+            ASSERT_TRUE(BASS_ChannelSetPosition(handle, BASS_ChannelSeconds2Bytes(handle, at), BASS_POS_BYTE));
+        }
+        std::vector<float> a(44100), b(44100);
+        ASSERT_EQ(BASS_ChannelGetData(fromFile, a.data(), DWORD(a.size() * sizeof(float))), a.size() * sizeof(float));
+        ASSERT_EQ(BASS_ChannelGetData(fromMemory, b.data(), DWORD(b.size() * sizeof(float))), b.size() * sizeof(float));
+        EXPECT_EQ(a, b);
+    }
+}
+
+// Music files are capped as image files are: a 4 GiB file (sparse, so the
+// test costs no disk) is refused before anything is read.
+TEST_F(BassDecode, MusicOverTheCapIsRefusedBeforeReading) {
+    for (const char* name : {"huge.mp3", "huge.mod", "huge.wav"}) {
+        SCOPED_TRACE(name);
+        std::string path = folder.path(name);
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(ftruncate(fileno(file), off_t(4) << 30), 0);
+        std::fclose(file);
+        bool module = std::string(name).find(".mod") != std::string::npos;
+        DWORD handle = module ? BASS_MusicLoad(FALSE, path.c_str(), 0, 0, BASS_MUSIC_DECODE, 0)
+                              : BASS_StreamCreateFile(FALSE, path.c_str(), 0, 0, BASS_STREAM_DECODE);
+        EXPECT_EQ(handle, 0u);
+        EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_MEM);
+        std::remove(path.c_str());
+    }
+}
