@@ -71,11 +71,15 @@ TEST_P(BassPlayback, SeekIsReadBackAtOnceAndPlayContinuesFromThere) {
         std::this_thread::sleep_for(50ms);
         for (double target : {0.7, 0.2, 0.5}) {  // forwards, backwards, forwards
             const QWORD bytes = BASS_ChannelSeconds2Bytes(handle, target);
+            const auto seek = SteadyClock::now();
             ASSERT_TRUE(BASS_ChannelSetPosition(handle, bytes, BASS_POS_BYTE));
-            // The output may have played on for a moment since.
+            // The output may have played on for a moment since: as long as
+            // this thread took between the two calls (on a busy machine it
+            // may be held up), and a little more.
             const QWORD now = BASS_ChannelGetPosition(handle, BASS_POS_BYTE);
+            const double between = since(seek);
             EXPECT_GE(now, bytes);
-            EXPECT_LE(now, bytes + BASS_ChannelSeconds2Bytes(handle, 0.005));
+            EXPECT_LE(now, bytes + BASS_ChannelSeconds2Bytes(handle, between + 0.005));
         }
         auto start = SteadyClock::now();
         std::this_thread::sleep_for(150ms);
