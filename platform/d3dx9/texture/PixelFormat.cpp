@@ -134,6 +134,15 @@ void encodePacked(const FormatEntry& f, const Rgba& p, uint8_t* dest) {
         v |= pack(p.r, f.r) | pack(p.g, f.g) | pack(p.b, f.b);
     }
     v |= pack(p.a, f.a);
+    if (f.a.bits == 0) {
+        // The unused bits of the X formats are written as ones, so they read back opaque.
+        uint64_t used = 0;
+        for (const Channel& ch : {f.r, f.g, f.b}) {
+            used |= ((uint64_t(1) << ch.bits) - 1) << ch.shift;
+        }
+        const uint64_t all = f.bytes >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * f.bytes)) - 1;
+        v |= all & ~used;
+    }
     storeLittle(dest, f.bytes, v);
 }
 

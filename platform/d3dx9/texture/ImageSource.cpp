@@ -1,0 +1,94 @@
+#include "d3dx9/texture/ImageSource.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "d3dx9/texture/PixelFormat.h"
+
+namespace platform::d3dx9 {
+
+namespace {
+constexpr long kMaxFileBytes = 512L << 20;
+}
+
+bool readFileBytes(const char* name, std::vector<uint8_t>& bytes) {
+    // Only a plain file: opening a pipe would hold the caller until a writer comes.
+    struct stat status {};
+    if (name == nullptr || stat(name, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(name, "rb"), std::fclose);
+    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) {
+        return false;
+    }
+    long size = std::ftell(file.get());
+    if (size <= 0 || size > kMaxFileBytes || std::fseek(file.get(), 0, SEEK_SET) != 0) {
+        return false;
+    }
+    bytes.resize(size_t(size));
+    return std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+}
+
+std::string narrowName(const wchar_t* name) {
+    std::string out;
+    for (; name != nullptr && *name != 0; ++name) {
+        const uint32_t c = uint32_t(*name);
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xc0 | (c >> 6)), out += char(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            out += char(0xe0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3f)), out += char(0x80 | (c & 0x3f));
+        } else {
+            out += char(0xf0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3f));
+            out += char(0x80 | ((c >> 6) & 0x3f)), out += char(0x80 | (c & 0x3f));
+        }
+    }
+    return out;
+}
+
+HRESULT ImageSource::read(const uint8_t* bytes, size_t size, const char* name) {
+    data = bytes;
+    fromDds = isDds(bytes, size);
+    if (fromDds) {
+        if (!readDds(bytes, size, dds, message)) {
+            return D3DXERR_INVALIDDATA;
+        }
+        const D3DRESOURCETYPE type = dds.kind == DdsKind::Cube     ? D3DRTYPE_CUBETEXTURE
+                                     : dds.kind == DdsKind::Volume ? D3DRTYPE_VOLUMETEXTURE
+                                                                   : D3DRTYPE_TEXTURE;
+        description = D3DXIMAGE_INFO{dds.width, dds.height, dds.depth, dds.levelCount, dds.format, type, D3DXIFF_DDS};
+        return D3D_OK;
+    }
+    if (!platform::d3d9::decodeImage(bytes, size, name, decoded)) {
+        message = "not an image file of a format D3DX reads, or a damaged one";
+        return D3DXERR_INVALIDDATA;
+    }
+    description = D3DXIMAGE_INFO{decoded.width, decoded.height, 1,           1, decoded.sourceFormat,
+                                 D3DRTYPE_TEXTURE, decoded.fileFormat};
+    return D3D_OK;
+}
+
+bool ImageSource::hasAlpha() const { return fromDds ? layoutOf(dds.format).hasAlpha : decoded.hasAlpha; }
+
+PixelView ImageSource::view(uint32_t face, uint32_t level) const {
+    PixelView v;
+    if (fromDds) {
+        const DdsLevel& l = dds.level(face, level);
+        v.format = dds.format;
+        v.width = l.width, v.height = l.height, v.depth = l.depth;
+        v.pitch = l.pitch, v.slicePitch = l.slicePitch;
+        v.bits = data + l.offset;
+        return v;
+    }
+    v.format = decoded.hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+    v.width = decoded.width, v.height = decoded.height;
+    v.pitch = size_t(decoded.width) * 4;
+    v.slicePitch = v.pitch * decoded.height;
+    v.bits = decoded.bgra.data();
+    return v;
+}
+
+}  // namespace platform::d3dx9

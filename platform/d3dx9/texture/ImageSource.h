@@ -1,0 +1,51 @@
+// A texture file's images before they go to the device (platform-internal):
+// a .dds file's faces and levels in their own format, or an image file
+// decoded to A8R8G8B8, each seen through a PixelView.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "d3d9/image/ImageDecoder.h"
+#include "d3dx9.h"
+#include "d3dx9/texture/DdsFile.h"
+
+namespace platform::d3dx9 {
+
+// Rows pitch bytes apart (rows of 4 x 4 blocks for DXT), slices slicePitch apart.
+struct PixelView {
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    uint32_t width = 0, height = 0, depth = 1;
+    size_t pitch = 0, slicePitch = 0;
+    const uint8_t* bits = nullptr;
+};
+
+class ImageSource {
+public:
+    // Reads the data (kept by the caller while the source is used); name, when
+    // given, helps to recognise TGA files, which have no signature.
+    HRESULT read(const uint8_t* data, size_t size, const char* name);
+
+    const D3DXIMAGE_INFO& info() const { return description; }
+    uint32_t faceCount() const { return fromDds ? dds.faceCount : 1; }
+    uint32_t levelCount() const { return fromDds ? dds.levelCount : 1; }
+    bool hasAlpha() const;
+    PixelView view(uint32_t face, uint32_t level) const;
+    const std::string& error() const { return message; }
+
+private:
+    const uint8_t* data = nullptr;
+    bool fromDds = false;
+    DdsImage dds;
+    platform::d3d9::DecodedImage decoded;
+    D3DXIMAGE_INFO description{};
+    std::string message;
+};
+
+// The whole of a plain file (no pipes or devices), at most 512 MiB.
+bool readFileBytes(const char* name, std::vector<uint8_t>& bytes);
+// A wide file name as the file system spells it (UTF-8).
+std::string narrowName(const wchar_t* name);
+
+}  // namespace platform::d3dx9

@@ -1,0 +1,335 @@
+// Resampling is separable: each axis in turn, each output texel a weighted
+// sum of input texels along it. Point takes the nearest; the others average
+// the input span an output texel covers when shrinking and interpolate
+// linearly when growing.
+#include "d3dx9/texture/PixelTransfer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform::d3dx9 {
+
+namespace {
+
+struct Tap {
+    uint32_t index;
+    float weight;
+};
+
+std::vector<std::vector<Tap>> tapsFor(uint32_t from, uint32_t to, DWORD filter) {
+    std::vector<std::vector<Tap>> taps(to);
+    const DWORD type = filter == D3DX_DEFAULT ? D3DX_FILTER_BOX : filter & 0xff;
+    const double scale = double(from) / double(to);
+    for (uint32_t i = 0; i < to; ++i) {
+        if (type == D3DX_FILTER_NONE || from == to) {
+            taps[i].push_back(Tap{std::min(i, from - 1), 1.0f});  // no scaling: the edge repeats
+        } else if (type == D3DX_FILTER_POINT) {
+            taps[i].push_back(Tap{std::min(from - 1, uint32_t((i + 0.5) * scale)), 1.0f});
+        } else if (scale > 1.0) {
+            const double start = i * scale, end = (i + 1) * scale;
+            for (uint32_t s = uint32_t(start); s < from && double(s) < end; ++s) {
+                const double covered = std::min(end, double(s + 1)) - std::max(start, double(s));
+                if (covered > 0) {
+                    taps[i].push_back(Tap{s, float(covered / scale)});
+                }
+            }
+        } else {
+            const double centre = std::max(0.0, (i + 0.5) * scale - 0.5);
+            const uint32_t first = std::min(from - 1, uint32_t(centre));
+            const uint32_t second = std::min(from - 1, first + 1);
+            const float t = float(centre - first);
+            taps[i].push_back(Tap{first, 1.0f - t});
+            taps[i].push_back(Tap{second, t});
+        }
+    }
+    return taps;
+}
+
+// Resamples one axis: stride is the distance between neighbours along it.
+RgbaImage resampleAxis(const RgbaImage& in, int axis, uint32_t to, DWORD filter) {
+    const uint32_t size[3] = {in.width, in.height, in.depth};
+    if (size[axis] == to) {
+        return in;
+    }
+    RgbaImage out;
+    out.width = axis == 0 ? to : in.width;
+    out.height = axis == 1 ? to : in.height;
+    out.depth = axis == 2 ? to : in.depth;
+    out.pixels.assign(size_t(out.width) * out.height * out.depth, Rgba{0, 0, 0, 0});
+    const auto taps = tapsFor(size[axis], to, filter);
+    const size_t inStride[3] = {1, in.width, size_t(in.width) * in.height};
+    const size_t outStride[3] = {1, out.width, size_t(out.width) * out.height};
+    for (uint32_t z = 0; z < out.depth; ++z) {
+        for (uint32_t y = 0; y < out.height; ++y) {
+            for (uint32_t x = 0; x < out.width; ++x) {
+                const uint32_t at[3] = {x, y, z};
+                size_t base = 0;
+                for (int a = 0; a < 3; ++a) {
+                    base += a == axis ? 0 : at[a] * inStride[a];
+                }
+                Rgba sum{0, 0, 0, 0};
+                for (const Tap& tap : taps[at[axis]]) {
+                    const Rgba& p = in.pixels[base + tap.index * inStride[axis]];
+                    sum.r += p.r * tap.weight, sum.g += p.g * tap.weight;
+                    sum.b += p.b * tap.weight, sum.a += p.a * tap.weight;
+                }
+                out.pixels[x * outStride[0] + y * outStride[1] + z * outStride[2]] = sum;
+            }
+        }
+    }
+    return out;
+}
+
+RECT wholeOf(uint32_t width, uint32_t height) { return RECT{0, 0, LONG(width), LONG(height)}; }
+
+bool inside(const RECT& r, uint32_t width, uint32_t height) {
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= LONG(width) &&
+           r.bottom <= LONG(height);
+}
+
+bool blockAligned(const RECT& r, uint32_t width, uint32_t height) {
+    auto edge = [](LONG v, uint32_t limit) { return v % 4 == 0 || uint32_t(v) == limit; };
+    return r.left % 4 == 0 && r.top % 4 == 0 && edge(r.right, width) && edge(r.bottom, height);
+}
+
+// Copies rows of a rectangle as they are; the caller checked formats and sizes.
+void copyRows(D3DFORMAT format, const PixelView& source, const RECT& rect, uint8_t* dest, size_t destPitch) {
+    const FormatLayout layout = layoutOf(format);
+    const uint32_t w = uint32_t(rect.right - rect.left), h = uint32_t(rect.bottom - rect.top);
+    const size_t rowLength = size_t(rowBytes(format, w)), rows = size_t(rowCount(format, h));
+    const size_t firstRow = layout.blocks ? size_t(rect.top / 4) : size_t(rect.top);
+    const size_t firstByte = (layout.blocks ? size_t(rect.left / 4) : size_t(rect.left)) * layout.bytes;
+    for (size_t y = 0; y < rows; ++y) {
+        std::memcpy(dest + y * destPitch, source.bits + (firstRow + y) * source.pitch + firstByte, rowLength);
+    }
+}
+
+}  // namespace
+
+bool decodeView(const PixelView& view, const RECT* rect, RgbaImage& out) {
+    const RECT r = rect != nullptr ? *rect : wholeOf(view.width, view.height);
+    if (!inside(r, view.width, view.height) || !layoutOf(view.format).convertible) {
+        return false;
+    }
+    RgbaImage slice;
+    slice.width = view.width, slice.height = view.height;
+    slice.pixels.resize(size_t(view.width) * view.height);
+    out.width = uint32_t(r.right - r.left), out.height = uint32_t(r.bottom - r.top), out.depth = view.depth;
+    out.pixels.resize(size_t(out.width) * out.height * out.depth);
+    for (uint32_t z = 0; z < view.depth; ++z) {
+        decodePixels(view.format, view.bits + z * view.slicePitch, view.pitch, view.width, view.height,
+                     slice.pixels.data());
+        for (uint32_t y = 0; y < out.height; ++y) {
+            std::copy_n(&slice.pixels[size_t(r.top + y) * view.width + r.left], out.width,
+                        &out.pixels[(size_t(z) * out.height + y) * out.width]);
+        }
+    }
+    return true;
+}
+
+RgbaImage resample(const RgbaImage& image, uint32_t width, uint32_t height, uint32_t depth, DWORD filter) {
+    return resampleAxis(resampleAxis(resampleAxis(image, 0, width, filter), 1, height, filter), 2, depth, filter);
+}
+
+RgbaImage halve(const RgbaImage& image) {
+    return resample(image, std::max(1u, image.width / 2), std::max(1u, image.height / 2),
+                    std::max(1u, image.depth / 2), D3DX_FILTER_BOX);
+}
+
+void applyColorKey(RgbaImage& image, D3DCOLOR key) {
+    auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    for (Rgba& p : image.pixels) {
+        const D3DCOLOR argb = byte(p.a) << 24 | byte(p.r) << 16 | byte(p.g) << 8 | byte(p.b);
+        if (argb == key) {
+            p = Rgba{0, 0, 0, 0};
+        }
+    }
+}
+
+HRESULT writeSurface(IDirect3DSurface9* dest, const RECT* destRect, const RgbaImage& image) {
+    D3DSURFACE_DESC desc{};
+    if (dest == nullptr || FAILED(dest->GetDesc(&desc))) {
+        return D3DERR_INVALIDCALL;
+    }
+    const RECT r = destRect != nullptr ? *destRect : wholeOf(desc.Width, desc.Height);
+    if (!inside(r, desc.Width, desc.Height) || uint32_t(r.right - r.left) != image.width ||
+        uint32_t(r.bottom - r.top) != image.height || !layoutOf(desc.Format).convertible ||
+        (layoutOf(desc.Format).blocks && !blockAligned(r, desc.Width, desc.Height))) {
+        return D3DERR_INVALIDCALL;
+    }
+    D3DLOCKED_RECT locked{};
+    HRESULT result = dest->LockRect(&locked, destRect, 0);
+    if (FAILED(result)) {
+        return result;
+    }
+    encodePixels(desc.Format, image.pixels.data(), image.width, image.height, static_cast<uint8_t*>(locked.pBits),
+                 size_t(locked.Pitch));
+    return dest->UnlockRect();
+}
+
+HRESULT loadSurface(IDirect3DSurface9* dest, const RECT* destRect, const PixelView& source, const RECT* sourceRect,
+                    DWORD filter, D3DCOLOR colorKey) {
+    D3DSURFACE_DESC desc{};
+    if (dest == nullptr || source.bits == nullptr || FAILED(dest->GetDesc(&desc))) {
+        return D3DERR_INVALIDCALL;
+    }
+    const RECT to = destRect != nullptr ? *destRect : wholeOf(desc.Width, desc.Height);
+    const RECT from = sourceRect != nullptr ? *sourceRect : wholeOf(source.width, source.height);
+    if (!inside(to, desc.Width, desc.Height) || !inside(from, source.width, source.height)) {
+        return D3DERR_INVALIDCALL;
+    }
+    const bool sameSize = to.right - to.left == from.right - from.left && to.bottom - to.top == from.bottom - from.top;
+    const bool blocks = layoutOf(source.format).blocks;
+    if (colorKey == 0 && desc.Format == source.format && sameSize &&
+        (!blocks || (blockAligned(from, source.width, source.height) && blockAligned(to, desc.Width, desc.Height)))) {
+        D3DLOCKED_RECT locked{};
+        HRESULT result = dest->LockRect(&locked, destRect, 0);
+        if (FAILED(result)) {
+            return result;
+        }
+        copyRows(source.format, source, from, static_cast<uint8_t*>(locked.pBits), size_t(locked.Pitch));
+        return dest->UnlockRect();
+    }
+    RgbaImage image;
+    if (!decodeView(source, &from, image)) {
+        return D3DXERR_INVALIDDATA;
+    }
+    if (colorKey != 0) {
+        applyColorKey(image, colorKey);
+    }
+    image = resample(image, uint32_t(to.right - to.left), uint32_t(to.bottom - to.top), 1, filter);
+    return writeSurface(dest, destRect, image);
+}
+
+HRESULT writeVolume(IDirect3DVolume9* dest, const RgbaImage& image) {
+    D3DVOLUME_DESC desc{};
+    if (dest == nullptr || FAILED(dest->GetDesc(&desc)) || desc.Width != image.width ||
+        desc.Height != image.height || desc.Depth != image.depth || !layoutOf(desc.Format).convertible) {
+        return D3DERR_INVALIDCALL;
+    }
+    D3DLOCKED_BOX locked{};
+    HRESULT result = dest->LockBox(&locked, nullptr, 0);
+    if (FAILED(result)) {
+        return result;
+    }
+    const size_t slice = size_t(image.width) * image.height;
+    for (uint32_t z = 0; z < image.depth; ++z) {
+        encodePixels(desc.Format, image.pixels.data() + z * slice, image.width, image.height,
+                     static_cast<uint8_t*>(locked.pBits) + size_t(z) * size_t(locked.SlicePitch),
+                     size_t(locked.RowPitch));
+    }
+    return dest->UnlockBox();
+}
+
+HRESULT loadVolume(IDirect3DVolume9* dest, const PixelView& source, DWORD filter, D3DCOLOR colorKey) {
+    D3DVOLUME_DESC desc{};
+    if (dest == nullptr || FAILED(dest->GetDesc(&desc))) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (colorKey == 0 && desc.Format == source.format && desc.Width == source.width &&
+        desc.Height == source.height && desc.Depth == source.depth) {
+        D3DLOCKED_BOX locked{};
+        HRESULT result = dest->LockBox(&locked, nullptr, 0);
+        if (FAILED(result)) {
+            return result;
+        }
+        const RECT whole = wholeOf(source.width, source.height);
+        for (uint32_t z = 0; z < source.depth; ++z) {
+            PixelView slice = source;
+            slice.bits = source.bits + z * source.slicePitch;
+            copyRows(source.format, slice, whole, static_cast<uint8_t*>(locked.pBits) + z * size_t(locked.SlicePitch),
+                     size_t(locked.RowPitch));
+        }
+        return dest->UnlockBox();
+    }
+    RgbaImage image;
+    if (!decodeView(source, nullptr, image)) {
+        return D3DXERR_INVALIDDATA;
+    }
+    if (colorKey != 0) {
+        applyColorKey(image, colorKey);
+    }
+    return writeVolume(dest, resample(image, desc.Width, desc.Height, desc.Depth, filter));
+}
+
+namespace {
+
+void keepRows(const D3DSURFACE_DESC& desc, const D3DLOCKED_RECT& locked, SurfacePixels& out) {
+    out.view.format = desc.Format;
+    out.view.width = desc.Width, out.view.height = desc.Height, out.view.depth = 1;
+    out.view.pitch = size_t(rowBytes(desc.Format, desc.Width));
+    out.view.slicePitch = out.view.pitch * size_t(rowCount(desc.Format, desc.Height));
+    out.bytes.resize(out.view.slicePitch);
+    for (size_t y = 0; y < size_t(rowCount(desc.Format, desc.Height)); ++y) {
+        std::memcpy(&out.bytes[y * out.view.pitch], static_cast<const uint8_t*>(locked.pBits) + y * size_t(locked.Pitch),
+                    out.view.pitch);
+    }
+    out.view.bits = out.bytes.data();
+}
+
+}  // namespace
+
+HRESULT readSurface(IDirect3DSurface9* surface, SurfacePixels& out) {
+    D3DSURFACE_DESC desc{};
+    if (surface == nullptr || FAILED(surface->GetDesc(&desc)) || layoutOf(desc.Format).bytes == 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    D3DLOCKED_RECT locked{};
+    if (SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        keepRows(desc, locked, out);
+        return surface->UnlockRect();
+    }
+    // A render target: its pixels come back through a system-memory copy.
+    IDirect3DDevice9* device = nullptr;
+    if (FAILED(surface->GetDevice(&device))) {
+        return D3DERR_INVALIDCALL;
+    }
+    IDirect3DSurface9* copy = nullptr;
+    HRESULT result = device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
+                                                         &copy, nullptr);
+    if (SUCCEEDED(result)) {
+        result = device->GetRenderTargetData(surface, copy);
+    }
+    if (SUCCEEDED(result)) {
+        result = copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    }
+    if (SUCCEEDED(result)) {
+        keepRows(desc, locked, out);
+        copy->UnlockRect();
+    }
+    if (copy != nullptr) {
+        copy->Release();
+    }
+    device->Release();
+    return result;
+}
+
+HRESULT readVolume(IDirect3DVolume9* volume, SurfacePixels& out) {
+    D3DVOLUME_DESC desc{};
+    if (volume == nullptr || FAILED(volume->GetDesc(&desc)) || layoutOf(desc.Format).bytes == 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    D3DLOCKED_BOX locked{};
+    HRESULT result = volume->LockBox(&locked, nullptr, D3DLOCK_READONLY);
+    if (FAILED(result)) {
+        return result;
+    }
+    out.view.format = desc.Format;
+    out.view.width = desc.Width, out.view.height = desc.Height, out.view.depth = desc.Depth;
+    out.view.pitch = size_t(rowBytes(desc.Format, desc.Width));
+    out.view.slicePitch = out.view.pitch * size_t(rowCount(desc.Format, desc.Height));
+    out.bytes.resize(out.view.slicePitch * desc.Depth);
+    for (uint32_t z = 0; z < desc.Depth; ++z) {
+        for (size_t y = 0; y < size_t(rowCount(desc.Format, desc.Height)); ++y) {
+            std::memcpy(&out.bytes[z * out.view.slicePitch + y * out.view.pitch],
+                        static_cast<const uint8_t*>(locked.pBits) + z * size_t(locked.SlicePitch) +
+                            y * size_t(locked.RowPitch),
+                        out.view.pitch);
+        }
+    }
+    out.view.bits = out.bytes.data();
+    return volume->UnlockBox();
+}
+
+}  // namespace platform::d3dx9

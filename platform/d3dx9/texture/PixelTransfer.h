@@ -1,0 +1,45 @@
+// Pixels between memory, surfaces and volumes in any format D3DX converts
+// (platform-internal): decoded to floating-point RGBA, resampled with a
+// D3DX_FILTER_ type, colour-keyed and encoded again; copied as they are
+// where nothing needs converting.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "d3dx9.h"
+#include "d3dx9/texture/ImageSource.h"
+#include "d3dx9/texture/PixelFormat.h"
+
+namespace platform::d3dx9 {
+
+struct RgbaImage {
+    uint32_t width = 0, height = 0, depth = 1;
+    std::vector<Rgba> pixels;  // x fastest, then y, then z
+};
+
+// The part of a view inside rect (null: all of it); false for a format that does not convert.
+bool decodeView(const PixelView& view, const RECT* rect, RgbaImage& out);
+RgbaImage resample(const RgbaImage& image, uint32_t width, uint32_t height, uint32_t depth, DWORD filter);
+// Half the size (at least 1) by averaging, as mip levels are made.
+RgbaImage halve(const RgbaImage& image);
+void applyColorKey(RgbaImage& image, D3DCOLOR key);
+
+// Into a surface: converts, scales to destRect with the filter and keys; or
+// copies rows as they are when the format, size and rectangles all match.
+HRESULT loadSurface(IDirect3DSurface9* dest, const RECT* destRect, const PixelView& source, const RECT* sourceRect,
+                    DWORD filter, D3DCOLOR colorKey);
+HRESULT writeSurface(IDirect3DSurface9* dest, const RECT* destRect, const RgbaImage& image);
+HRESULT loadVolume(IDirect3DVolume9* dest, const PixelView& source, DWORD filter, D3DCOLOR colorKey);
+HRESULT writeVolume(IDirect3DVolume9* dest, const RgbaImage& image);
+
+// A surface's pixels as they are (format and rows), read through LockRect or,
+// for a render target, through GetRenderTargetData.
+struct SurfacePixels {
+    PixelView view;
+    std::vector<uint8_t> bytes;
+};
+HRESULT readSurface(IDirect3DSurface9* surface, SurfacePixels& out);
+HRESULT readVolume(IDirect3DVolume9* volume, SurfacePixels& out);
+
+}  // namespace platform::d3dx9
