@@ -12,6 +12,12 @@ tarvine_add_test(d3dx9_asset_unit_tests
   LIBS PkgConfig::LIBPNG PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
 target_include_directories(d3dx9_asset_unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/include)
 
+# D3DX over a real device under SDL's offscreen driver.
+tarvine_add_test(d3dx9_asset_device_tests
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/d3d9/DeviceFixture.cpp AssetFixtures.cpp TextureTest.cpp
+          ${CMAKE_SOURCE_DIR}/platform/d3dx9/texture/DdsFile.cpp ${CMAKE_SOURCE_DIR}/platform/d3dx9/texture/PixelFormat.cpp
+  LIBS tarvine_platform)
+
 if(TARVINE_FUZZ)
   tarvine_add_fuzz_test(d3dx9_dds_fuzz TEST D3dx9DdsReaderFuzz SECONDS 10
     CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz-corpus/dds
