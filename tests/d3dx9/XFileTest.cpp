@@ -135,6 +135,8 @@ TEST(XFile, FilesThatLieAreRefusedWithWhereAndWhy) {
          "MeshMaterialList: face 0 names material 4 of 1"},
         {"xof 0302txt 0032 Mesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; { Nope } } }",
          "MeshMaterialList: no material named Nope"},
+        {"xof 0302txt 0032 Mesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshMaterialList { 4000000000; 1; 0;; } }",
+         "MeshMaterialList: 4000000000 materials for 1 faces and 0 given"},
         {"xof 0302txt 0032 Mesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshTextureCoords { 2; 0;0;, 1;1;; } }",
          "MeshTextureCoords: not one pair per vertex"},
         {"xof 0302txt 0032 Frame { }", "no mesh with faces in the file"},

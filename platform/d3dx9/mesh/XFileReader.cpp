@@ -735,6 +735,13 @@ private:
                 materials.push_back(c.get());
             }
         }
+        // Declared materials beyond those given get defaults, but no more of
+        // them than faces could use: the count is the file's word only.
+        if (materialCount > std::max<size_t>(materials.size(), faceCount)) {
+            error = "MeshMaterialList: " + std::to_string(materialCount) + " materials for " +
+                    std::to_string(faceCount) + " faces and " + std::to_string(materials.size()) + " given";
+            return false;
+        }
         for (uint32_t m = 0; m < std::max<uint32_t>(materialCount, 1); ++m) {
             MeshMaterial material;
             if (m < materials.size() && !readMaterial(*materials[m], material)) {
