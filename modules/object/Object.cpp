@@ -1,8 +1,8 @@
 // fx/object.dll, effect class "object": a generated mesh (a torus knot or a
-// torus), textured and lit per vertex, seen through a named camera of the
-// kernel, whose keyframed path the host advances every frame.
+// torus), textured and lit per vertex by the device's fixed-function lighting,
+// seen through a named camera of the kernel, whose keyframed path the host
+// advances every frame.
 #include <cstring>
-#include <vector>
 
 #include "Draw.h"
 #include "EffectKit.h"
@@ -66,17 +66,16 @@ Matrix perspective(float fovDegrees, float aspect, float nearPlane, float farPla
     return {{yScale / aspect, 0, 0, 0, 0, yScale, 0, 0, 0, 0, depth, -1, 0, 0, nearPlane * depth, 0}};
 }
 
-Vector3 transformNormal(Vector3 n, const Matrix& m) {
-    return normalise({n.x * m.m[0] + n.y * m.m[4] + n.z * m.m[8], n.x * m.m[1] + n.y * m.m[5] + n.z * m.m[9],
-                      n.x * m.m[2] + n.y * m.m[6] + n.z * m.m[10]});
-}
-
 void setTransform(IDirect3DDevice9* device, D3DTRANSFORMSTATETYPE state, const Matrix& matrix) {
     D3DMATRIX d3d;
     static_assert(sizeof d3d == sizeof matrix.m);
     std::memcpy(&d3d, matrix.m, sizeof d3d);
     device->SetTransform(state, &d3d);
 }
+
+// MeshVertex as the device reads it: position, normal, one coordinate set.
+constexpr DWORD meshVertexFormat = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
+static_assert(sizeof(MeshVertex) == 32);
 
 class Object : public KitEffect {
 public:
@@ -97,14 +96,13 @@ public:
         Matrix view = values.flag(Aim) ? lookAt(from, {0, 0, 0}) : inverseOf(*eye);
         Matrix projection = perspective(eye->getFov(), kernel->getWidth() / std::max(kernel->getHeight(), 1.0f),
                                         eye->getNear(), eye->getFar());
-        shade(world, from);
+        light(device, from);
 
         device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
         device->SetRenderState(D3DRS_ZENABLE, TRUE);
         device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
         device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        device->SetRenderState(D3DRS_LIGHTING, FALSE);
         setBlend(device, Blend::Opaque);
         IDirect3DTexture9* surface = loadTexture(kernel, values.text(Texture_));
         device->SetTexture(0, surface);
@@ -122,12 +120,14 @@ public:
         setTransform(device, D3DTS_WORLD, world);
         setTransform(device, D3DTS_VIEW, view);
         setTransform(device, D3DTS_PROJECTION, projection);
-        device->SetFVF(worldVertexFormat);
-        device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(lit.size()),
+        device->SetFVF(meshVertexFormat);
+        device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(mesh.vertices.size()),
                                        static_cast<UINT>(mesh.indices.size() / 3), mesh.indices.data(),
-                                       D3DFMT_INDEX16, lit.data(), sizeof(WorldVertex));
+                                       D3DFMT_INDEX16, mesh.vertices.data(), sizeof(MeshVertex));
         device->SetRenderState(D3DRS_ZENABLE, FALSE);
         device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->LightEnable(0, FALSE);
     }
 
 private:
@@ -149,22 +149,35 @@ private:
         return from;
     }
 
-    // One light above the camera's shoulder, plus the ambient colour.
-    void shade(const Matrix& world, Vector3 eye) {
+    // One light above the camera's shoulder, plus the ambient colour: the
+    // shadowed side shows the ambient colour and the lit side the light's, so
+    // the light adds their difference and the material takes the colours whole.
+    void light(IDirect3DDevice9* device, Vector3 eye) {
         const Vector3 toLight = normalise(normalise(eye) + Vector3{-0.3f, 0.6f, 0.0f});
-        uint32_t lightColour = parseColour(values.text(Light), 0xFFFFFFFFu);
-        uint32_t shadow = parseColour(values.text(Ambient), 0xFF000000u);
-        lit.resize(mesh.vertices.size());
-        for (size_t i = 0; i < mesh.vertices.size(); ++i) {
-            const MeshVertex& v = mesh.vertices[i];
-            float diffuse = std::max(0.0f, dot(transformNormal(v.normal, world), toLight));
-            lit[i] = {v.position.x, v.position.y, v.position.z, mix(shadow, lightColour, diffuse), v.u, v.v};
-        }
+        D3DCOLORVALUE lightColour = colourValue(parseColour(values.text(Light), 0xFFFFFFFFu));
+        D3DCOLORVALUE shadow = colourValue(parseColour(values.text(Ambient), 0xFF000000u));
+        D3DLIGHT9 sun{};
+        sun.Type = D3DLIGHT_DIRECTIONAL;
+        sun.Diffuse = {lightColour.r - shadow.r, lightColour.g - shadow.g, lightColour.b - shadow.b, 1.0f};
+        sun.Direction = {-toLight.x, -toLight.y, -toLight.z};
+        device->SetLight(0, &sun);
+        device->LightEnable(0, TRUE);
+        D3DMATERIAL9 material{};
+        material.Diffuse = material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+        device->SetMaterial(&material);
+        device->SetRenderState(D3DRS_LIGHTING, TRUE);
+        device->SetRenderState(D3DRS_AMBIENT, parseColour(values.text(Ambient), 0xFF000000u));
+        device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+        device->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+    }
+
+    static D3DCOLORVALUE colourValue(uint32_t argb) {
+        return {static_cast<float>((argb >> 16) & 0xff) / 255.0f, static_cast<float>((argb >> 8) & 0xff) / 255.0f,
+                static_cast<float>(argb & 0xff) / 255.0f, static_cast<float>(argb >> 24) / 255.0f};
     }
 
     Mesh mesh;
     uint32_t shapeSettings = 0;   // values.changes(Shape) when the mesh was made
-    std::vector<WorldVertex> lit;
 };
 
 KitClass<Object> objectClass("object", "generated mesh seen through a camera path", parameters);
