@@ -12,12 +12,14 @@ namespace platform::d3d9 {
 
 namespace {
 
-const char* kDeclarations = R"(#version 120
-attribute vec4 ffp_position;
-attribute vec3 ffp_normal;
-attribute vec4 ffp_diffuse;
-attribute vec4 ffp_specular;
-attribute float ffp_psize;
+// Inputs sit at fixed locations (FixedAttribute), so any linker binds them alike.
+const char* kDeclarations = R"(#version 130
+#extension GL_ARB_explicit_attrib_location : require
+layout(location = 0) in vec4 ffp_position;
+layout(location = 1) in vec3 ffp_normal;
+layout(location = 2) in vec4 ffp_diffuse;
+layout(location = 3) in vec4 ffp_specular;
+layout(location = 4) in float ffp_psize;
 uniform mat4 ffp_worldView;
 uniform mat4 ffp_projection;   // with the change to GL's clip space
 uniform mat3 ffp_normalMatrix; // inverse transpose of the world-view rotation part
@@ -242,7 +244,8 @@ std::string fixedVertexSource(const FixedVertexKey& key) {
     std::string out = kDeclarations;
     for (int set = 0; set < kFixedStages; ++set) {
         if (key.texCoordSize[set] != 0) {
-            out += "attribute vec4 " + std::string(fixed_names::kTexCoordAttribute) + number(set) + ";\n";
+            out += "layout(location = " + number(kAttributeTexCoord0 + set) + ") in vec4 " +
+                   fixed_names::kTexCoordAttribute + number(set) + ";\n";
         }
     }
     out += "void main() {\n";
