@@ -164,6 +164,8 @@ std::vector<FixedFragmentKey> fragmentKeys() {
         key.fog = fog;
         key.specularAdd = 1;
         key.alphaFunc = uint8_t(D3DCMP_NEVER + fog % 8);
+        key.srgbWrite = fog & 1;
+        key.stages[0].srgb = 1;
         keys.push_back(key);
     }
     return keys;

@@ -17,6 +17,13 @@ uniform vec4 ffp_fogColor;
 uniform vec4 ffp_fogTable;        // start, end, density, 1 when the depth is w
 uniform vec4 ffp_bumpMatrix[8];   // BUMPENVMAT00, 01, 10, 11
 uniform vec2 ffp_bumpLuminance[8]; // BUMPENVLSCALE, BUMPENVLOFFSET
+vec3 toLinear(vec3 c) {
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
+vec3 toSrgb(vec3 c) {
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
 )";
 
 std::string number(int value) { return std::to_string(value); }
@@ -134,6 +141,9 @@ void sample(const FixedFragmentKey& key, int s, std::string& out) {
         case kTextureVolume: out += "    vec4 tex" + n + " = texture3D(ffp_sampler" + n + ", coord" + n + ".xyz);\n"; break;
         default: out += "    vec4 tex" + n + " = texture2D(ffp_sampler" + n + ", coord" + n + ".xy);\n"; break;
     }
+    if (stage.srgb) {
+        out += "    tex" + n + ".rgb = toLinear(tex" + n + ".rgb);\n";
+    }
     if (previous != nullptr && previous->colorOp == D3DTOP_BUMPENVMAPLUMINANCE) {
         const std::string p = number(s - 1);
         out += "    tex" + n + ".rgb *= clamp(tex" + p + ".z * ffp_bumpLuminance[" + p + "].x + ffp_bumpLuminance[" + p +
@@ -234,6 +244,9 @@ std::string fixedFragmentSource(const FixedFragmentKey& key) {
     if (const char* test = comparison(key.alphaFunc)) {
         out += "    float alpha8 = floor(current.a * 255.0 + 0.5);\n";
         out += std::string("    if (!(") + test + ")) discard;\n";
+    }
+    if (key.srgbWrite) {
+        out += "    current.rgb = toSrgb(current.rgb);\n";
     }
     out += "    gl_FragColor = current;\n}\n";
     return out;

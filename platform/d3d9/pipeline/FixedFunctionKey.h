@@ -75,6 +75,7 @@ struct FixedStageKey {
     uint8_t texture;         // FixedTextureKind
     uint8_t texCoord;        // which interpolated coordinate set it samples
     uint8_t projected;       // 0, or the component (2..4) the coordinate is divided by
+    uint8_t srgb;            // SRGBTEXTURE: the texels are decoded to linear light
 };
 
 struct FixedFragmentKey {
@@ -83,6 +84,7 @@ struct FixedFragmentKey {
     uint8_t specularAdd;                 // SPECULARENABLE
     uint8_t fog;                         // kFogOff, kFogVertex, or the table mode + kFogTable
     uint8_t alphaFunc;                   // D3DCMPFUNC, ALWAYS when the test is off
+    uint8_t srgbWrite;                   // SRGBWRITEENABLE: the result is encoded to sRGB
 
     bool operator==(const FixedFragmentKey& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
 };
@@ -92,7 +94,7 @@ constexpr uint8_t kFogOff = 0;
 constexpr uint8_t kFogVertex = 1;
 constexpr uint8_t kFogTable = 4;
 
-static_assert(sizeof(FixedStageKey) == 12 && sizeof(FixedFragmentKey) == kFixedStages * 12 + 4,
+static_assert(sizeof(FixedStageKey) == 13 && sizeof(FixedFragmentKey) == kFixedStages * 13 + 5,
               "fixed-function keys are compared as bytes: no padding");
 
 // FNV-1a over the key's bytes.
@@ -107,6 +109,26 @@ struct FixedKeyHash {
         return size_t(hash);
     }
 };
+
+// What the vertex declaration feeds the fixed-function inputs.
+struct FixedVertexInputs {
+    bool pretransformed = false;
+    bool normal = false;
+    bool diffuse = false;
+    bool specular = false;
+    bool pointSize = false;
+    uint8_t texCoordSize[kFixedStages] = {};  // components of each set, 0 when absent
+};
+
+struct RecordedState;
+
+// The inputs of a declaration's elements (ended by D3DDECL_END).
+FixedVertexInputs fixedInputsOf(const D3DVERTEXELEMENT9* elements);
+// The keys of the recorded state. The vertex half writes every coordinate set
+// when a pixel shader reads them; the fragment half samples the sets a
+// vertex shader wrote by TEXCOORDINDEX.
+FixedVertexKey fixedVertexKey(const RecordedState& state, const FixedVertexInputs& inputs, bool pixelShader);
+FixedFragmentKey fixedFragmentKey(const RecordedState& state, bool vertexShader);
 
 // The GLSL of each half. The halves speak through the built-in varyings
 // (gl_FrontColor, gl_FrontSecondaryColor, gl_TexCoord[n], gl_FogFragCoord),
