@@ -91,7 +91,6 @@ Device::Device(IDirect3D9* owner, SDL_Window* sdlWindow, SDL_GLContext glContext
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glGenFramebuffers(1, &readFramebuffer);
-    glEnableVertexAttribArray(kPositionAttribute);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     // Direct3D's flat shading takes the colour of a primitive's first vertex.
@@ -326,7 +325,9 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         }
         // A clear of the whole target goes without scissor: GL's fast path.
         bool whole = x1 == 0 && y1 == 0 && UINT(x2) == target->width() && UINT(y2) == target->height();
-        if (!whole) {
+        if (whole) {
+            glDisable(GL_SCISSOR_TEST);
+        } else {
             glEnable(GL_SCISSOR_TEST);
             glScissor(x1, y1, x2 - x1, y2 - y1);
         }

@@ -13,13 +13,17 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "d3d9.h"
 #include "d3d9/device/DrawBatch.h"
 #include "d3d9/device/RecordedState.h"
-#include "d3d9/pipeline/FixedFunction.h"
+#include "d3d9/pipeline/FixedStages.h"
+#include "d3d9/pipeline/ProgramLinker.h"
+#include "d3d9/pipeline/RasterState.h"
+#include "d3d9/pipeline/SamplerCache.h"
 #include "d3d9/resources/Surface.h"
 
 namespace platform::d3d9 {
@@ -225,12 +229,9 @@ private:
     // Turns recorded state into GL state before a batch is drawn.
     bool applyState();
     bool applyTarget();
-    void applyDepthAndRaster();
-    void applyBlend();
-    void applySampler();
     void applyViewport();
-    void uploadUniforms(Program& program);
-    void recomputeTransform();
+    void applyTextures();
+    bool applyProgram();
     HRESULT startDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT stride, const void* vertices);
 
     enum Dirty : uint32_t {
@@ -247,6 +248,14 @@ private:
         kDirtyAll = 0xffffffffu,
     };
     void changed(uint32_t dirtyBits) { dirty |= dirtyBits; }
+    // Draws what is gathered before a recorded value changes.
+    template <typename T>
+    void flushBefore(const T& slot, const T& next) {
+        if (std::memcmp(&slot, &next, sizeof(T)) != 0) {
+            flush();
+        }
+    }
+    void bindVertexInputs(const VertexLayout& layout, GLsizei stride);
 
     ULONG references = 1;
     IDirect3D9* direct3d;
@@ -276,17 +285,15 @@ private:
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
     GLuint readFramebuffer = 0;
-    std::unordered_map<uint64_t, GLuint> samplers;
-    ProgramCache programs;
-    Program* program = nullptr;
+    FixedFunctionPipeline fixedFunction;
+    ProgramLinker linker;
+    RasterState raster;
+    SamplerCache samplers;
+    LinkedProgram* program = nullptr;
+    const Stage* vertexHalf = nullptr;
     DWORD appliedFvf = 0;
     UINT appliedStride = 0;
     uint32_t dirty = kDirtyAll;
-    uint64_t transformVersion = 1;
-    uint64_t viewportVersion = 1;
-    uint64_t alphaRefVersion = 1;
-    uint64_t factorVersion = 1;
-    float combined[16] = {};  // world * view * projection * GL fix-up, for the program
 
     DrawBatch batch;
 };

@@ -96,6 +96,36 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexInde
     return D3D_OK;
 }
 
+// Feeds each input the vertex half reads from the element of the same usage,
+// or gives it Direct3D's default: opaque white for the diffuse colour, black
+// for the specular one, (0, 0, 0, 1) otherwise.
+void Device::bindVertexInputs(const VertexLayout& layout, GLsizei stride) {
+    for (GLuint location = 0; location < 16; ++location) {
+        glDisableVertexAttribArray(location);
+    }
+    for (const VertexInput& input : vertexHalf->inputs()) {
+        const D3DVERTEXELEMENT9* found = nullptr;
+        for (const D3DVERTEXELEMENT9* e = layout.elements; e->Stream != 0xff; ++e) {
+            if (e->Usage == input.usage && e->UsageIndex == input.usageIndex) {
+                found = e;
+            }
+        }
+        const void* offset = found != nullptr ? reinterpret_cast<const void*>(uintptr_t(found->Offset)) : nullptr;
+        if (found != nullptr && found->Type == D3DDECLTYPE_D3DCOLOR) {
+            glEnableVertexAttribArray(input.location);
+            glVertexAttribPointer(input.location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset);
+        } else if (found != nullptr && found->Type <= D3DDECLTYPE_FLOAT4) {
+            glEnableVertexAttribArray(input.location);
+            glVertexAttribPointer(input.location, GLint(found->Type) + 1, GL_FLOAT, GL_FALSE, stride, offset);
+        } else if (input.usage == D3DDECLUSAGE_COLOR) {
+            const float shade = input.usageIndex == 0 ? 1.0f : 0.0f;
+            glVertexAttrib4f(input.location, shade, shade, shade, shade);
+        } else {
+            glVertexAttrib4f(input.location, 0.0f, 0.0f, 0.0f, 1.0f);
+        }
+    }
+}
+
 void Device::flush() {
     if (batch.empty()) {
         return;
@@ -111,25 +141,7 @@ void Device::flush() {
     if ((dirty & kDirtyLayout) || batch.fvf() != appliedFvf || batch.stride() != appliedStride) {
         VertexLayout layout;
         VertexLayout::describe(batch.fvf(), layout);
-        const GLsizei stride = GLsizei(batch.stride());
-        glVertexAttribPointer(kPositionAttribute, layout.pretransformed ? 4 : 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-        if (layout.hasDiffuse) {
-            glEnableVertexAttribArray(kDiffuseAttribute);
-            glVertexAttribPointer(kDiffuseAttribute, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                                  reinterpret_cast<const void*>(uintptr_t(layout.diffuseOffset)));
-        } else {
-            // Without a diffuse colour Direct3D uses opaque white.
-            glDisableVertexAttribArray(kDiffuseAttribute);
-            glVertexAttrib4f(kDiffuseAttribute, 1.0f, 1.0f, 1.0f, 1.0f);
-        }
-        if (layout.hasTexCoord) {
-            glEnableVertexAttribArray(kTexCoordAttribute);
-            glVertexAttribPointer(kTexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(uintptr_t(layout.texCoordOffset)));
-        } else {
-            glDisableVertexAttribArray(kTexCoordAttribute);
-            glVertexAttrib4f(kTexCoordAttribute, 0.0f, 0.0f, 0.0f, 1.0f);
-        }
+        bindVertexInputs(layout, GLsizei(batch.stride()));
         appliedFvf = batch.fvf();
         appliedStride = batch.stride();
         dirty &= ~kDirtyLayout;

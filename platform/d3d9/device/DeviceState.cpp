@@ -8,75 +8,9 @@
 
 namespace platform::d3d9 {
 
-namespace {
-
-GLenum compareFunction(DWORD func) {
-    switch (func) {
-        case D3DCMP_NEVER: return GL_NEVER;
-        case D3DCMP_LESS: return GL_LESS;
-        case D3DCMP_EQUAL: return GL_EQUAL;
-        case D3DCMP_LESSEQUAL: return GL_LEQUAL;
-        case D3DCMP_GREATER: return GL_GREATER;
-        case D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
-        case D3DCMP_GREATEREQUAL: return GL_GEQUAL;
-        default: return GL_ALWAYS;
-    }
-}
-
-GLenum blendFactor(DWORD blend, bool source) {
-    switch (blend) {
-        case D3DBLEND_ZERO: return GL_ZERO;
-        case D3DBLEND_ONE: return GL_ONE;
-        case D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-        case D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-        case D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-        case D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-        case D3DBLEND_DESTALPHA: return GL_DST_ALPHA;
-        case D3DBLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
-        case D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-        case D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-        case D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
-        case 12: return source ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;            // D3DBLEND_BOTHSRCALPHA
-        case 13: return source ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;            // D3DBLEND_BOTHINVSRCALPHA
-        default: return source ? GL_ONE : GL_ZERO;
-    }
-}
-
-GLenum blendEquation(DWORD op) {
-    switch (op) {
-        case D3DBLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
-        case D3DBLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
-        case D3DBLENDOP_MIN: return GL_MIN;
-        case D3DBLENDOP_MAX: return GL_MAX;
-        default: return GL_FUNC_ADD;
-    }
-}
-
-GLint addressMode(DWORD mode) {
-    switch (mode) {
-        case D3DTADDRESS_MIRROR:
-        case D3DTADDRESS_MIRRORONCE: return GL_MIRRORED_REPEAT;
-        case D3DTADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
-        case D3DTADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-        default: return GL_REPEAT;
-    }
-}
-
-GLint minFilter(DWORD min, DWORD mip) {
-    bool linear = min == D3DTEXF_LINEAR || min == D3DTEXF_ANISOTROPIC;
-    switch (mip) {
-        case D3DTEXF_POINT: return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-        case D3DTEXF_LINEAR:
-        case D3DTEXF_ANISOTROPIC: return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        default: return linear ? GL_LINEAR : GL_NEAREST;
-    }
-}
-
-}  // namespace
 
 void Device::resetStates() {
     state.reset(presentation);
-    recomputeTransform();
     changed(kDirtyAll);
 }
 
@@ -94,8 +28,6 @@ HRESULT Device::SetViewport(const D3DVIEWPORT9* next) {
     flush();
     recordValue(state.viewport, *next, state.viewportVersion);
     changed(kDirtyViewport);
-    ++viewportVersion;
-    recomputeTransform();
     return D3D_OK;
 }
 
@@ -135,7 +67,6 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* matrix
     }
     flush();
     recordValue(*slot, *matrix, state.transformVersion);
-    recomputeTransform();
     return D3D_OK;
 }
 
@@ -157,30 +88,13 @@ HRESULT Device::MultiplyTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX* m
     return SetTransform(type, &product);
 }
 
-// world * view * projection, then what takes Direct3D's clip space to GL's:
-// y flipped (the target's rows run top-down), z from 0..w to -w..w, and half a
-// pixel towards the bottom-right so that integer screen coordinates fall on
-// GL's pixel centres.
-void Device::recomputeTransform() {
-    D3DMATRIX m = multiplyMatrices(multiplyMatrices(state.world[0], state.view), state.projection);
-    const float halfPixelX = 1.0f / float(state.viewport.Width);
-    const float halfPixelY = 1.0f / float(state.viewport.Height);
-    for (int i = 0; i < 4; ++i) {
-        float x = m.m[i][0], y = m.m[i][1], z = m.m[i][2], w = m.m[i][3];
-        combined[i * 4 + 0] = x + w * halfPixelX;
-        combined[i * 4 + 1] = -y + w * halfPixelY;
-        combined[i * 4 + 2] = 2.0f * z - w;
-        combined[i * 4 + 3] = w;
-    }
-    ++transformVersion;
-}
-
 // ---- Material, lights, clip planes, scissor, clip status ----
 
 HRESULT Device::SetMaterial(const D3DMATERIAL9* material) {
     if (material == nullptr) {
         return D3DERR_INVALIDCALL;
     }
+    flushBefore(state.material, *material);
     recordValue(state.material, *material, state.materialVersion);
     return D3D_OK;
 }
@@ -197,6 +111,10 @@ HRESULT Device::SetLight(DWORD index, const D3DLIGHT9* light) {
     if (light == nullptr || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL) {
         return D3DERR_INVALIDCALL;
     }
+    auto found = state.lights.find(index);
+    if (found == state.lights.end() || std::memcmp(&found->second.light, light, sizeof *light) != 0) {
+        flush();
+    }
     recordValue(state.lights[index].light, *light, state.lightVersion);
     return D3D_OK;
 }
@@ -211,6 +129,10 @@ HRESULT Device::GetLight(DWORD index, D3DLIGHT9* light) {
 }
 
 HRESULT Device::LightEnable(DWORD index, BOOL enable) {
+    auto known = state.lights.find(index);
+    if (known == state.lights.end() || known->second.enabled != (enable != FALSE)) {
+        flush();
+    }
     auto [slot, added] = state.lights.try_emplace(index);
     if (added) {
         slot->second.light = RecordedState::defaultLight();
@@ -235,6 +157,7 @@ HRESULT Device::SetClipPlane(DWORD index, const float* plane) {
         return D3DERR_INVALIDCALL;
     }
     std::array<float, 4> value{plane[0], plane[1], plane[2], plane[3]};
+    flushBefore(state.clipPlanes[index], value);
     recordValue(state.clipPlanes[index], value, state.clipPlaneVersion);
     return D3D_OK;
 }
@@ -251,6 +174,7 @@ HRESULT Device::SetScissorRect(const RECT* rect) {
     if (rect == nullptr || rect->left > rect->right || rect->top > rect->bottom) {
         return D3DERR_INVALIDCALL;
     }
+    flushBefore(state.scissor, *rect);
     recordValue(state.scissor, *rect, state.scissorVersion);
     return D3D_OK;
 }
@@ -337,36 +261,8 @@ HRESULT Device::SetRenderState(D3DRENDERSTATETYPE type, DWORD value) {
     if (state.renderStates[type] == value) {
         return D3D_OK;
     }
-    uint32_t bits = 0;
-    switch (type) {
-        case D3DRS_ZENABLE:
-        case D3DRS_ZWRITEENABLE:
-        case D3DRS_ZFUNC: bits = kDirtyDepth; break;
-        case D3DRS_CULLMODE:
-        case D3DRS_FILLMODE:
-        case D3DRS_POINTSIZE: bits = kDirtyRaster; break;
-        case D3DRS_ALPHABLENDENABLE:
-        case D3DRS_SRCBLEND:
-        case D3DRS_DESTBLEND:
-        case D3DRS_BLENDOP: bits = kDirtyBlend; break;
-        case D3DRS_SHADEMODE:
-        case D3DRS_ALPHATESTENABLE:
-        case D3DRS_ALPHAFUNC: bits = kDirtyProgram; break;
-        case D3DRS_COLORWRITEENABLE: bits = kDirtyMasks; break;
-        case D3DRS_ALPHAREF:
-            flush();
-            ++alphaRefVersion;
-            break;
-        case D3DRS_TEXTUREFACTOR:
-            flush();
-            ++factorVersion;
-            break;
-        default: break;  // recorded only (lighting, dithering, fog, ...)
-    }
-    if (bits != 0) {
-        flush();
-        changed(bits);
-    }
+    // Everything drawn so far used the old value.
+    flush();
     state.renderStates[type] = value;
     ++state.renderStateVersion;
     return D3D_OK;
@@ -388,10 +284,7 @@ HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD v
     if (state.samplerStates[slot][type] == value) {
         return D3D_OK;
     }
-    if (slot == 0) {
-        flush();
-        changed(kDirtySampler);
-    }
+    flush();
     state.samplerStates[slot][type] = value;
     ++state.samplerVersion;
     return D3D_OK;
@@ -413,10 +306,7 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
     if (state.stageStates[stage][type] == value) {
         return D3D_OK;
     }
-    if (stage == 0) {
-        flush();
-        changed(kDirtyProgram);
-    }
+    flush();
     state.stageStates[stage][type] = value;
     ++state.stageVersion;
     return D3D_OK;
@@ -447,14 +337,8 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
     if (state.textures[slot] == texture) {
         return D3D_OK;
     }
-    if (slot == 0) {
-        flush();
-        // Whether a texture is bound selects the program as well.
-        if (!state.textures[0] != (texture == nullptr)) {
-            changed(kDirtyProgram);
-        }
-        changed(kDirtyTexture);
-    }
+    flush();
+    changed(kDirtyTexture);
     state.textures[slot].reset(texture);
     ++state.textureVersion;
     return D3D_OK;
@@ -481,90 +365,36 @@ void Device::applyViewport() {
     glDepthRange(viewport.MinZ, viewport.MaxZ);
 }
 
-void Device::applyDepthAndRaster() {
-    if (state.renderStates[D3DRS_ZENABLE] != D3DZB_FALSE && target->hasDepth()) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(compareFunction(state.renderStates[D3DRS_ZFUNC]));
-    } else {
-        glDisable(GL_DEPTH_TEST);
+// Binds each fixed-function stage's texture to the unit of the same number.
+void Device::applyTextures() {
+    for (DWORD stage = 0; stage < RecordedState::kTextureStages; ++stage) {
+        auto* texture = static_cast<Texture*>(static_cast<IDirect3DTexture9*>(state.textures[stage].get()));
+        glActiveTexture(GL_TEXTURE0 + stage);
+        glBindTexture(GL_TEXTURE_2D, texture != nullptr ? texture->glTexture() : 0);
     }
-    glDepthMask(state.renderStates[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    // Direct3D's clockwise (on a y-down screen) is GL's counter-clockwise here.
-    switch (state.renderStates[D3DRS_CULLMODE]) {
-        case D3DCULL_NONE: glDisable(GL_CULL_FACE); break;
-        case D3DCULL_CW:
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_FRONT);
-            break;
-        default:
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_BACK);
-            break;
-    }
-    switch (state.renderStates[D3DRS_FILLMODE]) {
-        case D3DFILL_POINT: glPolygonMode(GL_FRONT_AND_BACK, GL_POINT); break;
-        case D3DFILL_WIREFRAME: glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); break;
-        default: glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); break;
-    }
-    glPointSize(std::clamp(bitsFloat(state.renderStates[D3DRS_POINTSIZE]), 1.0f, 64.0f));
+    glActiveTexture(GL_TEXTURE0);
 }
 
-void Device::applyBlend() {
-    if (state.renderStates[D3DRS_ALPHABLENDENABLE]) {
-        glEnable(GL_BLEND);
-        glBlendFunc(blendFactor(state.renderStates[D3DRS_SRCBLEND], true), blendFactor(state.renderStates[D3DRS_DESTBLEND], false));
-        glBlendEquation(blendEquation(state.renderStates[D3DRS_BLENDOP]));
-    } else {
-        glDisable(GL_BLEND);
+// The fixed-function halves for the recorded state, linked and given their uniforms.
+bool Device::applyProgram() {
+    VertexLayout layout;
+    if (!VertexLayout::describe(state.fvf, layout)) {
+        return false;
     }
-}
-
-void Device::applySampler() {
-    const auto& s = state.samplerStates[0];
-    uint64_t key = (uint64_t(s[D3DSAMP_MINFILTER] & 0xf) << 0) | (uint64_t(s[D3DSAMP_MAGFILTER] & 0xf) << 4) |
-                   (uint64_t(s[D3DSAMP_MIPFILTER] & 0xf) << 8) | (uint64_t(s[D3DSAMP_ADDRESSU] & 0xf) << 12) |
-                   (uint64_t(s[D3DSAMP_ADDRESSV] & 0xf) << 16) | (uint64_t(s[D3DSAMP_BORDERCOLOR]) << 32);
-    GLuint& sampler = samplers[key];
-    if (sampler == 0) {
-        glGenSamplers(1, &sampler);
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter(s[D3DSAMP_MINFILTER], s[D3DSAMP_MIPFILTER]));
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
-                            s[D3DSAMP_MAGFILTER] == D3DTEXF_POINT || s[D3DSAMP_MAGFILTER] == D3DTEXF_NONE ? GL_NEAREST
-                                                                                                      : GL_LINEAR);
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, addressMode(s[D3DSAMP_ADDRESSU]));
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, addressMode(s[D3DSAMP_ADDRESSV]));
-        float border[4];
-        colorToFloats(s[D3DSAMP_BORDERCOLOR], border);
-        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+    vertexHalf = fixedFunction.vertexStage(state, fixedInputsOf(layout.elements), false);
+    const Stage* fragmentHalf = fixedFunction.fragmentStage(state, false);
+    LinkedProgram* next = vertexHalf != nullptr && fragmentHalf != nullptr ? linker.program(*vertexHalf, *fragmentHalf)
+                                                                           : nullptr;
+    if (next == nullptr) {
+        return false;
     }
-    glBindSampler(0, sampler);
-}
-
-void Device::uploadUniforms(Program& current) {
-    if (current.transformVersion != transformVersion && current.transform >= 0) {
-        glUniformMatrix4fv(current.transform, 1, GL_FALSE, combined);
-        current.transformVersion = transformVersion;
+    if (next != program) {
+        glUseProgram(next->name);
+        program = next;
     }
-    if (current.viewportVersion != viewportVersion && current.screen >= 0) {
-        const D3DVIEWPORT9& viewport = state.viewport;
-        glUniform4f(current.screen, 2.0f / float(viewport.Width), 2.0f / float(viewport.Height),
-                    float(viewport.X) - 0.5f, float(viewport.Y) - 0.5f);
-        // Pretransformed z is the final depth: undo the depth range here.
-        float range = viewport.MaxZ - viewport.MinZ;
-        float scale = range > 0.0f ? 2.0f / range : 0.0f;
-        glUniform2f(current.depth, scale, range > 0.0f ? -viewport.MinZ * scale - 1.0f : 0.0f);
-        current.viewportVersion = viewportVersion;
-    }
-    if (current.alphaRefVersion != alphaRefVersion && current.alphaRef >= 0) {
-        glUniform1f(current.alphaRef, float(state.renderStates[D3DRS_ALPHAREF] & 0xff));
-        current.alphaRefVersion = alphaRefVersion;
-    }
-    if (current.factorVersion != factorVersion && current.factor >= 0) {
-        float rgba[4];
-        colorToFloats(state.renderStates[D3DRS_TEXTUREFACTOR], rgba);
-        glUniform4fv(current.factor, 1, rgba);
-        current.factorVersion = factorVersion;
-    }
+    program->vertexUniforms->upload(state);
+    program->fragmentUniforms->upload(state);
+    return true;
 }
 
 bool Device::applyState() {
@@ -574,50 +404,26 @@ bool Device::applyState() {
     if (dirty & kDirtyViewport) {
         applyViewport();
     }
-    if (dirty & (kDirtyDepth | kDirtyRaster)) {
-        applyDepthAndRaster();
+    // Clear and target changes set masks, depth and scissor state of their own.
+    if (dirty & (kDirtyMasks | kDirtyDepth | kDirtyTarget)) {
+        raster.invalidate();
     }
-    if (dirty & kDirtyMasks) {
-        DWORD mask = state.renderStates[D3DRS_COLORWRITEENABLE];
-        glColorMask(mask & 1 ? GL_TRUE : GL_FALSE, mask & 2 ? GL_TRUE : GL_FALSE, mask & 4 ? GL_TRUE : GL_FALSE,
-                    mask & 8 ? GL_TRUE : GL_FALSE);
-    }
-    if (dirty & kDirtyBlend) {
-        applyBlend();
-    }
+    VertexLayout layout;
+    VertexLayout::describe(state.fvf, layout);
+    DrawSetup setup;
+    setup.targetHasDepth = target->hasDepth();
+    setup.targetHasStencil = target->hasDepth();
+    setup.pretransformed = layout.pretransformed;
+    raster.apply(state, setup);
     if (dirty & kDirtyTexture) {
-        auto* texture = static_cast<Texture*>(static_cast<IDirect3DTexture9*>(state.textures[0].get()));
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture != nullptr ? texture->glTexture() : 0);
+        applyTextures();
     }
-    if (dirty & kDirtySampler) {
-        applySampler();
+    for (DWORD stage = 0; stage < RecordedState::kTextureStages; ++stage) {
+        samplers.bind(state, stage, stage);
     }
-    if (dirty & kDirtyProgram) {
-        VertexLayout layout;
-        VertexLayout::describe(state.fvf, layout);
-        const auto& stage = state.stageStates[0];
-        PipelineKey key;
-        key.pretransformed = layout.pretransformed;
-        key.textured = bool(state.textures[0]);
-        key.flatShading = state.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
-        key.colorOp = stage[D3DTSS_COLOROP];
-        key.colorArg1 = stage[D3DTSS_COLORARG1];
-        key.colorArg2 = stage[D3DTSS_COLORARG2];
-        key.alphaOp = stage[D3DTSS_ALPHAOP];
-        key.alphaArg1 = stage[D3DTSS_ALPHAARG1];
-        key.alphaArg2 = stage[D3DTSS_ALPHAARG2];
-        key.alphaFunc = state.renderStates[D3DRS_ALPHATESTENABLE] ? state.renderStates[D3DRS_ALPHAFUNC] : DWORD(D3DCMP_ALWAYS);
-        program = programs.get(key);
-        if (program == nullptr) {
-            return false;
-        }
-        glUseProgram(program->name);
-    }
-    if (program == nullptr) {
+    if (!applyProgram()) {
         return false;
     }
-    uploadUniforms(*program);
     dirty &= kDirtyLayout;
     return true;
 }

@@ -8,21 +8,32 @@ bool VertexLayout::describe(DWORD fvf, VertexLayout& layout) {
     layout = VertexLayout{};
     layout.fvf = fvf;
     UINT offset = 0;
+    UINT count = 0;
+    auto add = [&](BYTE type, BYTE usage, BYTE index, UINT bytes) {
+        layout.elements[count++] = {0, WORD(offset), type, D3DDECLMETHOD_DEFAULT, usage, index};
+        offset += bytes;
+    };
     switch (fvf & D3DFVF_POSITION_MASK) {
-        case D3DFVF_XYZ: offset = 12; break;
-        case D3DFVF_XYZRHW: offset = 16; layout.pretransformed = true; break;
+        case D3DFVF_XYZ: add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0, 12); break;
+        case D3DFVF_XYZRHW:
+            add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0, 16);
+            layout.pretransformed = true;
+            break;
         default: return false;
     }
     if (fvf & D3DFVF_NORMAL) {
-        offset += 12;
+        add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0, 12);
+    }
+    if (fvf & D3DFVF_PSIZE) {
+        add(D3DDECLTYPE_FLOAT1, D3DDECLUSAGE_PSIZE, 0, 4);
     }
     if (fvf & D3DFVF_DIFFUSE) {
         layout.hasDiffuse = true;
         layout.diffuseOffset = offset;
-        offset += 4;
+        add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0, 4);
     }
     if (fvf & D3DFVF_SPECULAR) {
-        offset += 4;
+        add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 1, 4);
     }
     UINT sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
     if (sets > 8) {
@@ -30,14 +41,16 @@ bool VertexLayout::describe(DWORD fvf, VertexLayout& layout) {
     }
     for (UINT set = 0; set < sets; ++set) {
         // D3DFVF_TEXCOORDSIZEn: 0 two floats, 1 three, 2 four, 3 one.
+        static const BYTE kTypes[4] = {D3DDECLTYPE_FLOAT2, D3DDECLTYPE_FLOAT3, D3DDECLTYPE_FLOAT4, D3DDECLTYPE_FLOAT1};
         static const UINT kFloats[4] = {2, 3, 4, 1};
-        UINT floats = kFloats[(fvf >> (16 + set * 2)) & 3];
+        UINT format = (fvf >> (16 + set * 2)) & 3;
         if (set == 0) {
-            layout.hasTexCoord = floats >= 2;
+            layout.hasTexCoord = kFloats[format] >= 2;
             layout.texCoordOffset = offset;
         }
-        offset += floats * 4;
+        add(kTypes[format], D3DDECLUSAGE_TEXCOORD, BYTE(set), kFloats[format] * 4);
     }
+    layout.elements[count] = D3DDECL_END();
     layout.size = offset;
     return true;
 }

@@ -21,6 +21,8 @@ struct VertexLayout {
     bool hasTexCoord = false;
     UINT diffuseOffset = 0;
     UINT texCoordOffset = 0;
+    // Every part of the vertex as a declaration element, ended by D3DDECL_END.
+    D3DVERTEXELEMENT9 elements[16]{};
 
     // False for formats outside the offered subset (no position, blend weights).
     static bool describe(DWORD fvf, VertexLayout& layout);
