@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "DeviceFixture.h"
 
@@ -61,7 +62,8 @@ D3DLIGHT9 point(float x, float y, float z) {
 }
 
 // World, view and projection are identity: the quad at z = 0.5 fills the
-// viewport, its normal towards the camera; view-space x runs -1..1 across.
+// viewport, its normal towards the camera; view-space x runs -1..1 across,
+// pixel x at x / 32 - 1.
 class D3d9Lighting : public DeviceTest {
 protected:
     void SetUp() override {
@@ -75,14 +77,23 @@ protected:
         // Colour sources from the material unless a case says otherwise.
         device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
     }
+    // A 16 x 16 grid over the viewport: lighting is per vertex, and the
+    // centre pixel sits on a vertex, so it shows the equations unblurred.
     Image draw(float normalLength = 1.0f, D3DCOLOR diffuse = 0xff00ff00) {
-        LitVertex quad[4] = {{-1, 1, 0.5f, 0, 0, -normalLength, diffuse},
-                             {1, 1, 0.5f, 0, 0, -normalLength, diffuse},
-                             {-1, -1, 0.5f, 0, 0, -normalLength, diffuse},
-                             {1, -1, 0.5f, 0, 0, -normalLength, diffuse}};
+        std::vector<LitVertex> grid;
+        const int cells = 16;
+        auto at = [&](int i, int j) {
+            return LitVertex{-1.0f + 2.0f * i / cells, -1.0f + 2.0f * j / cells, 0.5f, 0, 0, -normalLength, diffuse};
+        };
+        for (int i = 0; i < cells; ++i) {
+            for (int j = 0; j < cells; ++j) {
+                grid.insert(grid.end(), {at(i, j), at(i + 1, j), at(i, j + 1), at(i, j + 1), at(i + 1, j), at(i + 1, j + 1)});
+            }
+        }
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
         device->SetFVF(kLitFvf);
-        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(LitVertex)), D3D_OK);
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(grid.size() / 3), grid.data(), sizeof(LitVertex)),
+                  D3D_OK);
         return backBuffer();
     }
     void only(const D3DLIGHT9& light) {
@@ -132,10 +143,10 @@ TEST_F(D3d9Lighting, SpotLightConeAndFalloff) {
     Image image = draw();
     const int y = kHeight / 2;
     auto red = [&](int x) { return int((image.at(x, y) >> 16) & 0xff); };
-    // Pixel x sits at view-space x = (x + 0.5) / 32 - 1, so at atan of that from the axis.
-    EXPECT_NEAR(red(32), 127, 3);   // 0.016 rad
-    EXPECT_EQ(red(40), 0);          // 0.26 rad
-    int between = red(36);          // 0.14 rad
+    // Pixel x sits at atan(x / 32 - 1) from the axis.
+    EXPECT_NEAR(red(32), 127, 3);   // on it
+    EXPECT_EQ(red(40), 0);          // 0.24 rad
+    int between = red(36);          // 0.12 rad
     EXPECT_GT(between, 10);
     EXPECT_LT(between, 120);
     EXPECT_GE(red(35), red(36));

@@ -160,6 +160,5 @@ int main() {
     }
     Cleanup();
     DestroyWindow(hWnd);
-    UnregisterClass("Fog", wc.hInstance);
     return result;
 }

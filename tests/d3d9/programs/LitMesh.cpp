@@ -237,6 +237,5 @@ int main() {
     }
     Cleanup();
     DestroyWindow(hWnd);
-    UnregisterClass("LitMesh", wc.hInstance);
     return result;
 }

@@ -164,6 +164,5 @@ int main() {
     }
     Cleanup();
     DestroyWindow(hWnd);
-    UnregisterClass("Multitexture", wc.hInstance);
     return result;
 }

@@ -175,6 +175,5 @@ int main() {
     }
     Cleanup();
     DestroyWindow(hWnd);
-    UnregisterClass("PointSprites", wc.hInstance);
     return result;
 }
