@@ -27,11 +27,8 @@ protected:
         context = SDL_GL_CreateContext(window);
         ASSERT_NE(context, nullptr) << SDL_GetError();
     }
-    static void TearDownTestSuite() {
-        SDL_GL_DeleteContext(context);
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    // The context stays until exit: tearing the GL driver down leaves what it
+    // keeps without a name for the leak checker's suppressions.
 
     // A compiled shader, or 0 with the log and the source as the failure.
     static GLuint compile(GLenum type, const std::string& source) {
