@@ -279,6 +279,32 @@ TEST_F(D3d9TextureStages, CoordinateSetsTransformsAndProjection) {
     halves->Release();
 }
 
+// WRAP0 makes u take the short way round between a triangle's corners: from
+// 0.75 over 1 to 1.25 instead of back through 0.5 to 0.25.
+TEST_F(D3d9TextureStages, CylindricalWrappingTakesTheShortWayRound) {
+    IDirect3DTexture9* quarters = makeTexture(4, 1, {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff});
+    ASSERT_NE(quarters, nullptr);
+    device->SetTexture(0, quarters);
+    stage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+    ScreenVertex quad[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xffffffff, 0.75f, 0.5f},
+                            {7.5f, -0.5f, 0.5f, 1, 0xffffffff, 0.25f, 0.5f},
+                            {-0.5f, 1.5f, 0.5f, 1, 0xffffffff, 0.75f, 0.5f},
+                            {7.5f, 1.5f, 0.5f, 1, 0xffffffff, 0.25f, 0.5f}};
+    auto row = [&] {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->SetFVF(kScreenFvf);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+        Image image = backBuffer();
+        return std::make_pair(image.at(1, 0), image.at(6, 0));
+    };
+    EXPECT_EQ(row(), std::make_pair(0xff0000ffu, 0xff00ff00u));  // u 0.66 and 0.34
+    device->SetRenderState(D3DRS_WRAP0, D3DWRAPCOORD_0);
+    EXPECT_EQ(row(), std::make_pair(0xffffffffu, 0xffff0000u));  // u 0.84 and 1.16
+    device->SetRenderState(D3DRS_WRAP0, 0);
+    device->SetTexture(0, texture);
+    quarters->Release();
+}
+
 // Stage 0's texture (r, g) moves stage 1's coordinates through the bump
 // matrix; the luminance variant scales stage 1's colour by b * scale + offset.
 TEST_F(D3d9TextureStages, BumpMappingMovesTheNextStagesCoordinates) {

@@ -291,6 +291,7 @@ private:
     SamplerCache samplers;
     LinkedProgram* program = nullptr;
     const Stage* vertexHalf = nullptr;
+    const Stage* inputsHalf = nullptr;  // whose inputs the vertex attributes feed
     DWORD appliedFvf = 0;
     UINT appliedStride = 0;
     uint32_t dirty = kDirtyAll;

@@ -1,6 +1,7 @@
 // Drawing: user-pointer draws gathered into batches, one upload and one GL
 // draw call per batch; draws from vertex and index buffers; patches.
 #include "d3d9/device/Device.h"
+#include "d3d9/pipeline/CylindricalWrap.h"
 #include "d3d9/device/NotImplemented.h"
 
 namespace platform::d3d9 {
@@ -134,21 +135,34 @@ void Device::flush() {
         batch.clear();
         return;
     }
-    const auto& vertexBytes = batch.vertexBytes();
-    const auto& indices = batch.indexList();
+    VertexLayout layout;
+    VertexLayout::describe(batch.fvf(), layout);
+    const std::vector<BYTE>* vertexBytes = &batch.vertexBytes();
+    const std::vector<uint32_t>* indices = &batch.indexList();
+    WrapFlags wrap;
+    for (DWORD set = 0; set < 8; ++set) {
+        wrap.sets[set] = state.renderStates[D3DRS_WRAP0 + set] & 0xf;
+    }
+    std::vector<BYTE> wrappedVertices;
+    std::vector<uint32_t> wrappedIndices;
+    if (batch.mode() == GL_TRIANGLES && wrap.any()) {
+        wrapTriangles(*vertexBytes, *indices, batch.stride(), layout.elements, wrap, wrappedVertices, wrappedIndices);
+        vertexBytes = &wrappedVertices;
+        indices = &wrappedIndices;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes.size()), vertexBytes.data(), GL_STREAM_DRAW);
-    if ((dirty & kDirtyLayout) || batch.fvf() != appliedFvf || batch.stride() != appliedStride) {
-        VertexLayout layout;
-        VertexLayout::describe(batch.fvf(), layout);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes->size()), vertexBytes->data(), GL_STREAM_DRAW);
+    if ((dirty & kDirtyLayout) || batch.fvf() != appliedFvf || batch.stride() != appliedStride ||
+        vertexHalf != inputsHalf) {
         bindVertexInputs(layout, GLsizei(batch.stride()));
         appliedFvf = batch.fvf();
         appliedStride = batch.stride();
+        inputsHalf = vertexHalf;
         dirty &= ~kDirtyLayout;
     }
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices->size() * sizeof(uint32_t)), indices->data(),
                  GL_STREAM_DRAW);
-    glDrawElements(batch.mode(), GLsizei(indices.size()), GL_UNSIGNED_INT, nullptr);
+    glDrawElements(batch.mode(), GLsizei(indices->size()), GL_UNSIGNED_INT, nullptr);
     target->markDrawn();
     batch.clear();
 }

@@ -368,7 +368,10 @@ void Device::applyViewport() {
 // Binds each fixed-function stage's texture to the unit of the same number.
 void Device::applyTextures() {
     for (DWORD stage = 0; stage < RecordedState::kTextureStages; ++stage) {
-        auto* texture = static_cast<Texture*>(static_cast<IDirect3DTexture9*>(state.textures[stage].get()));
+        IDirect3DBaseTexture9* bound = state.textures[stage].get();
+        auto* texture = bound != nullptr && bound->GetType() == D3DRTYPE_TEXTURE
+                            ? static_cast<Texture*>(static_cast<IDirect3DTexture9*>(bound))
+                            : nullptr;
         glActiveTexture(GL_TEXTURE0 + stage);
         glBindTexture(GL_TEXTURE_2D, texture != nullptr ? texture->glTexture() : 0);
     }
