@@ -75,7 +75,7 @@ HRESULT Device::create(IDirect3D9* direct3d, HWND handle, DWORD behaviorFlags, D
 Device::Device(IDirect3D9* owner, SDL_Window* sdlWindow, SDL_GLContext glContext, DWORD behaviorFlags,
                const D3DPRESENT_PARAMETERS& parameters)
     : direct3d(owner), window(sdlWindow), windowId(SDL_GetWindowID(sdlWindow)), context(glContext),
-      presentation(parameters) {
+      presentation(parameters), link(std::make_shared<DeviceLink>(DeviceLink{this})) {
     direct3d->AddRef();
     creation = D3DDEVICE_CREATION_PARAMETERS{D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, parameters.hDeviceWindow, behaviorFlags};
     for (UINT i = 0; i < 256; ++i) {
@@ -104,6 +104,9 @@ Device::~Device() {
     batch.clear();
     // What the state holds goes first: textures and buffers tell the device.
     state.reset(presentation);
+    fvfDeclarations.clear();
+    // Buffers and declarations a module still holds outlive the context.
+    link->device = nullptr;
     if (target != nullptr && target != backBuffer) {
         target->Release();
     }

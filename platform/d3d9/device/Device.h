@@ -18,6 +18,7 @@
 #include <unordered_set>
 
 #include "d3d9.h"
+#include "d3d9/device/DeviceLink.h"
 #include "d3d9/device/DrawBatch.h"
 #include "d3d9/device/RecordedState.h"
 #include "d3d9/pipeline/FixedStages.h"
@@ -202,6 +203,8 @@ public:
 
     // Everything the device records between draws.
     const RecordedState& recorded() const { return state; }
+    // The declaration SetFVF sets for an FVF code, made once; null for a code without a position.
+    IDirect3DVertexDeclaration9* declarationForFvf(DWORD fvf);
 
     // ---- For textures and surfaces ----
     // Makes the device's context current; false when its window has gone.
@@ -276,6 +279,8 @@ private:
     std::unordered_set<shaders::LiveShader*> liveShaders;  // every live shader, likewise
 
     RecordedState state;
+    SharedDeviceLink link;  // cut when the device goes
+    std::unordered_map<DWORD, ComRef<IDirect3DVertexDeclaration9>> fvfDeclarations;
     D3DDEVICE_CREATION_PARAMETERS creation{};
     D3DGAMMARAMP gammaRamp{};
     BOOL cursorShown = FALSE;

@@ -1,29 +1,101 @@
 // Vertex input: vertex and index buffers, vertex declarations and FVF codes,
 // stream sources and their frequencies, the index buffer.
+#include <cstdio>
+
 #include "d3d9/device/Device.h"
 #include "d3d9/device/NotImplemented.h"
+#include "d3d9/resources/IndexBuffer.h"
+#include "d3d9/resources/VertexBuffer.h"
+#include "d3d9/resources/VertexDeclaration.h"
+#include "d3d9/resources/VertexFormat.h"
 
 namespace platform::d3d9 {
 
-HRESULT Device::CreateVertexBuffer(UINT, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer9** vertexBuffer, HANDLE*) {
-    if (vertexBuffer != nullptr) {
-        *vertexBuffer = nullptr;
+namespace {
+
+// Larger buffers are refused rather than half made.
+constexpr UINT kMaxBufferBytes = 1u << 30;
+
+template <typename Made, typename Interface>
+HRESULT handOut(Made* made, Interface** out) {
+    if (!made->storage().valid()) {
+        made->Release();
+        return D3DERR_OUTOFVIDEOMEMORY;
     }
-    return notImplemented("IDirect3DDevice9::CreateVertexBuffer");
+    *out = made;
+    return D3D_OK;
 }
 
-HRESULT Device::CreateIndexBuffer(UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DIndexBuffer9** indexBuffer, HANDLE*) {
-    if (indexBuffer != nullptr) {
-        *indexBuffer = nullptr;
+}  // namespace
+
+HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                   IDirect3DVertexBuffer9** vertexBuffer, HANDLE* sharedHandle) {
+    if (vertexBuffer == nullptr) {
+        return D3DERR_INVALIDCALL;
     }
-    return notImplemented("IDirect3DDevice9::CreateIndexBuffer");
+    *vertexBuffer = nullptr;
+    // An FVF buffer must hold at least one vertex of its format.
+    const UINT vertexSize = fvf != 0 ? fvfVertexSize(fvf) : 0;
+    if (length == 0 || sharedHandle != nullptr || pool > D3DPOOL_SCRATCH || (fvf != 0 && vertexSize == 0) ||
+        (fvf != 0 && length < vertexSize)) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (length > kMaxBufferBytes) {
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    if (!makeCurrent()) {
+        return D3DERR_DEVICELOST;
+    }
+    return handOut(new VertexBuffer(link, length, usage, fvf, pool), vertexBuffer);
 }
 
-HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9*, IDirect3DVertexDeclaration9** decl) {
-    if (decl != nullptr) {
-        *decl = nullptr;
+HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                  IDirect3DIndexBuffer9** indexBuffer, HANDLE* sharedHandle) {
+    if (indexBuffer == nullptr) {
+        return D3DERR_INVALIDCALL;
     }
-    return notImplemented("IDirect3DDevice9::CreateVertexDeclaration");
+    *indexBuffer = nullptr;
+    if (length == 0 || sharedHandle != nullptr || pool > D3DPOOL_SCRATCH ||
+        (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (length > kMaxBufferBytes) {
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    if (!makeCurrent()) {
+        return D3DERR_DEVICELOST;
+    }
+    return handOut(new IndexBuffer(link, length, usage, format, pool), indexBuffer);
+}
+
+HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* vertexElements, IDirect3DVertexDeclaration9** decl) {
+    if (decl == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *decl = nullptr;
+    std::vector<D3DVERTEXELEMENT9> elements;
+    const char* problem = nullptr;
+    if (!readDeclaration(vertexElements, elements, &problem)) {
+        std::fprintf(stderr, "d3d9: CreateVertexDeclaration refuses the elements: %s\n", problem);
+        return D3DERR_INVALIDCALL;
+    }
+    *decl = new VertexDeclaration(link, std::move(elements), 0);
+    return D3D_OK;
+}
+
+IDirect3DVertexDeclaration9* Device::declarationForFvf(DWORD fvf) {
+    ComRef<IDirect3DVertexDeclaration9>& cached = fvfDeclarations[fvf];
+    if (!cached) {
+        std::vector<D3DVERTEXELEMENT9> elements;
+        if (!fvfElements(fvf, elements)) {
+            fvfDeclarations.erase(fvf);
+            return nullptr;
+        }
+        auto* made = new VertexDeclaration(link, std::move(elements), fvf);
+        cached.reset(made);
+        made->Release();
+    }
+    return cached.get();
 }
 
 HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) {
@@ -47,12 +119,13 @@ HRESULT Device::GetVertexDeclaration(IDirect3DVertexDeclaration9** decl) {
 }
 
 HRESULT Device::SetFVF(DWORD next) {
-    if (next == state.fvf) {
+    if (next == state.fvf && (next == 0 || state.declaration)) {
         return D3D_OK;
     }
     flush();
     state.fvf = next;
-    state.declaration.reset(nullptr);
+    // The declaration of the code (none for a code without a position).
+    state.declaration.reset(next != 0 ? declarationForFvf(next) : nullptr);
     ++state.declarationVersion;
     changed(kDirtyProgram | kDirtyLayout);
     return D3D_OK;

@@ -1,0 +1,18 @@
+// What an object the device made keeps of the device: a link the device cuts
+// when it goes, so that objects a module still holds know there is no device
+// (and no GL context) any more (platform-internal).
+#pragma once
+
+#include <memory>
+
+namespace platform::d3d9 {
+
+class Device;
+
+struct DeviceLink {
+    Device* device = nullptr;  // null once the device has gone
+};
+
+using SharedDeviceLink = std::shared_ptr<DeviceLink>;
+
+}  // namespace platform::d3d9

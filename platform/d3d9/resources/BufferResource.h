@@ -1,0 +1,81 @@
+// What vertex and index buffers share: the reference count, the resource
+// calls and Lock/Unlock over one BufferStorage (platform-internal).
+#pragma once
+
+#include <utility>
+
+#include "d3d9.h"
+#include "d3d9/device/Device.h"
+#include "d3d9/device/NotImplemented.h"
+#include "d3d9/resources/BufferStorage.h"
+
+namespace platform::d3d9 {
+
+template <typename Interface, const GUID& kInterfaceId>
+class BufferResource : public Interface {
+public:
+    BufferResource(const BufferResource&) = delete;
+    BufferResource& operator=(const BufferResource&) = delete;
+
+    HRESULT QueryInterface(REFIID riid, void** object) override {
+        if (object == nullptr) {
+            return E_POINTER;
+        }
+        if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == kInterfaceId) {
+            AddRef();
+            *object = static_cast<Interface*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++references; }
+    ULONG Release() override {
+        ULONG left = --references;
+        if (left == 0) {
+            delete this;
+        }
+        return left;
+    }
+
+    HRESULT GetDevice(IDirect3DDevice9** out) override {
+        if (out == nullptr || store.owner() == nullptr) {
+            return D3DERR_INVALIDCALL;
+        }
+        store.owner()->AddRef();
+        *out = store.owner();
+        return D3D_OK;
+    }
+    HRESULT SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
+        return notImplemented("IDirect3DResource9::SetPrivateData (buffers)");
+    }
+    HRESULT GetPrivateData(REFGUID, void*, DWORD*) override {
+        return notImplemented("IDirect3DResource9::GetPrivateData (buffers)");
+    }
+    HRESULT FreePrivateData(REFGUID) override {
+        return notImplemented("IDirect3DResource9::FreePrivateData (buffers)");
+    }
+    DWORD SetPriority(DWORD value) override { return std::exchange(priority, value); }
+    DWORD GetPriority() override { return priority; }
+    void PreLoad() override {}
+
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override {
+        return store.lock(offset, size, data, flags);
+    }
+    HRESULT Unlock() override { return store.unlock(); }
+
+    const BufferStorage& storage() const { return store; }
+
+protected:
+    BufferResource(SharedDeviceLink link, UINT length, DWORD usage, D3DPOOL pool)
+        : store(std::move(link), length, usage, pool) {}
+    virtual ~BufferResource() = default;
+
+    BufferStorage store;
+
+private:
+    ULONG references = 1;
+    DWORD priority = 0;
+};
+
+}  // namespace platform::d3d9
