@@ -3,10 +3,6 @@
 // float, integer and boolean constants steering loops and branches, textures
 // sampled in both stages, positions landing on the fixed-function path's
 // pixels, the compiled-GLSL container, and malformed bytecode refused.
-//
-// The drawing tests are DISABLED_ until the device's draws link shader halves
-// into their programs (the ProgramLinker); they passed against a provisional
-// link of two shader halves.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -112,7 +108,7 @@ protected:
 
 // Every model, vertex and pixel, drawn as a pair: the texture times the
 // vertex colour times a constant reaches the pixel.
-TEST_F(D3d9Shaders, DISABLED_EveryModelDrawsTextureTimesDiffuse) {
+TEST_F(D3d9Shaders, EveryModelDrawsTextureTimesDiffuse) {
     struct Case {
         const char* vertex;
         const char* pixel;
@@ -146,7 +142,7 @@ TEST_F(D3d9Shaders, DISABLED_EveryModelDrawsTextureTimesDiffuse) {
 // A 2 x 2 texture sampled at the quarters of the screen keeps its texels
 // where they belong (no flip, no offset) through a pixel shader, which
 // inverts their colours.
-TEST_F(D3d9Shaders, DISABLED_PixelShaderSamplesTheTextureTheRightWayUp) {
+TEST_F(D3d9Shaders, PixelShaderSamplesTheTextureTheRightWayUp) {
     IDirect3DTexture9* image = texture(2, 2, {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff});
     device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
     device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
@@ -166,7 +162,7 @@ TEST_F(D3d9Shaders, DISABLED_PixelShaderSamplesTheTextureTheRightWayUp) {
 
 // Screen positions computed in a vertex shader cover exactly the pixels the
 // fixed-function path covers for the same pretransformed quad.
-TEST_F(D3d9Shaders, DISABLED_VertexShaderCoversTheFixedFunctionPixels) {
+TEST_F(D3d9Shaders, VertexShaderCoversTheFixedFunctionPixels) {
     const float x0 = 5, y0 = 3, x1 = 37, y1 = 29;
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
     drawQuad(x0, y0, x1, y1, 0xffffffff);
@@ -199,7 +195,7 @@ TEST_F(D3d9Shaders, DISABLED_VertexShaderCoversTheFixedFunctionPixels) {
 // The depth a vertex shader writes (Direct3D's 0..1, here half the vertices'
 // 0.8) meets the depth buffer as fixed-function depths do: a quad at 0.4
 // hides one at 0.45, not one at 0.35.
-TEST_F(D3d9Shaders, DISABLED_VertexShaderDepthMeetsFixedFunctionDepth) {
+TEST_F(D3d9Shaders, VertexShaderDepthMeetsFixedFunctionDepth) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
@@ -222,7 +218,7 @@ TEST_F(D3d9Shaders, DISABLED_VertexShaderDepthMeetsFixedFunctionDepth) {
 // Integer constants count loops and boolean constants choose branches, in
 // both stages; float constants carry the colours. The pixel's red counts the
 // loop's turns (a quarter each), its green the branch.
-TEST_F(D3d9Shaders, DISABLED_IntegerAndBooleanConstantsSteerLoopsAndBranches) {
+TEST_F(D3d9Shaders, IntegerAndBooleanConstantsSteerLoopsAndBranches) {
     const char* vertexLoop =
         "vs_2_0\ndcl_position v0\nmov oPos, v0\nmov r0, c0\nloop aL, i0\nadd r0, r0, c1\nendloop\n"
         "if b0\nadd r0, r0, c2\nendif\nmov oD0, r0\n";
@@ -271,7 +267,7 @@ TEST_F(D3d9Shaders, DISABLED_IntegerAndBooleanConstantsSteerLoopsAndBranches) {
 
 // A vertex shader feeding the fixed-function texture stage, and the
 // fixed-function vertex path feeding a pixel shader.
-TEST_F(D3d9Shaders, DISABLED_EachStageWorksWithFixedFunctionOnTheOther) {
+TEST_F(D3d9Shaders, EachStageWorksWithFixedFunctionOnTheOther) {
     IDirect3DTexture9* image = texture(2, 2, std::vector<uint32_t>(4, 0xff40c080));
     device->SetTexture(0, image);
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
@@ -299,7 +295,7 @@ TEST_F(D3d9Shaders, DISABLED_EachStageWorksWithFixedFunctionOnTheOther) {
 }
 
 // A vertex shader's point size output sizes points.
-TEST_F(D3d9Shaders, DISABLED_VertexShaderPointSizeSizesPoints) {
+TEST_F(D3d9Shaders, VertexShaderPointSizeSizesPoints) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
     device->SetVertexShader(vertexShader(
         "vs_1_1\ndcl_position v0\ndcl_color v1\nmov oPos, v0\nmov oD0, v1\nmov oPts, c0.x\n"));
@@ -317,7 +313,7 @@ TEST_F(D3d9Shaders, DISABLED_VertexShaderPointSizeSizesPoints) {
 
 // A vertex shader of model 3.0 reads a texture bound to the first vertex
 // sampler (D3DVERTEXTEXTURESAMPLER0).
-TEST_F(D3d9Shaders, DISABLED_VertexShaderReadsAVertexTexture) {
+TEST_F(D3d9Shaders, VertexShaderReadsAVertexTexture) {
     IDirect3DTexture9* image = texture(1, 1, {0xff20a0e0});
     ASSERT_EQ(device->SetTexture(D3DVERTEXTEXTURESAMPLER0, image), D3D_OK);
     device->SetSamplerState(D3DVERTEXTEXTURESAMPLER0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
@@ -334,7 +330,7 @@ TEST_F(D3d9Shaders, DISABLED_VertexShaderReadsAVertexTexture) {
 
 // GLSL compiled from HLSL arrives in a TVGL record; its constants are read by
 // register number.
-TEST_F(D3d9Shaders, DISABLED_CompiledGlslRecordIsUsedAsItStands) {
+TEST_F(D3d9Shaders, CompiledGlslRecordIsUsedAsItStands) {
     using namespace platform::d3d9::shaders;
     CompiledShader compiled;
     compiled.source =

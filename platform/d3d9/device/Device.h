@@ -234,7 +234,7 @@ private:
     bool applyTarget();
     void applyViewport();
     void applyTextures();
-    bool applyProgram();
+    bool applyProgram(const VertexLayout& layout);
     HRESULT startDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT stride, const void* vertices);
 
     enum Dirty : uint32_t {

@@ -5,6 +5,7 @@
 #include "d3d9/device/Device.h"
 #include "d3d9/device/NotImplemented.h"
 #include "d3d9/resources/Texture.h"
+#include "d3d9/shaders/ShaderObject.h"
 
 namespace platform::d3d9 {
 
@@ -365,9 +366,9 @@ void Device::applyViewport() {
     glDepthRange(viewport.MinZ, viewport.MaxZ);
 }
 
-// Binds each fixed-function stage's texture to the unit of the same number.
+// Binds each sampler slot's texture to the unit of the same number.
 void Device::applyTextures() {
-    for (DWORD stage = 0; stage < RecordedState::kTextureStages; ++stage) {
+    for (DWORD stage = 0; stage < RecordedState::kSamplers; ++stage) {
         IDirect3DBaseTexture9* bound = state.textures[stage].get();
         auto* texture = bound != nullptr && bound->GetType() == D3DRTYPE_TEXTURE
                             ? static_cast<Texture*>(static_cast<IDirect3DTexture9*>(bound))
@@ -378,14 +379,16 @@ void Device::applyTextures() {
     glActiveTexture(GL_TEXTURE0);
 }
 
-// The fixed-function halves for the recorded state, linked and given their uniforms.
-bool Device::applyProgram() {
-    VertexLayout layout;
-    if (!VertexLayout::describe(state.fvf, layout)) {
-        return false;
-    }
-    vertexHalf = fixedFunction.vertexStage(state, fixedInputsOf(layout.elements), false);
-    const Stage* fragmentHalf = fixedFunction.fragmentStage(state, false);
+// The halves for the recorded state (a shader's, or the fixed-function
+// pipeline's where a stage has none), linked and given their uniforms.
+bool Device::applyProgram(const VertexLayout& layout) {
+    const Stage* vertexShader = shaders::stageOf(state.vertexShader.get());
+    const Stage* pixelShader = shaders::stageOf(state.pixelShader.get());
+    vertexHalf = vertexShader != nullptr
+                     ? vertexShader
+                     : fixedFunction.vertexStage(state, fixedInputsOf(layout.elements), pixelShader != nullptr);
+    const Stage* fragmentHalf =
+        pixelShader != nullptr ? pixelShader : fixedFunction.fragmentStage(state, vertexShader != nullptr);
     LinkedProgram* next = vertexHalf != nullptr && fragmentHalf != nullptr ? linker.program(*vertexHalf, *fragmentHalf)
                                                                            : nullptr;
     if (next == nullptr) {
@@ -412,19 +415,22 @@ bool Device::applyState() {
         raster.invalidate();
     }
     VertexLayout layout;
-    VertexLayout::describe(state.fvf, layout);
+    if (!VertexLayout::describe(state.fvf, layout)) {
+        return false;
+    }
     DrawSetup setup;
     setup.targetHasDepth = target->hasDepth();
     setup.targetHasStencil = target->hasDepth();
     setup.pretransformed = layout.pretransformed;
+    const shaders::TranslatedStage* vertexShader = shaders::stageOf(state.vertexShader.get());
+    setup.vertexShader = vertexShader != nullptr;
+    setup.vertexPointSize = vertexShader == nullptr || vertexShader->writesPointSize();
     raster.apply(state, setup);
     if (dirty & kDirtyTexture) {
         applyTextures();
     }
-    for (DWORD stage = 0; stage < RecordedState::kTextureStages; ++stage) {
-        samplers.bind(state, stage, stage);
-    }
-    if (!applyProgram()) {
+    samplers.bindAll(state);
+    if (!applyProgram(layout)) {
         return false;
     }
     dirty &= kDirtyLayout;

@@ -68,7 +68,7 @@ void RasterState::apply(const RecordedState& state, const DrawSetup& setup) {
     next.depthBits = DWORD(setup.depthBits);
     next.scissorTest = rs[D3DRS_SCISSORTESTENABLE] != FALSE;
     next.pointSprite = rs[D3DRS_POINTSPRITEENABLE] != FALSE;
-    next.programPointSize = !setup.vertexShader;
+    next.programPointSize = setup.vertexPointSize;
     next.pointSize = rs[D3DRS_POINTSIZE];
     next.masks[0] = rs[D3DRS_COLORWRITEENABLE];
     next.masks[1] = rs[D3DRS_COLORWRITEENABLE1];

@@ -18,6 +18,7 @@ struct DrawSetup {
     int depthBits = 24;
     bool pretransformed = false;  // the vertices are POSITIONT
     bool vertexShader = false;    // clip planes are in clip space
+    bool vertexPointSize = true;  // the vertex half writes gl_PointSize
     int renderTargets = 1;
 };
 

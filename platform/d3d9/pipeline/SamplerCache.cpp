@@ -23,6 +23,16 @@ void SamplerCache::bind(const RecordedState& state, DWORD slot, GLuint unit) {
     }
 }
 
+void SamplerCache::bindAll(const RecordedState& state) {
+    if (state.samplerVersion == appliedVersion) {
+        return;
+    }
+    for (DWORD slot = 0; slot < RecordedState::kSamplers; ++slot) {
+        bind(state, slot, GLuint(slot));
+    }
+    appliedVersion = state.samplerVersion;
+}
+
 GLuint SamplerCache::make(const Key& s) {
     GLuint sampler = 0;
     glGenSamplers(1, &sampler);

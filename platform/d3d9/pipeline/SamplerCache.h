@@ -17,8 +17,14 @@ public:
     // Binds to GL texture unit `unit` the sampler for the states of sampler
     // slot `slot` (RecordedState::samplerSlot).
     void bind(const RecordedState& state, DWORD slot, GLuint unit);
+    // Every slot on the unit of its number (pixel samplers 0..15, vertex
+    // samplers 16..19), when the sampler states changed since the last time.
+    void bindAll(const RecordedState& state);
     // Something else bound samplers: every unit is bound again next time.
-    void invalidate() { bound.fill(0); }
+    void invalidate() {
+        bound.fill(0);
+        appliedVersion = 0;
+    }
 
 private:
     // The states that shape a GL sampler, in D3DSAMP_ order.
@@ -27,6 +33,7 @@ private:
 
     std::map<Key, GLuint> samplers;
     std::array<GLuint, 32> bound{};  // per unit, 0 when unknown
+    Version appliedVersion = 0;
 };
 
 }  // namespace platform::d3d9
