@@ -1,10 +1,12 @@
 // d3dx9.h: D3DX 9, the helper library over the device. The families have
 // headers of their own, included here as D3DX does: d3dx9math.h (vectors,
-// matrices, quaternions, planes, colours), d3dx9tex.h (texture files).
+// matrices, quaternions, planes, colours), d3dx9shader.h (shaders from
+// assembly and HLSL, constant tables), d3dx9tex.h (texture files).
 #pragma once
 
 #include "d3d9.h"
 #include "d3dx9math.h"
+#include "d3dx9shader.h"
 
 #define D3DX_DEFAULT ((UINT)-1)
 #define D3DX_DEFAULT_NONPOW2 ((UINT)-2)

@@ -1,0 +1,69 @@
+#include "d3dx9/shader/Assembler.h"
+
+#include <mojoshader.h>
+
+#include <cstring>
+
+#include "d3dx9/shader/HlslFrontEnd.h"
+
+namespace platform::d3dx9 {
+
+namespace {
+
+struct IncludeContext {
+    IncludeResolver& includes;
+    std::string error;
+};
+
+int openInclude(MOJOSHADER_includeType type, const char* name, const char* parent, const char** data,
+                unsigned int* bytes, MOJOSHADER_malloc, MOJOSHADER_free, void* user) {
+    auto* context = static_cast<IncludeContext*>(user);
+    auto opened = context->includes.open(name ? name : "", parent ? parent : "", type == MOJOSHADER_INCLUDETYPE_SYSTEM,
+                                         context->error);
+    if (!opened) {
+        return 0;
+    }
+    *data = opened->data;
+    *bytes = unsigned(opened->bytes);
+    return 1;
+}
+
+// The resolver keeps what it opened until the assembly ends.
+void closeInclude(const char*, MOJOSHADER_malloc, MOJOSHADER_free, void*) {}
+
+}  // namespace
+
+AssembledShader assembleShader(const SourceText& source, const D3DXMACRO* defines, IncludeResolver& includes) {
+    std::vector<MOJOSHADER_preprocessorDefine> macros;
+    for (int i = 0; defines && i < 1024 && defines[i].Name; ++i) {
+        macros.push_back({defines[i].Name, defines[i].Definition ? defines[i].Definition : ""});
+    }
+    IncludeContext context{includes, {}};
+    const MOJOSHADER_parseData* data = MOJOSHADER_assemble(
+        source.name.c_str(), source.text.data(), unsigned(source.text.size()), nullptr, 0, nullptr, 0,
+        macros.data(), unsigned(macros.size()), openInclude, closeInclude, nullptr, nullptr, &context);
+    AssembledShader assembled;
+    if (!data) {
+        assembled.errors = errorLine(source.name, 1, 1, "out of memory while assembling");
+        return assembled;
+    }
+    for (int i = 0; i < data->error_count; ++i) {
+        const MOJOSHADER_error& e = data->errors[i];
+        std::string message = e.error ? e.error : "error";
+        if (!context.error.empty() && message.find("include") != std::string::npos) {
+            message += " (" + context.error + ")";
+        }
+        assembled.errors += errorLine(e.filename ? e.filename : source.name,
+                                      e.error_position > 0 ? unsigned(e.error_position) : 1, 1, message);
+    }
+    if (data->error_count == 0 && data->output && data->output_len >= 4) {
+        assembled.tokens.resize(size_t(data->output_len) / 4);
+        std::memcpy(assembled.tokens.data(), data->output, assembled.tokens.size() * 4);
+    } else if (assembled.errors.empty()) {
+        assembled.errors = errorLine(source.name, 1, 1, "the assembler wrote no shader");
+    }
+    MOJOSHADER_freeParseData(data);
+    return assembled;
+}
+
+}  // namespace platform::d3dx9

@@ -1,0 +1,64 @@
+// Shader and effect source text: files read whole within a size bound, the
+// files an #include names (through the module's ID3DXInclude, or from the
+// folder of the including file), and the #define lines of D3DXMACRO arrays.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "d3dx9shader.h"
+
+namespace platform::d3dx9 {
+
+// The largest source file read, 4 MiB: far beyond any shader, small enough
+// that a wrong path (a device, a huge data file) is refused before reading.
+constexpr size_t kMaxSourceBytes = 4u << 20;
+// Nested #include levels followed before the compile stops.
+constexpr size_t kMaxIncludeDepth = 32;
+
+struct SourceText {
+    std::string name;  // the path as given, shown in messages
+    std::string text;
+};
+
+// The file's text, or an error line naming what went wrong.
+std::optional<SourceText> readSourceFile(const std::string& path, std::string& error);
+
+// A wide file name as the 8-bit name the file system takes (UTF-8).
+std::string narrowName(LPCWSTR name);
+
+// "#define NAME DEFINITION" lines for a {null, null}-terminated macro array
+// (at most 1024 entries are read).
+std::string macroLines(const D3DXMACRO* defines);
+
+// Finds the files an #include names: through include when it is given,
+// else relative to the folder of the file that includes them.
+class IncludeResolver {
+public:
+    IncludeResolver(ID3DXInclude* include, std::string rootName) : include_(include), rootName_(std::move(rootName)) {}
+    ~IncludeResolver();
+    IncludeResolver(const IncludeResolver&) = delete;
+    IncludeResolver& operator=(const IncludeResolver&) = delete;
+
+    struct Opened {
+        std::string name;  // resolved name, used as the includer of its own includes
+        const char* data = nullptr;
+        size_t bytes = 0;
+    };
+    // Nothing when the file cannot be opened; error says why.
+    std::optional<Opened> open(const std::string& requested, const std::string& includerName, bool system,
+                               std::string& error);
+
+private:
+    struct Held {
+        std::string text;         // read from a folder
+        LPCVOID moduleData = nullptr;  // or lent by the module's ID3DXInclude until Close
+    };
+    ID3DXInclude* include_;
+    std::string rootName_;
+    std::vector<std::unique_ptr<Held>> held_;
+};
+
+}  // namespace platform::d3dx9
