@@ -227,5 +227,30 @@ TARVINE_PLATFORM_API HRESULT D3DXGetShaderSamplers(const DWORD* function, LPCSTR
 TARVINE_PLATFORM_API LPCSTR D3DXGetVertexShaderProfile(IDirect3DDevice9* device);
 TARVINE_PLATFORM_API LPCSTR D3DXGetPixelShaderProfile(IDirect3DDevice9* device);
 
+// ---- Left out: these answer E_NOTIMPL and log one line the first time ----
+
+struct D3DXSEMANTIC {
+    UINT Usage;
+    UINT UsageIndex;
+};
+typedef D3DXSEMANTIC* LPD3DXSEMANTIC;
+
+TARVINE_PLATFORM_API HRESULT D3DXDisassembleShader(const DWORD* shader, BOOL enableColorCode, LPCSTR comments,
+                                                   ID3DXBuffer** disassembly);
+TARVINE_PLATFORM_API HRESULT D3DXGetShaderInputSemantics(const DWORD* function, D3DXSEMANTIC* semantics,
+                                                         UINT* count);
+TARVINE_PLATFORM_API HRESULT D3DXGetShaderOutputSemantics(const DWORD* function, D3DXSEMANTIC* semantics,
+                                                          UINT* count);
+TARVINE_PLATFORM_API HRESULT D3DXAssembleShaderFromResourceA(HMODULE module, LPCSTR resource,
+                                                             const D3DXMACRO* defines, ID3DXInclude* include,
+                                                             DWORD flags, ID3DXBuffer** shader, ID3DXBuffer** errors);
+TARVINE_PLATFORM_API HRESULT D3DXCompileShaderFromResourceA(HMODULE module, LPCSTR resource,
+                                                            const D3DXMACRO* defines, ID3DXInclude* include,
+                                                            LPCSTR functionName, LPCSTR profile, DWORD flags,
+                                                            ID3DXBuffer** shader, ID3DXBuffer** errorMsgs,
+                                                            ID3DXConstantTable** constantTable);
+
 #define D3DXAssembleShaderFromFile D3DXAssembleShaderFromFileA
+#define D3DXAssembleShaderFromResource D3DXAssembleShaderFromResourceA
+#define D3DXCompileShaderFromResource D3DXCompileShaderFromResourceA
 #define D3DXCompileShaderFromFile D3DXCompileShaderFromFileA

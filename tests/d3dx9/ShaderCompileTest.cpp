@@ -186,7 +186,9 @@ TEST(D3dxShaderCompile, HlslOfBothModelsCompilesToGlslThatLinks) {
         {kTransformVs, "vs_3_0", kTexturedPs, "ps_3_0"},
         {kTransformVs, "vs_3_0", kModel3Ps, "ps_3_0"},
     };
-    GlContext gl;
+    // Kept to the end of the process: the GL driver it loads stays mapped, so
+    // what the driver keeps until exit is reported under its own name.
+    static GlContext& gl = *new GlContext;
     ASSERT_TRUE(gl.ready()) << SDL_GetError();
     for (const Pair& pair : pairs) {
         Compiled vs, ps;
@@ -351,6 +353,9 @@ TEST(D3dxShaderCompile, AssemblyAndTokenStreams) {
     EXPECT_EQ(D3DXGetShaderSize(tokens), code->GetBufferSize());
     ID3DXConstantTable* table = nullptr;
     EXPECT_EQ(D3DXGetShaderConstantTable(tokens, &table), D3DXERR_INVALIDDATA) << "assembly has no constant table";
+    ID3DXBuffer* text = nullptr;
+    EXPECT_EQ(D3DXDisassembleShader(tokens, FALSE, nullptr, &text), E_NOTIMPL) << "a call left out says so";
+    EXPECT_EQ(text, nullptr);
     code->Release();
 
     const char* bad = "ps_2_0\nmov r0, t0\nfrobnicate r1\n";

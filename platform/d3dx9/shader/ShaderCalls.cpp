@@ -2,6 +2,7 @@
 // readers of shader token streams.
 #include <cstring>
 
+#include "d3d9/device/NotImplemented.h"
 #include "d3dx9/shader/Assembler.h"
 #include "d3dx9/shader/Buffer.h"
 #include "d3dx9/shader/ConstantTable.h"
@@ -264,3 +265,48 @@ LPCSTR profileFor(IDirect3DDevice9* device, bool pixel) {
 
 LPCSTR D3DXGetVertexShaderProfile(IDirect3DDevice9* device) { return profileFor(device, false); }
 LPCSTR D3DXGetPixelShaderProfile(IDirect3DDevice9* device) { return profileFor(device, true); }
+
+// ---- Left out ----
+
+namespace {
+
+HRESULT leftOut(const char* call) { return platform::d3d9::notImplemented(call, E_NOTIMPL); }
+
+}  // namespace
+
+HRESULT D3DXDisassembleShader(const DWORD*, BOOL, LPCSTR, ID3DXBuffer** disassembly) {
+    handBack(disassembly, nullptr);
+    return leftOut("D3DXDisassembleShader");
+}
+
+HRESULT D3DXGetShaderInputSemantics(const DWORD*, D3DXSEMANTIC*, UINT* count) {
+    if (count) {
+        *count = 0;
+    }
+    return leftOut("D3DXGetShaderInputSemantics");
+}
+
+HRESULT D3DXGetShaderOutputSemantics(const DWORD*, D3DXSEMANTIC*, UINT* count) {
+    if (count) {
+        *count = 0;
+    }
+    return leftOut("D3DXGetShaderOutputSemantics");
+}
+
+HRESULT D3DXAssembleShaderFromResourceA(HMODULE, LPCSTR, const D3DXMACRO*, ID3DXInclude*, DWORD,
+                                        ID3DXBuffer** shader, ID3DXBuffer** errors) {
+    handBack(shader, nullptr);
+    handBack(errors, nullptr);
+    return leftOut("D3DXAssembleShaderFromResourceA");
+}
+
+HRESULT D3DXCompileShaderFromResourceA(HMODULE, LPCSTR, const D3DXMACRO*, ID3DXInclude*, LPCSTR, LPCSTR, DWORD,
+                                       ID3DXBuffer** shader, ID3DXBuffer** errorMsgs,
+                                       ID3DXConstantTable** constantTable) {
+    handBack(shader, nullptr);
+    handBack(errorMsgs, nullptr);
+    if (constantTable) {
+        *constantTable = nullptr;
+    }
+    return leftOut("D3DXCompileShaderFromResourceA");
+}
