@@ -8,6 +8,7 @@
 #include "d3dx9/shader/ConstantTable.h"
 #include "d3dx9/shader/HlslCompiler.h"
 #include "d3dx9/shader/ShaderTokens.h"
+#include "d3dx9/texture/ImageSource.h"
 
 using namespace platform::d3dx9;
 

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cwchar>
 
 namespace platform::d3dx9 {
 
@@ -40,25 +39,6 @@ std::optional<SourceText> readSourceFile(const std::string& path, std::string& e
     }
     std::fclose(file);
     return source;
-}
-
-std::string narrowName(LPCWSTR name) {
-    std::string out;
-    if (!name) {
-        return out;
-    }
-    std::mbstate_t state{};
-    char bytes[8];
-    for (; *name; ++name) {
-        size_t n = std::wcrtomb(bytes, *name, &state);
-        if (n == size_t(-1)) {
-            out += '?';
-            state = {};
-        } else {
-            out.append(bytes, n);
-        }
-    }
-    return out;
 }
 
 std::string macroLines(const D3DXMACRO* defines) {

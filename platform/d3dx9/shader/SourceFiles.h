@@ -26,9 +26,6 @@ struct SourceText {
 // The file's text, or an error line naming what went wrong.
 std::optional<SourceText> readSourceFile(const std::string& path, std::string& error);
 
-// A wide file name as the 8-bit name the file system takes (UTF-8).
-std::string narrowName(LPCWSTR name);
-
 // "#define NAME DEFINITION" lines for a {null, null}-terminated macro array
 // (at most 1024 entries are read).
 std::string macroLines(const D3DXMACRO* defines);
