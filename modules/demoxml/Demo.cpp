@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ScriptFiles.h"
+#include "TrackWriter.h"
 #include "Values.h"
 #include "capture/StillFiles.h"
 
@@ -52,7 +53,8 @@ std::string formatNumber(float value) {
 
 }  // namespace
 
-Demo::Demo(KernelInterface& kernel) : kernel(kernel), transport(kernel, findKernelControl(&kernel), *this) {}
+Demo::Demo(KernelInterface& kernel)
+    : kernel(kernel), transport(kernel, findKernelControl(&kernel), *this), editor(kernel, transport, tracks) {}
 
 Demo::~Demo() {
     music.close();
@@ -200,6 +202,7 @@ bool Demo::start() {
     startTimeline();
     kernel.loadEffects();
     applySwitches();
+    startEditorLink();
     return true;
 }
 
@@ -213,6 +216,7 @@ bool Demo::endReached() {
 
 bool Demo::read(const std::string& name, const std::string& text) {
     scriptName = name;
+    scriptText = text;
     ReadResult result = readScript(text);
     if (!result.ok()) {
         reportAll(result.errors);
@@ -469,7 +473,49 @@ void Demo::applyTracks(float time) {
     }
 }
 
+void Demo::startEditorLink() {
+    std::string address = switches.sync ? *switches.sync : script.sync ? script.sync->editor : "";
+    if (address.empty() || switches.shot) {
+        return;
+    }
+    std::string problem = editor.start(address, script.rows().rowsPerSecond(), [this] { saveTracks(); });
+    if (!problem.empty()) {
+        kernel.log("WARNING sync: %s; the tracks play from the script", problem.c_str());
+    }
+}
+
+// The editor's save: the tracks go back into the script in place of its
+// <track> elements, the rest of it kept byte for byte. A script changed on
+// disk since it was read is left alone: the tracks go to a file beside it.
+void Demo::saveTracks() {
+    std::string onDisk;
+    bool same = readWholeFile(scriptName, maximumScriptBytes, onDisk) && onDisk == scriptText;
+    std::string updated = same ? scriptWithTracks(scriptText, script, tracks) : std::string();
+    if (!updated.empty() && replaceFile(scriptName, updated)) {
+        scriptText = updated;
+        ReadResult reread = readScript(updated);
+        for (size_t i = 0; i < script.tracks.size() && i < reread.script.tracks.size(); ++i) {
+            script.tracks[i].sourceBegin = reread.script.tracks[i].sourceBegin;
+            script.tracks[i].sourceEnd = reread.script.tracks[i].sourceEnd;
+        }
+        kernel.log("sync: the tracks are saved in %s", scriptName.c_str());
+        return;
+    }
+    std::string beside = scriptName + ".tracks.xml";
+    std::string elements = "<!-- tracks saved by the sync editor; paste them into " + scriptName + " -->\n<tracks>\n";
+    for (size_t i = 0; i < script.tracks.size() && i < tracks.size(); ++i) {
+        elements += "  " + trackElement(script.tracks[i], tracks[i], script) + "\n";
+    }
+    if (replaceFile(beside, elements + "</tracks>\n")) {
+        kernel.log("WARNING sync: %s changed on disk since it was read; the tracks are saved in %s", scriptName.c_str(),
+                   beside.c_str());
+    } else {
+        kernel.log("ERROR sync: the tracks could not be written to %s", beside.c_str());
+    }
+}
+
 void Demo::beforeFrame() {
+    editor.poll();
     transport.beforeFrame();
     float now = kernel.getTime();
     applyTracks(now);

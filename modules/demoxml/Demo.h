@@ -11,6 +11,7 @@
 
 #include "ControlKeys.h"
 #include "DriverLayer.h"
+#include "EditorLink.h"
 #include "EffectSetup.h"
 #include "KernelInterface.h"
 #include "KeyReplay.h"
@@ -74,6 +75,8 @@ private:
     void applySwitches();
     void takeShot();
     void applyTracks(float time);
+    void startEditorLink();
+    void saveTracks();
     void warnAboutEvents();
     void setProgress(float fraction);
     bool fail();   // closes the window; always false
@@ -87,6 +90,7 @@ private:
     Effect* captureEffect = nullptr;
     std::vector<Resource*> resources;
     std::vector<LiveTrack> tracks;
+    std::string scriptText;   // the script as read, for writing the tracks back into it
     std::unique_ptr<TimelinePlayer> timeline;
     MusicPlayer music;
     std::string openedMusic;   // the music path as opened, or empty
@@ -96,6 +100,7 @@ private:
     ControlKeyWatch controlKeys;
     Effect* layerEffect = nullptr;
     bool shotTaken = false;
+    EditorLink editor;
 };
 
 }  // namespace demoxml

@@ -108,6 +108,8 @@ struct TrackEntry {
     uint32_t effectIndex = 0;     // into Script::effects, unless kernelSpeed
     std::vector<TrackKey> keys;   // ascending in time
     SourcePosition at;
+    size_t sourceBegin = 0;       // the element's bytes in the script, from '<' to past '>'
+    size_t sourceEnd = 0;
 };
 
 // Tempo of the rows tracks may be keyed in (and the sync editor shows).

@@ -154,7 +154,7 @@ private:
     static void XMLCALL startThunk(void* self, const XML_Char* name, const XML_Char** pairs) {
         static_cast<Reader*>(self)->start(name, pairs);
     }
-    static void XMLCALL endThunk(void* self, const XML_Char*) { static_cast<Reader*>(self)->stack.pop_back(); }
+    static void XMLCALL endThunk(void* self, const XML_Char*) { static_cast<Reader*>(self)->end(); }
     static void XMLCALL textThunk(void* self, const XML_Char* text, int length) {
         static_cast<Reader*>(self)->characters(std::string_view(text, static_cast<size_t>(length)));
     }
@@ -177,6 +177,7 @@ private:
     }
 
     void start(const XML_Char* name, const XML_Char** pairs);
+    void end();
     void characters(std::string_view text);
     void element(const ElementRule& rule, Attributes& attributes);
     void once(bool& seen, const char* name);
@@ -358,6 +359,15 @@ void Reader::start(const XML_Char* name, const XML_Char** pairs) {
     stack.back().rule = rule;
     Attributes attributes(*this, *rule, pairs);
     element(*rule, attributes);
+}
+
+void Reader::end() {
+    const ElementRule* rule = stack.back().rule;
+    if (rule != nullptr && std::strcmp(rule->name, "track") == 0 && !result.script.tracks.empty()) {
+        result.script.tracks.back().sourceEnd =
+            static_cast<size_t>(XML_GetCurrentByteIndex(parser)) + static_cast<size_t>(XML_GetCurrentByteCount(parser));
+    }
+    stack.pop_back();
 }
 
 void Reader::characters(std::string_view text) {
@@ -670,6 +680,7 @@ void Reader::tempo(Attributes& a) {
 void Reader::track(Attributes& a) {
     TrackEntry entry;
     entry.at = here();
+    entry.sourceBegin = static_cast<size_t>(XML_GetCurrentByteIndex(parser));
     entry.effect = a.text("effect", nameLimit, true);
     entry.parameter = a.text("param", 64, true);
     for (const TrackEntry& other : result.script.tracks) {

@@ -1,0 +1,258 @@
+#include "SyncClient.h"
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <cmath>
+#include <cstring>
+
+#include "Values.h"
+
+namespace demoxml {
+namespace {
+
+constexpr char clientGreeting[] = "hello, synctracker!";
+constexpr char editorGreeting[] = "hello, demo!";
+constexpr size_t editorGreetingSize = sizeof editorGreeting - 1;
+constexpr uint32_t retryMilliseconds = 1000;
+
+enum Command : uint8_t { SetKey = 0, DeleteKey = 1, GetTrack = 2, SetRow = 3, Pause = 4, SaveTracks = 5 };
+
+uint32_t readU32(const uint8_t* p) {
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) | (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+
+void appendU32(std::vector<uint8_t>& out, uint32_t v) {
+    out.insert(out.end(), {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+                           static_cast<uint8_t>(v)});
+}
+
+// Bytes a command takes with its payload, or 0 for an unknown command.
+size_t commandSize(uint8_t command) {
+    switch (command) {
+        case SetKey: return 1 + 4 + 4 + 4 + 1;
+        case DeleteKey: return 1 + 4 + 4;
+        case SetRow: return 1 + 4;
+        case Pause: return 1 + 1;
+        case SaveTracks: return 1;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+std::string SyncClient::setAddress(const std::string& address) {
+    text = address;
+    size_t colon = address.rfind(':');
+    host = colon == std::string::npos ? address : address.substr(0, colon);
+    port = defaultPort;
+    if (colon != std::string::npos) {
+        std::optional<int64_t> number = parseInteger(address.substr(colon + 1));
+        if (!number || *number < 1 || *number > 65535) {
+            return "the sync editor's port in '" + shortened(address) + "' is not a number from 1 to 65535";
+        }
+        port = static_cast<uint16_t>(*number);
+    }
+    if (host.empty()) {
+        return "the sync editor's address '" + shortened(address) + "' names no host; expected host:port";
+    }
+    return {};
+}
+
+void SyncClient::poll(uint32_t now) {
+    if (host.empty()) {
+        return;
+    }
+    if (state == State::Idle && (!tried || static_cast<int32_t>(now - nextTry) >= 0)) {
+        startConnect(now);
+    }
+    if (state == State::Connecting) {
+        finishConnect();
+    }
+    if (state == State::Greeting || state == State::Ready) {
+        flush();
+        receive();
+    }
+    if (state == State::Greeting && incoming.size() >= editorGreetingSize) {
+        if (std::memcmp(incoming.data(), editorGreeting, editorGreetingSize) != 0) {
+            return drop("the peer at " + text + " did not greet as a sync editor");
+        }
+        incoming.erase(incoming.begin(), incoming.begin() + editorGreetingSize);
+        state = State::Ready;
+        lastProblem.clear();
+        for (const std::string& name : trackNames) {
+            std::vector<uint8_t> request{GetTrack};
+            appendU32(request, static_cast<uint32_t>(name.size()));
+            request.insert(request.end(), name.begin(), name.end());
+            queue(request);
+        }
+        flush();
+        listener.syncState(true, "connected to the sync editor at " + text);
+    }
+    if (state == State::Ready) {
+        parse();
+    }
+    if (peerClosed) {
+        drop("the sync editor at " + text + " went away");
+    }
+}
+
+void SyncClient::startConnect(uint32_t now) {
+    tried = true;
+    nextTry = now + retryMilliseconds;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    std::string service = std::to_string(port);
+    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr) {
+        return drop("the sync editor's host '" + shortened(host) + "' is not known");
+    }
+    socket = ::socket(found->ai_family, found->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, found->ai_protocol);
+    int result = socket >= 0 ? ::connect(socket, found->ai_addr, found->ai_addrlen) : -1;
+    int problem = errno;
+    freeaddrinfo(found);
+    if (socket < 0 || (result != 0 && problem != EINPROGRESS)) {
+        return drop("no sync editor answers at " + text + " (" + std::strerror(problem) + ")");
+    }
+    int on = 1;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    state = State::Connecting;
+}
+
+void SyncClient::finishConnect() {
+    pollfd watch{socket, POLLOUT, 0};
+    if (::poll(&watch, 1, 0) <= 0) {
+        return;   // still connecting
+    }
+    int problem = 0;
+    socklen_t size = sizeof problem;
+    getsockopt(socket, SOL_SOCKET, SO_ERROR, &problem, &size);
+    if (problem != 0) {
+        return drop("no sync editor answers at " + text + " (" + std::strerror(problem) + ")");
+    }
+    state = State::Greeting;
+    incoming.clear();
+    outgoing.clear();
+    queue(std::vector<uint8_t>(clientGreeting, clientGreeting + sizeof clientGreeting - 1));
+}
+
+void SyncClient::drop(const std::string& why) {
+    bool wasReady = state == State::Ready;
+    if (socket >= 0) {
+        ::close(socket);
+        socket = -1;
+    }
+    state = State::Idle;
+    peerClosed = false;
+    incoming.clear();
+    outgoing.clear();
+    // Each problem is told once, not every second while it lasts.
+    if (!why.empty() && (wasReady || why != lastProblem)) {
+        lastProblem = why;
+        listener.syncState(false, why);
+    }
+}
+
+void SyncClient::queue(const std::vector<uint8_t>& bytes) {
+    if (outgoing.size() + bytes.size() > bufferLimit) {
+        return drop("the sync editor at " + text + " reads nothing; connection dropped");
+    }
+    outgoing.insert(outgoing.end(), bytes.begin(), bytes.end());
+}
+
+void SyncClient::flush() {
+    while (!outgoing.empty() && socket >= 0) {
+        ssize_t sent = ::send(socket, outgoing.data(), outgoing.size(), MSG_NOSIGNAL);
+        if (sent > 0) {
+            outgoing.erase(outgoing.begin(), outgoing.begin() + sent);
+        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            return;
+        } else {
+            return drop("the sync editor at " + text + " went away");
+        }
+    }
+}
+
+void SyncClient::receive() {
+    uint8_t buffer[4096];
+    while (socket >= 0) {
+        ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
+        if (got > 0) {
+            if (incoming.size() + static_cast<size_t>(got) > bufferLimit) {
+                return drop("the sync editor at " + text + " sent more than can be read; connection dropped");
+            }
+            incoming.insert(incoming.end(), buffer, buffer + got);
+        } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            return;
+        } else {
+            peerClosed = true;   // what came before the end is still read
+            return;
+        }
+    }
+}
+
+void SyncClient::parse() {
+    size_t at = 0;
+    while (at < incoming.size() && state == State::Ready) {
+        const uint8_t* p = incoming.data() + at;
+        size_t size = commandSize(p[0]);
+        if (size == 0) {
+            // No length to skip by: the stream cannot be read on.
+            return drop("the sync editor at " + text + " sent an unknown command (" + std::to_string(p[0]) +
+                        "); connection dropped");
+        }
+        if (incoming.size() - at < size) {
+            break;   // the rest comes with a later read
+        }
+        at += size;
+        uint32_t track = size >= 5 ? readU32(p + 1) : 0;
+        switch (p[0]) {
+            case SetKey: {
+                uint32_t bits = readU32(p + 9);
+                float value;
+                std::memcpy(&value, &bits, sizeof value);
+                if (track < trackNames.size() && std::isfinite(value) && p[13] <= 3) {
+                    listener.syncKey(track, readU32(p + 5), value, p[13]);
+                }
+                break;
+            }
+            case DeleteKey:
+                if (track < trackNames.size()) {
+                    listener.syncDeleteKey(track, readU32(p + 5));
+                }
+                break;
+            case SetRow:
+                listener.syncRow(readU32(p + 1));
+                break;
+            case Pause:
+                listener.syncPause(p[1] != 0);
+                break;
+            case SaveTracks:
+                listener.syncSave();
+                break;
+        }
+    }
+    if (state == State::Ready) {
+        incoming.erase(incoming.begin(), incoming.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+}
+
+void SyncClient::sendRow(uint32_t row) {
+    if (state != State::Ready) {
+        return;
+    }
+    std::vector<uint8_t> command{SetRow};
+    appendU32(command, row);
+    queue(command);
+    flush();
+}
+
+}  // namespace demoxml
