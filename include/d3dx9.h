@@ -1,7 +1,8 @@
 // d3dx9.h: D3DX 9, the helper library over the device. The families have
 // headers of their own, included here as D3DX does: d3dx9math.h (vectors,
 // matrices, quaternions, planes, colours), d3dx9shader.h (shaders from
-// assembly and HLSL, constant tables), d3dx9tex.h (texture files).
+// assembly and HLSL, constant tables), d3dx9tex.h (texture files),
+// d3dx9core.h (sprites and fonts).
 #pragma once
 
 #include "d3d9.h"
@@ -16,3 +17,4 @@
 #define D3DXERR_INVALIDDATA MAKE_D3DHRESULT(2905)
 
 #include "d3dx9tex.h"
+#include "d3dx9core.h"
