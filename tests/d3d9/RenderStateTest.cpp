@@ -250,6 +250,10 @@ TEST_F(D3d9RenderStates, UserClipPlanesCutInWorldSpace) {
     Image cut = draw();
     EXPECT_EQ(cut.at(24, 24), 0u);
     EXPECT_NE(cut.at(40, 24), 0u);
+    // With clipping off, nothing is cut.
+    device->SetRenderState(D3DRS_CLIPPING, FALSE);
+    EXPECT_NE(draw().at(24, 24), 0u);
+    device->SetRenderState(D3DRS_CLIPPING, TRUE);
     float back[4] = {};
     device->GetClipPlane(0, back);
     EXPECT_EQ(back[0], 1.0f);

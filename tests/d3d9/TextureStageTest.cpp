@@ -279,6 +279,64 @@ TEST_F(D3d9TextureStages, CoordinateSetsTransformsAndProjection) {
     halves->Release();
 }
 
+// Coordinates made from camera-space positions, normals and reflections,
+// and the sphere map, on a quad facing the camera (world, view and
+// projection identity: pixel x at view x = x / 32 - 1). The texture's four
+// texels (red, green, blue, white) tell u in quarters, clamped.
+TEST_F(D3d9TextureStages, GeneratedCoordinates) {
+    IDirect3DTexture9* quarters = makeTexture(4, 1, {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff});
+    ASSERT_NE(quarters, nullptr);
+    device->SetTexture(0, quarters);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    stage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+    struct Vertex {
+        float x, y, z, nx, ny, nz;
+    } quad[4] = {{-1, 1, 0.5f, 0, 0, -1}, {1, 1, 0.5f, 0, 0, -1}, {-1, -1, 0.5f, 0, 0, -1}, {1, -1, 0.5f, 0, 0, -1}};
+    D3DMATRIX fromZ{};  // u = -0.625 z
+    fromZ._31 = -0.625f;
+    fromZ._44 = 1.0f;
+    D3DMATRIX shift{};  // u + 0.125
+    shift._11 = shift._22 = shift._33 = shift._44 = 1.0f;
+    shift._41 = 0.125f;
+    const uint32_t R = 0xffff0000, G = 0xff00ff00, B = 0xff0000ff;
+    struct Case {
+        const char* name;
+        DWORD generation;
+        BOOL localViewer;
+        const D3DMATRIX* transform;
+        int x;
+        uint32_t expected;
+    } cases[] = {
+        {"position at 0.375", D3DTSS_TCI_CAMERASPACEPOSITION, FALSE, nullptr, 44, G},
+        {"position at 0.625", D3DTSS_TCI_CAMERASPACEPOSITION, FALSE, nullptr, 52, B},
+        {"position at -0.375", D3DTSS_TCI_CAMERASPACEPOSITION, FALSE, nullptr, 20, R},
+        {"normal", D3DTSS_TCI_CAMERASPACENORMAL, FALSE, nullptr, 52, R},
+        {"normal, z to u", D3DTSS_TCI_CAMERASPACENORMAL, FALSE, &fromZ, 52, B},
+        {"reflection, distant viewer, z to u", D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, FALSE, &fromZ, 20, B},
+        // Made per vertex: the corners' x of 2/3 interpolated, 1/3 at 0.5, 0.58 at 0.875.
+        {"reflection, local viewer at 0.5", D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, TRUE, nullptr, 48, G},
+        {"reflection, local viewer at 0.875", D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, TRUE, nullptr, 60, B},
+        {"sphere map, moved", D3DTSS_TCI_SPHEREMAP, FALSE, &shift, 20, B},
+    };
+    for (const Case& c : cases) {
+        device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, c.generation);
+        device->SetRenderState(D3DRS_LOCALVIEWER, c.localViewer);
+        if (c.transform != nullptr) {
+            device->SetTransform(D3DTS_TEXTURE0, c.transform);
+        }
+        device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, c.transform != nullptr ? DWORD(D3DTTFF_COUNT2) : DWORD(0));
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+        uint32_t actual = backBuffer().at(c.x, kHeight / 2);
+        EXPECT_EQ(actual, c.expected) << c.name << ": " << hex(actual);
+    }
+    device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+    device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, 0);
+    device->SetTexture(0, texture);
+    quarters->Release();
+}
+
 // WRAP0 makes u take the short way round between a triangle's corners: from
 // 0.75 over 1 to 1.25 instead of back through 0.5 to 0.25.
 TEST_F(D3d9TextureStages, CylindricalWrappingTakesTheShortWayRound) {

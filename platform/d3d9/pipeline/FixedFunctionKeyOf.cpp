@@ -106,7 +106,6 @@ FixedVertexKey fixedVertexKey(const RecordedState& state, const FixedVertexInput
             }
         }
         key.specular = rs[D3DRS_SPECULARENABLE] != FALSE;
-        key.localViewer = key.specular && rs[D3DRS_LOCALVIEWER] != FALSE;
         key.normalizeNormals = rs[D3DRS_NORMALIZENORMALS] != FALSE;
         const bool colorVertex = rs[D3DRS_COLORVERTEX] != FALSE;
         key.diffuseSource = colorSource(rs[D3DRS_DIFFUSEMATERIALSOURCE], colorVertex, inputs);
@@ -130,6 +129,13 @@ FixedVertexKey fixedVertexKey(const RecordedState& state, const FixedVertexInput
         const DWORD count = state.stageStates[s][D3DTSS_TEXTURETRANSFORMFLAGS] & 0xff;
         key.texTransform[s] = count <= D3DTTFF_COUNT4 ? uint8_t(count) : 0;
     }
+
+    // The viewer's place matters to the highlight and to reflected coordinates only.
+    bool reflects = key.specular;
+    for (int s = 0; s < key.texCoordOutputs; ++s) {
+        reflects |= key.texGen[s] >= (D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR >> 16);
+    }
+    key.localViewer = reflects && rs[D3DRS_LOCALVIEWER] != FALSE;
 
     key.pointScale = rs[D3DRS_POINTSCALEENABLE] != FALSE && !inputs.pretransformed;
     key.clipPlanes = rs[D3DRS_CLIPPING] && !inputs.pretransformed ? uint8_t(rs[D3DRS_CLIPPLANEENABLE] & 0x3f) : 0;
