@@ -190,6 +190,11 @@ TEST_F(D3d9Lighting, AmbientEmissiveAndSpecularTerms) {
     device->SetRenderState(D3DRS_LOCALVIEWER, TRUE);
     Image local = draw();
     EXPECT_GT(local.at(32, 24) & 0xff, (local.at(4, 24) & 0xff) + 50);
+
+    // A power of 0 is a highlight everywhere the light reaches, not undefined.
+    material.Power = 0.0f;
+    device->SetMaterial(&material);
+    EXPECT_EQ(draw().at(4, 24), 0xffffffffu);
 }
 
 TEST_F(D3d9Lighting, MaterialSourcesAndNormals) {

@@ -337,6 +337,21 @@ TEST_F(D3d9TextureStages, GeneratedCoordinates) {
     quarters->Release();
 }
 
+// Values outside Direct3D's ranges draw as the nearest sense: an unknown
+// operation modulates, a coordinate index beyond the sets reads set 0, an
+// unknown alpha function tests nothing.
+TEST_F(D3d9TextureStages, OutOfRangeValuesDrawSensibly) {
+    const Color d = unpack(kDiffuse), t = unpack(kTexel);
+    stage(0, 99, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 12);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAFUNC, 0);
+    uint32_t expected = pack(t.a * d.a, t.r * d.r, t.g * d.g, t.b * d.b);
+    uint32_t actual = drawAndRead();
+    EXPECT_TRUE(near(actual, expected, 2)) << hex(actual) << " against " << hex(expected);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+}
+
 // WRAP0 makes u take the short way round between a triangle's corners: from
 // 0.75 over 1 to 1.25 instead of back through 0.5 to 0.25.
 TEST_F(D3d9TextureStages, CylindricalWrappingTakesTheShortWayRound) {

@@ -128,11 +128,13 @@ void addLight(const FixedVertexKey& key, int index, std::string& out) {
            "        ambientSum += ffp_lightAmbient" + i + ".rgb * attenuation;\n"
            "        diffuseSum += ffp_lightDiffuse" + i + ".rgb * (lambert * attenuation);\n";
     if (key.specular) {
+        // pow(0, 0) is undefined in GLSL: the base stays above zero, so a
+        // power of 0 gives the full highlight wherever the light reaches.
         std::string viewer = key.localViewer ? "unit(-eye)" : "vec3(0.0, 0.0, -1.0)";
         out += "        if (lambert > 0.0) {\n"
                "            vec3 halfway = unit(toLight + " + viewer + ");\n"
                "            specularSum += ffp_lightSpecular" + i +
-               ".rgb * (pow(max(dot(normal, halfway), 0.0), ffp_materialPower) * attenuation);\n"
+               ".rgb * (pow(max(dot(normal, halfway), 1e-20), ffp_materialPower) * attenuation);\n"
                "        }\n";
     }
     out += "    }\n";
@@ -235,7 +237,7 @@ void computePointSize(const FixedVertexKey& key, std::string& out) {
                "    pointSize *= ffp_pointSize.w * sqrt(1.0 / max(ffp_pointScale.x + ffp_pointScale.y * eyeDistance\n"
                "                                 + ffp_pointScale.z * eyeDistance * eyeDistance, 1e-12));\n";
     }
-    out += "    gl_PointSize = clamp(pointSize, ffp_pointSize.y, ffp_pointSize.z);\n";
+    out += "    gl_PointSize = max(min(pointSize, ffp_pointSize.z), ffp_pointSize.y);\n";
 }
 
 }  // namespace

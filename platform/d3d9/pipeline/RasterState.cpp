@@ -174,7 +174,8 @@ void RasterState::applyRaster(const Raster& next, int renderTargets) {
     }
     enable(GL_POINT_SPRITE, next.pointSprite);
     enable(GL_PROGRAM_POINT_SIZE, next.programPointSize);
-    glPointSize(std::clamp(bitsFloat(next.pointSize), 1.0f, 255.0f));
+    const float size = bitsFloat(next.pointSize);
+    glPointSize(size >= 1.0f ? std::min(size, 255.0f) : 1.0f);  // NaN too
     for (int i = 0; i < 4 && i < std::max(renderTargets, 1); ++i) {
         const DWORD m = next.masks[i];
         glColorMaski(GLuint(i), m & 1 ? GL_TRUE : GL_FALSE, m & 2 ? GL_TRUE : GL_FALSE, m & 4 ? GL_TRUE : GL_FALSE,
