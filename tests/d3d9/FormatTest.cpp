@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "d3d9/resources/Format.h"
+#include "d3d9/resources/ImageMemory.h"
 
 namespace platform::d3d9 {
 namespace {
@@ -113,6 +114,26 @@ TEST(D3d9Format, CheckDeviceFormatAnswersFromTheTable) {
         EXPECT_EQ(checkFormatSupport(c.format, c.usage, c.type), c.answer)
             << "format " << c.format << " usage " << std::hex << c.usage << " type " << c.type;
     }
+}
+
+TEST(D3d9Format, LevelsLieOneAfterAnotherInOneCopy) {
+    ImageMemory chain(*findFormat(D3DFMT_A8R8G8B8), 8, 4, 1, 4, 1);
+    const size_t offsets[] = {0, 128, 160, 168};
+    for (UINT level = 0; level < 4; ++level) {
+        EXPECT_EQ(chain.layout(0, level).offset, offsets[level]) << level;
+    }
+    EXPECT_EQ(chain.size(), 172u);
+    EXPECT_EQ(chain.bytes(0, 2), chain.bytes(0, 0) + 160);
+
+    ImageMemory blocks(*findFormat(D3DFMT_DXT1), 8, 8, 1, 4, 6);  // 32 + 8 + 8 + 8 bytes a face
+    EXPECT_EQ(blocks.layout(0, 3).offset, 48u);
+    EXPECT_EQ(blocks.layout(1, 0).offset, 56u);
+    EXPECT_EQ(blocks.size(), 6u * 56u);
+
+    ImageMemory volume(*findFormat(D3DFMT_L8), 4, 4, 4, 3, 1);  // 64 + 8 + 1 bytes
+    EXPECT_EQ(volume.layout(0, 1).depth, 2u);
+    EXPECT_EQ(volume.layout(0, 2).offset, 72u);
+    EXPECT_EQ(volume.size(), 73u);
 }
 
 }  // namespace

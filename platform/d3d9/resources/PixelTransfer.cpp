@@ -17,26 +17,46 @@ GLenum bindingOf(GLenum kind) {
     }
 }
 
-// Rows of a CPU copy are rowPitch bytes apart with no padding; GL is told so
-// for the one transfer and set back to the device's defaults afterwards.
+// Rows in CPU memory lie rowPitch bytes apart with no padding; GL is told so
+// for the one transfer, and the device's defaults are put back afterwards.
 class PixelStore {
 public:
-    PixelStore(GLenum alignment, GLenum rowLength, GLenum imageHeight, GLint rowPixels, GLint slices)
-        : alignment(alignment), rowLength(rowLength), imageHeight(imageHeight) {
-        glPixelStorei(alignment, 1);
-        glPixelStorei(rowLength, rowPixels);
-        glPixelStorei(imageHeight, slices);
+    PixelStore(bool unpack, const FormatInfo& format, UINT rowPitch, UINT slicePitch) : unpack(unpack) {
+        const UINT rows = slicePitch / rowPitch;
+        const UINT units = rowPitch / format.unitBytes;
+        set(GL_UNPACK_ALIGNMENT, GL_PACK_ALIGNMENT, 1);
+        if (format.compressed()) {
+            set(GL_UNPACK_ROW_LENGTH, GL_PACK_ROW_LENGTH, GLint(units * 4));
+            set(GL_UNPACK_IMAGE_HEIGHT, GL_PACK_IMAGE_HEIGHT, GLint(rows * 4));
+            set(GL_UNPACK_COMPRESSED_BLOCK_WIDTH, GL_PACK_COMPRESSED_BLOCK_WIDTH, 4);
+            set(GL_UNPACK_COMPRESSED_BLOCK_HEIGHT, GL_PACK_COMPRESSED_BLOCK_HEIGHT, 4);
+            set(GL_UNPACK_COMPRESSED_BLOCK_DEPTH, GL_PACK_COMPRESSED_BLOCK_DEPTH, 1);
+            set(GL_UNPACK_COMPRESSED_BLOCK_SIZE, GL_PACK_COMPRESSED_BLOCK_SIZE, GLint(format.unitBytes));
+            blocks = true;
+        } else {
+            set(GL_UNPACK_ROW_LENGTH, GL_PACK_ROW_LENGTH, GLint(units));
+            set(GL_UNPACK_IMAGE_HEIGHT, GL_PACK_IMAGE_HEIGHT, GLint(rows));
+        }
     }
     ~PixelStore() {
-        glPixelStorei(alignment, 4);
-        glPixelStorei(rowLength, 0);
-        glPixelStorei(imageHeight, 0);
+        set(GL_UNPACK_ALIGNMENT, GL_PACK_ALIGNMENT, 4);
+        set(GL_UNPACK_ROW_LENGTH, GL_PACK_ROW_LENGTH, 0);
+        set(GL_UNPACK_IMAGE_HEIGHT, GL_PACK_IMAGE_HEIGHT, 0);
+        if (blocks) {
+            set(GL_UNPACK_COMPRESSED_BLOCK_WIDTH, GL_PACK_COMPRESSED_BLOCK_WIDTH, 0);
+            set(GL_UNPACK_COMPRESSED_BLOCK_HEIGHT, GL_PACK_COMPRESSED_BLOCK_HEIGHT, 0);
+            set(GL_UNPACK_COMPRESSED_BLOCK_DEPTH, GL_PACK_COMPRESSED_BLOCK_DEPTH, 0);
+            set(GL_UNPACK_COMPRESSED_BLOCK_SIZE, GL_PACK_COMPRESSED_BLOCK_SIZE, 0);
+        }
     }
     PixelStore(const PixelStore&) = delete;
     PixelStore& operator=(const PixelStore&) = delete;
 
 private:
-    GLenum alignment, rowLength, imageHeight;
+    void set(GLenum unpackName, GLenum packName, GLint value) { glPixelStorei(unpack ? unpackName : packName, value); }
+
+    bool unpack;
+    bool blocks = false;
 };
 
 void allocateLevel(GLenum target, const FormatInfo& format, GLenum storage, GLint level, const LevelLayout& size) {
@@ -56,7 +76,7 @@ void allocateLevel(GLenum target, const FormatInfo& format, GLenum storage, GLin
 GLuint createGlTexture(GLenum kind, const FormatInfo& format, bool renderTarget, UINT width, UINT height,
                        UINT depth, UINT levels) {
     const GLenum storage = format.storage(renderTarget);
-    if (storage == 0 || format.depth() || levels == 0) {
+    if (storage == 0 || levels == 0) {
         return 0;
     }
     while (glGetError() != GL_NO_ERROR) {
@@ -93,48 +113,43 @@ GLuint createGlTexture(GLenum kind, const FormatInfo& format, bool renderTarget,
     return name;
 }
 
-void uploadBox(const GlImage& image, const FormatInfo& format, const LevelLayout& layout, const Box& box,
-               const BYTE* levelBytes) {
-    const GLint z = GLint(box.front) + image.layer;
+HostRows rowsOf(const FormatInfo& format, const LevelLayout& layout, const Box& box, const BYTE* levelBytes) {
+    return HostRows{levelBytes + boxOffset(format, layout, box), layout.rowPitch, layout.slicePitch};
+}
+
+void uploadBox(const GlImage& image, const FormatInfo& format, const Box& box, const HostRows& rows) {
+    PixelStore store(true, format, rows.rowPitch, rows.slicePitch);
+    const GLint x = GLint(box.left), y = GLint(box.top), z = GLint(box.front) + image.layer;
+    const GLsizei w = GLsizei(box.width()), h = GLsizei(box.height()), d = GLsizei(box.depth());
     if (format.compressed()) {
-        // Whole rows of blocks: their bytes lie together in the copy.
-        const UINT top = box.top, bottom = box.bottom;
-        const UINT blockRows = (bottom - top + 3) / 4;
-        const BYTE* first = levelBytes + size_t(box.front) * layout.slicePitch + size_t(top / 4) * layout.rowPitch;
-        const GLsizei bytes = GLsizei(size_t(blockRows) * layout.rowPitch);
+        // The bytes GL reads: every row of blocks but the last whole, the last
+        // only as wide as the box.
+        const size_t blockRows = (box.height() + 3) / 4, blockColumns = (box.width() + 3) / 4;
+        const GLsizei bytes = GLsizei((blockRows - 1) * rows.rowPitch + blockColumns * format.unitBytes);
         if (image.layered()) {
-            glCompressedTextureSubImage3D(image.texture, image.level, 0, GLint(top), z, GLsizei(layout.width),
-                                          GLsizei(bottom - top), 1, format.textureStorage, bytes, first);
+            glCompressedTextureSubImage3D(image.texture, image.level, x, y, z, w, h, 1, format.textureStorage, bytes,
+                                          rows.first);
         } else {
-            glCompressedTextureSubImage2D(image.texture, image.level, 0, GLint(top), GLsizei(layout.width),
-                                          GLsizei(bottom - top), format.textureStorage, bytes, first);
+            glCompressedTextureSubImage2D(image.texture, image.level, x, y, w, h, format.textureStorage, bytes,
+                                          rows.first);
         }
-        return;
-    }
-    PixelStore store(GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH, GL_UNPACK_IMAGE_HEIGHT,
-                     GLint(layout.rowPitch / format.unitBytes), GLint(layout.rows));
-    const BYTE* first = levelBytes + boxOffset(format, layout, box);
-    if (image.layered()) {
-        glTextureSubImage3D(image.texture, image.level, GLint(box.left), GLint(box.top), z, GLsizei(box.width()),
-                            GLsizei(box.height()), GLsizei(box.depth()), format.clientFormat, format.clientType,
-                            first);
+    } else if (image.layered()) {
+        glTextureSubImage3D(image.texture, image.level, x, y, z, w, h, d, format.clientFormat, format.clientType,
+                            rows.first);
     } else {
-        glTextureSubImage2D(image.texture, image.level, GLint(box.left), GLint(box.top), GLsizei(box.width()),
-                            GLsizei(box.height()), format.clientFormat, format.clientType, first);
+        glTextureSubImage2D(image.texture, image.level, x, y, w, h, format.clientFormat, format.clientType,
+                            rows.first);
     }
 }
 
 void downloadLevel(const GlImage& image, const FormatInfo& format, const LevelLayout& layout, BYTE* levelBytes) {
     const GLsizei bytes = GLsizei(layout.bytes());
     const GLsizei w = GLsizei(layout.width), h = GLsizei(layout.height), d = GLsizei(layout.depth);
+    PixelStore store(false, format, layout.rowPitch, layout.slicePitch);
     if (format.compressed()) {
-        // Whole levels only: GL's block-aligned size is the level's own.
-        glGetCompressedTextureSubImage(image.texture, image.level, 0, 0, image.layer, GLsizei(layout.width),
-                                       GLsizei(layout.height), 1, bytes, levelBytes);
+        glGetCompressedTextureSubImage(image.texture, image.level, 0, 0, image.layer, w, h, 1, bytes, levelBytes);
         return;
     }
-    PixelStore store(GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_IMAGE_HEIGHT,
-                     GLint(layout.rowPitch / format.unitBytes), GLint(layout.rows));
     glGetTextureSubImage(image.texture, image.level, 0, 0, image.layer, w, h, d, format.clientFormat,
                          format.clientType, bytes, levelBytes);
 }

@@ -24,10 +24,20 @@ struct GlImage {
 GLuint createGlTexture(GLenum kind, const FormatInfo& format, bool renderTarget, UINT width, UINT height,
                        UINT depth, UINT levels);
 
-// Writes the box of a level from the level's CPU copy (levelBytes is the
-// level's first byte; the box's bytes are found through its layout).
-void uploadBox(const GlImage& image, const FormatInfo& format, const LevelLayout& layout, const Box& box,
-               const BYTE* levelBytes);
+// Rows of pixels (or blocks) in CPU memory: the first byte of the box's
+// first pixel, and how many bytes lie between rows and between slices.
+struct HostRows {
+    const BYTE* first = nullptr;
+    UINT rowPitch = 0;
+    UINT slicePitch = 0;
+};
+
+// The rows of the box of a level inside the level's CPU copy.
+HostRows rowsOf(const FormatInfo& format, const LevelLayout& layout, const Box& box, const BYTE* levelBytes);
+
+// Writes the pixels of `rows` into the box of the image (for compressed
+// formats the box lies on block edges).
+void uploadBox(const GlImage& image, const FormatInfo& format, const Box& box, const HostRows& rows);
 
 // Reads a whole level (one face of a cube level, every slice of a volume
 // level) into its CPU copy.

@@ -2,177 +2,143 @@
 
 #include "d3d9/device/Device.h"
 #include "d3d9/device/NotImplemented.h"
-#include "d3d9/resources/Texture.h"
 
 namespace platform::d3d9 {
 
-Surface::Surface(IUnknown* container, Texture* texture, Device* owner, GLuint glTexture, UINT mipLevel, UINT width,
-                 UINT height, D3DFORMAT pixelFormat, DWORD surfaceUsage)
-    : holder(container), parent(texture), device(owner), glName(glTexture), level(mipLevel), sizeX(width),
-      sizeY(height), format(pixelFormat), usage(surfaceUsage) {}
-
-void Surface::orphan() {
-    device = nullptr;
-    glName = 0;
-    drawFramebuffer = 0;
-    ownDepth = 0;
+bool rectToBox(const RECT* rect, UINT width, UINT height, Box* box) {
+    if (rect == nullptr) {
+        *box = Box{0, 0, width, height, 0, 1};
+        return true;
+    }
+    if (rect->left < 0 || rect->top < 0 || rect->right < rect->left || rect->bottom < rect->top) {
+        return false;
+    }
+    *box = Box{UINT(rect->left), UINT(rect->top), UINT(rect->right), UINT(rect->bottom), 0, 1};
+    return true;
 }
 
-void Surface::releaseGl() {
-    if (drawFramebuffer != 0) {
-        glDeleteFramebuffers(1, &drawFramebuffer);
+Surface::Surface(IDirect3DBaseTexture9* texture, TextureStorage& storage, UINT face, UINT level)
+    : container(texture), store(&storage), faceIndex(face), levelIndex(level) {}
+
+Surface::Surface(Device* device, std::unique_ptr<TextureStorage> storage, bool implicit)
+    : implicitOwner(implicit ? device : nullptr), owned(std::move(storage)), store(owned.get()) {}
+
+Surface::~Surface() = default;
+
+Surface* Surface::create(Device* device, const FormatInfo& format, UINT width, UINT height, DWORD usage,
+                         D3DPOOL pool, bool implicit, HRESULT* result) {
+    TextureStorage::Shape shape{GL_TEXTURE_2D, width, height, 1, 1};
+    std::unique_ptr<TextureStorage> storage = TextureStorage::create(device, format, shape, usage, pool, result);
+    if (storage == nullptr) {
+        return nullptr;
     }
-    if (ownDepth != 0) {
-        glDeleteRenderbuffers(1, &ownDepth);
-    }
-    drawFramebuffer = ownDepth = 0;
+    return new Surface(device, std::move(storage), implicit);
 }
 
-HRESULT Surface::QueryInterface(REFIID riid, void** object) { return holder->QueryInterface(riid, object); }
-ULONG Surface::AddRef() { return holder->AddRef(); }
-ULONG Surface::Release() { return holder->Release(); }
+HRESULT Surface::QueryInterface(REFIID riid, void** object) {
+    if (object == nullptr) {
+        return E_POINTER;
+    }
+    if (riid == IID_IUnknown || riid == IID_IDirect3DResource9 || riid == IID_IDirect3DSurface9) {
+        AddRef();
+        *object = static_cast<IDirect3DSurface9*>(this);
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG Surface::AddRef() {
+    if (container != nullptr) {
+        return container->AddRef();
+    }
+    if (implicitOwner != nullptr) {
+        return implicitOwner->AddRef();
+    }
+    return ++references;
+}
+
+ULONG Surface::Release() {
+    if (container != nullptr) {
+        return container->Release();
+    }
+    if (implicitOwner != nullptr) {
+        return implicitOwner->Release();
+    }
+    ULONG left = --references;
+    if (left == 0) {
+        delete this;
+    }
+    return left;
+}
 
 HRESULT Surface::GetDevice(IDirect3DDevice9** out) {
-    if (out == nullptr || device == nullptr) {
+    if (out == nullptr || owner() == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    device->AddRef();
-    *out = device;
+    owner()->AddRef();
+    *out = owner();
     return D3D_OK;
+}
+
+HRESULT Surface::SetPrivateData(REFGUID guid, const void* data, DWORD size, DWORD flags) {
+    return privateData.set(guid, data, size, flags);
+}
+HRESULT Surface::GetPrivateData(REFGUID guid, void* data, DWORD* size) { return privateData.get(guid, data, size); }
+HRESULT Surface::FreePrivateData(REFGUID guid) { return privateData.free(guid); }
+
+DWORD Surface::SetPriority(DWORD value) {
+    DWORD previous = priority;
+    priority = value;
+    return previous;
+}
+DWORD Surface::GetPriority() { return priority; }
+
+HRESULT Surface::GetContainer(REFIID riid, void** out) {
+    if (out == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *out = nullptr;
+    if (container != nullptr) {
+        return container->QueryInterface(riid, out);
+    }
+    // A surface of its own belongs to the device.
+    return owner() != nullptr ? owner()->QueryInterface(riid, out) : D3DERR_INVALIDCALL;
 }
 
 HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
     if (desc == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    *desc = D3DSURFACE_DESC{format, D3DRTYPE_SURFACE, usage, D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE, 0, sizeX, sizeY};
+    DWORD usage = store->usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_DYNAMIC |
+                                    D3DUSAGE_AUTOGENMIPMAP);
+    *desc = D3DSURFACE_DESC{format().format, D3DRTYPE_SURFACE, usage, store->pool(), D3DMULTISAMPLE_NONE, 0,
+                            width(), height()};
     return D3D_OK;
-}
-
-GLuint Surface::framebuffer(GLuint sharedDepth, UINT sharedWidth, UINT sharedHeight) {
-    if (drawFramebuffer != 0 || glName == 0) {
-        return drawFramebuffer;
-    }
-    glGenFramebuffers(1, &drawFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, glName, GLint(level));
-    // Targets that fit share the automatic depth-stencil buffer, as in
-    // Direct3D; larger ones get one of their own so depth still works.
-    GLuint depth = sharedDepth;
-    if (sharedDepth != 0 && (sizeX > sharedWidth || sizeY > sharedHeight)) {
-        glGenRenderbuffers(1, &ownDepth);
-        glBindRenderbuffer(GL_RENDERBUFFER, ownDepth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(sizeX), GLsizei(sizeY));
-        depth = ownDepth;
-    }
-    if (depth != 0) {
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-        depthAttached = true;
-    }
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        releaseGl();
-        depthAttached = false;
-        return 0;
-    }
-    return drawFramebuffer;
-}
-
-bool Surface::readBack() {
-    if (!device->makeCurrent()) {
-        return false;
-    }
-    staging.resize(size_t(sizeX) * sizeY * 4);
-    device->readFramebufferFor(*this);
-    glReadPixels(0, 0, GLsizei(sizeX), GLsizei(sizeY), GL_BGRA, GL_UNSIGNED_BYTE, staging.data());
-    stagingCurrent = true;
-    return true;
 }
 
 HRESULT Surface::LockRect(D3DLOCKED_RECT* lockedRect, const RECT* rect, DWORD flags) {
-    if (lockedRect == nullptr || device == nullptr || locked) {
+    Box box;
+    if (lockedRect == nullptr || !rectToBox(rect, width(), height(), &box)) {
         return D3DERR_INVALIDCALL;
     }
-    RECT area = rect ? *rect : RECT{0, 0, LONG(sizeX), LONG(sizeY)};
-    if (area.left < 0 || area.top < 0 || area.left >= area.right || area.top >= area.bottom ||
-        area.right > LONG(sizeX) || area.bottom > LONG(sizeY)) {
-        return D3DERR_INVALIDCALL;
+    BYTE* bits = nullptr;
+    HRESULT result = store->lock(faceIndex, levelIndex, &box, flags, &bits);
+    if (SUCCEEDED(result)) {
+        lockedRect->Pitch = INT(store->layout(levelIndex).rowPitch);
+        lockedRect->pBits = bits;
     }
-    bool discard = (flags & D3DLOCK_DISCARD) != 0 && (flags & D3DLOCK_READONLY) == 0;
-    device->flush();  // gathered draws may still change these pixels
-    if (!discard && !stagingCurrent && !readBack()) {
-        return D3DERR_DEVICELOST;
-    }
-    staging.resize(size_t(sizeX) * sizeY * 4);
-    const INT pitch = INT(sizeX * 4);
-    lockedRect->Pitch = pitch;
-    lockedRect->pBits = staging.data() + size_t(area.top) * size_t(pitch) + size_t(area.left) * 4;
-    locked = true;
-    lockFlags = flags;
-    lockArea = area;
-    if (discard) {
-        stagingCurrent = false;
-    }
-    return D3D_OK;
+    return result;
 }
 
-HRESULT Surface::UnlockRect() {
-    if (!locked) {
-        return D3DERR_INVALIDCALL;
-    }
-    locked = false;
-    if ((lockFlags & D3DLOCK_READONLY) != 0 || device == nullptr) {
-        return D3D_OK;
-    }
-    device->flush();
-    if (!device->makeCurrent()) {
-        return D3DERR_DEVICELOST;
-    }
-    // Only the locked rectangle goes back; the staging copy matches the GL
-    // pixels afterwards when it did before or when the whole level was written.
-    const LONG width = lockArea.right - lockArea.left;
-    const LONG height = lockArea.bottom - lockArea.top;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, glName);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(sizeX));
-    glTexSubImage2D(GL_TEXTURE_2D, GLint(level), lockArea.left, lockArea.top, width, height, GL_BGRA,
-                    GL_UNSIGNED_BYTE, staging.data() + (size_t(lockArea.top) * sizeX + size_t(lockArea.left)) * 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    device->textureBindingChanged();
-    if (width == LONG(sizeX) && height == LONG(sizeY)) {
-        stagingCurrent = true;
-    }
-    if (parent != nullptr && level == 0 && parent->GetLevelCount() > 1) {
-        parent->regenerateMipmaps();
-    }
-    return D3D_OK;
-}
+HRESULT Surface::UnlockRect() { return store->unlock(faceIndex, levelIndex); }
 
-// ---- Resource and surface calls beside the pixels ----
-
-HRESULT Surface::SetPrivateData(REFGUID, const void*, DWORD, DWORD) {
-    return notImplemented("IDirect3DSurface9::SetPrivateData");
-}
-
-HRESULT Surface::GetPrivateData(REFGUID, void*, DWORD*) {
-    return notImplemented("IDirect3DSurface9::GetPrivateData");
-}
-
-HRESULT Surface::FreePrivateData(REFGUID) { return notImplemented("IDirect3DSurface9::FreePrivateData"); }
-
-HRESULT Surface::GetContainer(REFIID, void** container) {
-    if (container != nullptr) {
-        *container = nullptr;
-    }
-    return notImplemented("IDirect3DSurface9::GetContainer");
-}
-
-HRESULT Surface::GetDC(HDC* hdc) {
-    if (hdc != nullptr) {
-        *hdc = nullptr;
-    }
-    return notImplemented("IDirect3DSurface9::GetDC");
-}
-
+HRESULT Surface::GetDC(HDC*) { return notImplemented("IDirect3DSurface9::GetDC"); }
 HRESULT Surface::ReleaseDC(HDC) { return notImplemented("IDirect3DSurface9::ReleaseDC"); }
+
+FramebufferCache::Attachment Surface::attachment() const {
+    const bool cube = store->shape().kind == GL_TEXTURE_CUBE_MAP;
+    return FramebufferCache::Attachment{store->glTexture(), GLint(levelIndex), cube ? GLint(faceIndex) : -1};
+}
 
 }  // namespace platform::d3d9

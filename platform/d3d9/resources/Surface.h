@@ -1,39 +1,44 @@
-// A surface: one mip level of a texture, or the device's back buffer. Its
-// pixels live in a GL texture level; LockRect copies them to a staging buffer
-// (32-bit ARGB, rows top-down) and UnlockRect writes changes back
-// (platform-internal).
+// A surface: one image of a texture (a level, or a face of a cube level), or
+// a surface of its own (a render target, an off-screen plain surface, a
+// depth-stencil surface, the back buffer) that owns its pixels. Its pixels
+// live in a TextureStorage; LockRect hands out its CPU copy in Direct3D's
+// layout (platform-internal).
 #pragma once
 
-#include <epoxy/gl.h>
-
-#include <vector>
+#include <memory>
 
 #include "d3d9.h"
+#include "d3d9/resources/FramebufferCache.h"
+#include "d3d9/resources/PrivateData.h"
+#include "d3d9/resources/TextureStorage.h"
 
 namespace platform::d3d9 {
 
 class Device;
-class Texture;
 
 class Surface final : public IDirect3DSurface9 {
 public:
-    // container carries the reference count: the texture, or the device for
-    // the back buffer.
-    Surface(IUnknown* container, Texture* texture, Device* device, GLuint glTexture, UINT level, UINT width,
-            UINT height, D3DFORMAT format, DWORD usage);
+    // An image of a texture; the texture carries the reference count.
+    Surface(IDirect3DBaseTexture9* texture, TextureStorage& storage, UINT face, UINT level);
+    // A surface of its own, or null with *result saying why. An implicit one
+    // (the back buffer, the automatic depth-stencil surface) counts its
+    // references with the device, which destroys it.
+    static Surface* create(Device* device, const FormatInfo& format, UINT width, UINT height, DWORD usage,
+                           D3DPOOL pool, bool implicit, HRESULT* result);
+    static void destroyImplicit(Surface* surface) { delete surface; }
+    ~Surface();
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
-    ~Surface() = default;
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override;
     ULONG Release() override;
     HRESULT GetDevice(IDirect3DDevice9** device) override;
-    HRESULT SetPrivateData(REFGUID guid, const void* data, DWORD sizeOfData, DWORD flags) override;
-    HRESULT GetPrivateData(REFGUID guid, void* data, DWORD* sizeOfData) override;
+    HRESULT SetPrivateData(REFGUID guid, const void* data, DWORD size, DWORD flags) override;
+    HRESULT GetPrivateData(REFGUID guid, void* data, DWORD* size) override;
     HRESULT FreePrivateData(REFGUID guid) override;
-    DWORD SetPriority(DWORD) override { return 0; }
-    DWORD GetPriority() override { return 0; }
+    DWORD SetPriority(DWORD priority) override;
+    DWORD GetPriority() override;
     void PreLoad() override {}
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
     HRESULT GetContainer(REFIID riid, void** container) override;
@@ -43,46 +48,37 @@ public:
     HRESULT GetDC(HDC* hdc) override;
     HRESULT ReleaseDC(HDC hdc) override;
 
-    // The device has gone: no GL any more.
-    void orphan();
-    // Frees the surface's own GL objects (the context is current).
-    void releaseGl();
-    Device* owner() const { return device; }
-    GLuint glTexture() const { return glName; }
-    UINT mipLevel() const { return level; }
-    UINT width() const { return sizeX; }
-    UINT height() const { return sizeY; }
-    bool isRenderTarget() const { return (usage & D3DUSAGE_RENDERTARGET) != 0; }
-    // Drawing or copying changed the GL pixels: the staging copy is stale.
-    void markDrawn() { stagingCurrent = false; }
-
-    // The framebuffer that draws into this surface (render targets and the
-    // back buffer), made on first use; 0 when it cannot be made.
-    GLuint framebuffer(GLuint sharedDepth, UINT sharedDepthWidth, UINT sharedDepthHeight);
-    bool hasDepth() const { return depthAttached; }
+    TextureStorage& storage() const { return *store; }
+    const FormatInfo& format() const { return store->format(); }
+    Device* owner() const { return store->owner(); }
+    UINT face() const { return faceIndex; }
+    UINT level() const { return levelIndex; }
+    UINT width() const { return store->layout(levelIndex).width; }
+    UINT height() const { return store->layout(levelIndex).height; }
+    bool isRenderTarget() const { return store->renderTarget(); }
+    bool isDepthStencil() const { return store->format().depth(); }
+    bool isTextureLevel() const { return container != nullptr; }
+    // The image as a framebuffer attachment.
+    FramebufferCache::Attachment attachment() const;
+    // Drawing or a GPU copy changed the pixels.
+    void drawn() { store->drawn(faceIndex, levelIndex); }
 
 private:
-    bool readBack();
+    Surface(Device* device, std::unique_ptr<TextureStorage> storage, bool implicit);
 
-    IUnknown* holder;
-    Texture* parent;
-    Device* device;
-    GLuint glName;
-    UINT level;
-    UINT sizeX;
-    UINT sizeY;
-    D3DFORMAT format;
-    DWORD usage;
-
-    GLuint drawFramebuffer = 0;
-    GLuint ownDepth = 0;
-    bool depthAttached = false;
-
-    std::vector<BYTE> staging;
-    bool stagingCurrent = false;
-    bool locked = false;
-    DWORD lockFlags = 0;
-    RECT lockArea{};
+    IDirect3DBaseTexture9* container = nullptr;  // the texture, or null for a surface of its own
+    Device* implicitOwner = nullptr;              // set for implicit surfaces
+    std::unique_ptr<TextureStorage> owned;
+    TextureStorage* store;
+    UINT faceIndex = 0;
+    UINT levelIndex = 0;
+    ULONG references = 1;
+    DWORD priority = 0;
+    PrivateData privateData;
 };
+
+// Converts a lock rectangle (null: the whole image) to a box; false when it
+// is inverted or negative.
+bool rectToBox(const RECT* rect, UINT width, UINT height, Box* box);
 
 }  // namespace platform::d3d9

@@ -1,0 +1,39 @@
+// The CPU copy of every image of a resource, in one allocation: for each
+// face (one, or the six of a cube) its levels one after another, each in
+// Direct3D's lock layout with nothing between them, as code written for a
+// managed or system-memory texture expects when it writes all levels through
+// the pointer of level 0 (platform-internal).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "d3d9/resources/Format.h"
+
+namespace platform::d3d9 {
+
+class ImageMemory {
+public:
+    ImageMemory(const FormatInfo& format, UINT width, UINT height, UINT depth, UINT levels, UINT faces);
+
+    UINT levels() const { return levelCount; }
+    UINT faces() const { return faceCount; }
+    const LevelLayout& layout(UINT face, UINT level) const { return images[index(face, level)]; }
+    // The image's first byte; the whole copy is allocated (zeroed) on first use.
+    BYTE* bytes(UINT face, UINT level);
+    bool allocated() const { return storage != nullptr; }
+    size_t size() const { return total; }
+    // Gives the allocation back; the next bytes() makes a zeroed one.
+    void release() { storage.reset(); }
+
+private:
+    size_t index(UINT face, UINT level) const { return size_t(face) * levelCount + level; }
+
+    UINT levelCount;
+    UINT faceCount;
+    std::vector<LevelLayout> images;
+    size_t total = 0;
+    std::unique_ptr<BYTE[]> storage;
+};
+
+}  // namespace platform::d3d9

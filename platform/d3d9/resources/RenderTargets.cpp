@@ -1,0 +1,119 @@
+#include "d3d9/resources/RenderTargets.h"
+
+#include "d3d9/device/Device.h"
+
+namespace platform::d3d9 {
+
+RenderTargets::~RenderTargets() { releaseAll(false); }
+
+void RenderTargets::hold(Surface* surface) {
+    if (surface != nullptr && !implicit(surface)) {
+        surface->AddRef();
+    }
+}
+
+void RenderTargets::drop(Surface* surface) {
+    if (surface != nullptr && !implicit(surface)) {
+        surface->Release();
+    }
+}
+
+void RenderTargets::adoptImplicit(Surface* backBuffer, Surface* autoDepth) {
+    implicitColor = backBuffer;
+    implicitDepth = autoDepth;
+    colors[0] = backBuffer;
+    depthStencil = autoDepth;
+}
+
+void RenderTargets::releaseAll(bool glAlive) {
+    for (Surface*& surface : colors) {
+        drop(std::exchange(surface, nullptr));
+    }
+    drop(std::exchange(depthStencil, nullptr));
+    for (Surface* surface : {implicitColor, implicitDepth, spareDepth}) {
+        if (surface == nullptr) {
+            continue;
+        }
+        if (!glAlive) {
+            surface->storage().orphan();
+        }
+        Surface::destroyImplicit(surface);
+    }
+    implicitColor = implicitDepth = spareDepth = nullptr;
+    if (glAlive) {
+        cache.clear();
+    } else {
+        cache.abandon();
+    }
+}
+
+void RenderTargets::setColor(DWORD index, Surface* surface) {
+    if (index >= kColors || colors[index] == surface) {
+        return;
+    }
+    hold(surface);
+    Surface* previous = std::exchange(colors[index], surface);
+    if (previous != nullptr) {
+        previous->storage().drawingDone();
+    }
+    drop(previous);
+}
+
+void RenderTargets::setDepth(Surface* surface) {
+    if (depthStencil == surface) {
+        return;
+    }
+    hold(surface);
+    drop(std::exchange(depthStencil, surface));
+}
+
+GLuint RenderTargets::drawFramebuffer(Device* device) {
+    FramebufferCache::Key key;
+    for (DWORD i = 0; i < kColors; ++i) {
+        if (colors[i] != nullptr) {
+            key.colors[i] = colors[i]->attachment();
+        }
+    }
+    Surface* depth = depthStencil;
+    if (depth != nullptr && (depth->width() < main()->width() || depth->height() < main()->height())) {
+        if (spareDepth == nullptr || spareDepth->width() < main()->width() ||
+            spareDepth->height() < main()->height()) {
+            if (spareDepth != nullptr) {
+                Surface::destroyImplicit(spareDepth);
+            }
+            HRESULT result = D3D_OK;
+            spareDepth = Surface::create(device, depth->format(), main()->width(), main()->height(),
+                                         D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, true, &result);
+        }
+        depth = spareDepth;
+    }
+    if (depth != nullptr) {
+        key.depth = depth->attachment();
+        key.stencil = depth->format().stencil;
+    }
+    return cache.framebuffer(key);
+}
+
+void RenderTargets::drawn() {
+    for (Surface* surface : colors) {
+        if (surface != nullptr) {
+            surface->drawn();
+        }
+    }
+    if (depthStencil != nullptr) {
+        depthStencil->drawn();
+    }
+}
+
+GLuint RenderTargets::framebufferOf(const Surface& surface) {
+    FramebufferCache::Key key;
+    if (surface.isDepthStencil()) {
+        key.depth = surface.attachment();
+        key.stencil = surface.format().stencil;
+    } else {
+        key.colors[0] = surface.attachment();
+    }
+    return cache.framebuffer(key);
+}
+
+}  // namespace platform::d3d9

@@ -1,0 +1,251 @@
+#include "d3d9/resources/TextureStorage.h"
+
+#include <cstring>
+
+#include "d3d9/device/Device.h"
+#include "d3d9/resources/MipChain.h"
+
+namespace platform::d3d9 {
+
+namespace {
+
+bool needsGl(D3DPOOL pool) { return pool == D3DPOOL_DEFAULT || pool == D3DPOOL_MANAGED; }
+
+// Copies the rows of a box (whole rows of blocks for compressed formats).
+void copyRows(const FormatInfo& format, const Box& box, const HostRows& from, BYTE* to, UINT toRowPitch,
+              UINT toSlicePitch) {
+    const LevelLayout shape = describeLevel(format, box.width(), box.height());
+    for (UINT slice = 0; slice < box.depth(); ++slice) {
+        for (UINT row = 0; row < shape.rows; ++row) {
+            std::memcpy(to + size_t(slice) * toSlicePitch + size_t(row) * toRowPitch,
+                        from.first + size_t(slice) * from.slicePitch + size_t(row) * from.rowPitch, shape.rowPitch);
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<TextureStorage> TextureStorage::create(Device* device, const FormatInfo& format, const Shape& shape,
+                                                       DWORD usage, D3DPOOL pool, HRESULT* result) {
+    std::unique_ptr<TextureStorage> made(new TextureStorage(device, format, shape, usage, pool));
+    *result = D3D_OK;
+    if (needsGl(pool)) {
+        if (device == nullptr || !device->makeCurrent()) {
+            *result = D3DERR_DEVICELOST;
+            return nullptr;
+        }
+        made->glName = createGlTexture(shape.kind, format, (usage & D3DUSAGE_RENDERTARGET) != 0, shape.width,
+                                       shape.height, shape.depth, shape.levels);
+        if (made->glName == 0) {
+            *result = D3DERR_OUTOFVIDEOMEMORY;
+            return nullptr;
+        }
+    }
+    return made;
+}
+
+TextureStorage::TextureStorage(Device* owner, const FormatInfo& format, const Shape& shape, DWORD usage,
+                               D3DPOOL pool)
+    : device(owner), info(format), size(shape), usageFlags(usage), memoryPool(pool),
+      memory(format, shape.width, shape.height, shape.depth, shape.levels,
+             shape.kind == GL_TEXTURE_CUBE_MAP ? 6 : 1),
+      images(size_t(memory.faces()) * shape.levels) {
+    smallerLevelsFollow = (usage & D3DUSAGE_DYNAMIC) != 0 && (usage & D3DUSAGE_AUTOGENMIPMAP) == 0 && shape.levels > 1;
+    if (copyIsTruth()) {
+        for (ImageState& image : images) {
+            image.copyCurrent = true;  // zeroed until written
+        }
+    }
+}
+
+TextureStorage::~TextureStorage() {
+    if (device != nullptr && glName != 0 && device->makeCurrent()) {
+        device->releasingTexture(glName);
+        glDeleteTextures(1, &glName);
+    }
+}
+
+void TextureStorage::orphan() {
+    device = nullptr;
+    glName = 0;
+}
+
+Box TextureStorage::wholeImage(UINT level) const {
+    const LevelLayout& level0 = layout(level);
+    return Box{0, 0, level0.width, level0.height, 0, level0.depth};
+}
+
+bool TextureStorage::ready() {
+    if (device == nullptr || glName == 0 || !device->makeCurrent()) {
+        return false;
+    }
+    device->flush();  // draws gathered earlier still read or write these pixels
+    return true;
+}
+
+void TextureStorage::uploadFromCopy(UINT face, UINT level, const Box& box) {
+    uploadBox(image(face, level), info, box, rowsOf(info, layout(level), box, memory.bytes(face, level)));
+}
+
+HRESULT TextureStorage::lock(UINT face, UINT level, const Box* area, DWORD flags, BYTE** bits) {
+    if (bits == nullptr || face >= faces() || level >= size.levels) {
+        return D3DERR_INVALIDCALL;
+    }
+    *bits = nullptr;
+    ImageState& image = state(face, level);
+    const Box box = area != nullptr ? *area : wholeImage(level);
+    // A GL-backed resource whose device has gone has nothing to lock.
+    const bool orphaned = device == nullptr && needsGl(memoryPool);
+    if (orphaned || image.locked || (info.depth() && !info.can(kUseLockable)) || !boxFits(info, layout(level), box)) {
+        return D3DERR_INVALIDCALL;
+    }
+    const bool discard = (flags & D3DLOCK_DISCARD) != 0 && (flags & D3DLOCK_READONLY) == 0;
+    if (!image.copyCurrent && !discard) {
+        if (readImage(face, level) == nullptr) {
+            return D3DERR_DEVICELOST;
+        }
+    }
+    if (level > 0 && (flags & D3DLOCK_READONLY) == 0) {
+        smallerLevelsFollow = false;  // the module writes its own smaller levels
+    }
+    image.locked = true;
+    image.flags = flags;
+    image.box = box;
+    *bits = memory.bytes(face, level) + boxOffset(info, layout(level), box);
+    return D3D_OK;
+}
+
+HRESULT TextureStorage::unlock(UINT face, UINT level) {
+    if (face >= faces() || level >= size.levels || !state(face, level).locked) {
+        return D3DERR_INVALIDCALL;
+    }
+    ImageState& image = state(face, level);
+    image.locked = false;
+    if ((image.flags & D3DLOCK_READONLY) != 0) {
+        return D3D_OK;
+    }
+    const Box whole = wholeImage(level);
+    const bool everything = image.box.left == 0 && image.box.top == 0 && image.box.front == 0 &&
+                            image.box.right == whole.right && image.box.bottom == whole.bottom &&
+                            image.box.back == whole.back;
+    image.copyCurrent = image.copyCurrent || everything;
+    if (ready()) {
+        uploadFromCopy(face, level, image.box);
+        // As with Direct3D's managed textures, a change of level 0 stands for
+        // the whole chain: code may have written every level through level
+        // 0's pointer.
+        if (copyIsTruth() && level == 0 && !autoMipmaps()) {
+            for (UINT smaller = 1; smaller < size.levels; ++smaller) {
+                if (state(face, smaller).copyCurrent) {
+                    uploadFromCopy(face, smaller, wholeImage(smaller));
+                }
+            }
+        }
+    }
+    if (level == 0 && (autoMipmaps() || smallerLevelsFollow)) {
+        rebuildSmallerLevels(face);
+    }
+    return D3D_OK;
+}
+
+const BYTE* TextureStorage::readImage(UINT face, UINT level) {
+    ImageState& image = state(face, level);
+    if (!image.copyCurrent) {
+        if (!ready()) {
+            return nullptr;
+        }
+        downloadLevel(this->image(face, level), info, layout(level), memory.bytes(face, level));
+        image.copyCurrent = true;
+    }
+    return memory.bytes(face, level);
+}
+
+void TextureStorage::writeBox(UINT face, UINT level, const Box& box, const HostRows& rows) {
+    ImageState& image = state(face, level);
+    if (copyIsTruth() || image.copyCurrent) {
+        const LevelLayout& target = layout(level);
+        copyRows(info, box, rows, memory.bytes(face, level) + boxOffset(info, target, box), target.rowPitch,
+                 target.slicePitch);
+    }
+    if (ready()) {
+        uploadBox(this->image(face, level), info, box, rows);
+    }
+    if (level == 0 && autoMipmaps()) {
+        rebuildSmallerLevels(face);
+    }
+}
+
+bool TextureStorage::fillBgra(const BYTE* rows) {
+    if (info.unitBytes != 4 || info.clientFormat != GL_BGRA || !ready()) {
+        return false;
+    }
+    PixelBytes smaller, next;
+    const BYTE* pixels = rows;
+    for (UINT level = 0; level < size.levels; ++level) {
+        if (level > 0) {
+            const LevelLayout& above = layout(level - 1);
+            halveLevel(pixels, above.width, above.height, next);
+            smaller.swap(next);
+            pixels = smaller.data();
+        }
+        uploadBox(image(0, level), info, wholeImage(level), HostRows{pixels, layout(level).rowPitch, 0});
+        state(0, level).copyCurrent = false;
+    }
+    if (copyIsTruth()) {
+        memory.release();  // zeroed again on the next lock, so it is read back first
+        for (ImageState& image : images) {
+            image.copyCurrent = false;
+        }
+    }
+    return true;
+}
+
+void TextureStorage::drawn(UINT face, UINT level) {
+    if (!copyIsTruth()) {
+        state(face, level).copyCurrent = false;
+    }
+    if (level == 0 && autoMipmaps()) {
+        mipmapsStale = true;
+    }
+}
+
+void TextureStorage::drawingDone() {
+    if (mipmapsStale) {
+        generateMipmaps();
+    }
+}
+
+void TextureStorage::generateMipmaps() {
+    for (UINT face = 0; face < faces(); ++face) {
+        rebuildSmallerLevels(face);
+    }
+    mipmapsStale = false;
+}
+
+void TextureStorage::rebuildSmallerLevels(UINT face) {
+    if (size.levels < 2 || !ready()) {
+        return;
+    }
+    const bool bgra = info.format == D3DFMT_A8R8G8B8 || info.format == D3DFMT_X8R8G8B8;
+    if (bgra && size.kind != GL_TEXTURE_3D && state(face, 0).copyCurrent) {
+        // The box filter on the CPU copy: cheaper than GL drawing the levels
+        // on a software rasteriser, and the copies stay current.
+        PixelBytes smaller;
+        for (UINT level = 1; level < size.levels; ++level) {
+            const LevelLayout& above = layout(level - 1);
+            halveLevel(memory.bytes(face, level - 1), above.width, above.height, smaller);
+            std::memcpy(memory.bytes(face, level), smaller.data(), layout(level).bytes());
+            uploadFromCopy(face, level, wholeImage(level));
+            state(face, level).copyCurrent = true;
+        }
+        return;
+    }
+    glGenerateTextureMipmap(glName);
+    for (UINT side = 0; side < faces(); ++side) {
+        for (UINT level = 1; level < size.levels; ++level) {
+            state(side, level).copyCurrent = false;
+        }
+    }
+}
+
+}  // namespace platform::d3d9
