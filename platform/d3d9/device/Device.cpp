@@ -11,6 +11,8 @@
 #include "common/testing.h"
 #include "d3d9/device/Direct3D.h"
 #include "d3d9/device/NotImplemented.h"
+#include "d3d9/device/Query.h"
+#include "d3d9/device/StateBlock.h"
 #include "d3d9/resources/Texture.h"
 #include "d3d9/shaders/ShaderObject.h"
 #include "win32/WindowBridge.h"
@@ -22,6 +24,22 @@ void colorToFloats(D3DCOLOR color, float out[4]) {
     out[1] = float((color >> 8) & 0xff) / 255.0f;
     out[2] = float(color & 0xff) / 255.0f;
     out[3] = float((color >> 24) & 0xff) / 255.0f;
+}
+
+void Device::resolvePresentation(SDL_Window* window, D3DPRESENT_PARAMETERS& parameters) {
+    if (parameters.BackBufferWidth == 0 || parameters.BackBufferHeight == 0) {
+        int width = 0, height = 0;
+        SDL_GL_GetDrawableSize(window, &width, &height);
+        parameters.BackBufferWidth = parameters.BackBufferWidth ? parameters.BackBufferWidth : UINT(std::max(width, 1));
+        parameters.BackBufferHeight =
+            parameters.BackBufferHeight ? parameters.BackBufferHeight : UINT(std::max(height, 1));
+    }
+    if (parameters.BackBufferFormat == D3DFMT_UNKNOWN) {
+        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    }
+    if (parameters.BackBufferCount == 0) {
+        parameters.BackBufferCount = 1;
+    }
 }
 
 HRESULT Device::create(IDirect3D9* direct3d, HWND handle, DWORD behaviorFlags, D3DPRESENT_PARAMETERS& parameters,
@@ -44,19 +62,7 @@ HRESULT Device::create(IDirect3D9* direct3d, HWND handle, DWORD behaviorFlags, D
         SDL_GL_DeleteContext(context);
         return D3DERR_NOTAVAILABLE;
     }
-    if (parameters.BackBufferWidth == 0 || parameters.BackBufferHeight == 0) {
-        int width = 0, height = 0;
-        SDL_GL_GetDrawableSize(window, &width, &height);
-        parameters.BackBufferWidth = parameters.BackBufferWidth ? parameters.BackBufferWidth : UINT(std::max(width, 1));
-        parameters.BackBufferHeight =
-            parameters.BackBufferHeight ? parameters.BackBufferHeight : UINT(std::max(height, 1));
-    }
-    if (parameters.BackBufferFormat == D3DFMT_UNKNOWN) {
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-    }
-    if (parameters.BackBufferCount == 0) {
-        parameters.BackBufferCount = 1;
-    }
+    resolvePresentation(window, parameters);
     auto* made = new Device(direct3d, window, context, behaviorFlags, parameters);
     if (!made->createBackBuffer()) {
         made->Release();
@@ -90,7 +96,6 @@ Device::Device(IDirect3D9* owner, SDL_Window* sdlWindow, SDL_GLContext glContext
     glGenBuffers(1, &indexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glGenFramebuffers(1, &readFramebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     // Direct3D's flat shading takes the colour of a primitive's first vertex.
@@ -102,25 +107,34 @@ Device::Device(IDirect3D9* owner, SDL_Window* sdlWindow, SDL_GLContext glContext
 Device::~Device() {
     bool current = makeCurrent();
     batch.clear();
+    if (recording != nullptr) {
+        state = std::move(*recording);
+        recording.reset();
+    }
     // What the state holds goes first: textures and buffers tell the device.
     state.reset(presentation);
     fvfDeclarations.clear();
     // Buffers and declarations a module still holds outlive the context.
     link->device = nullptr;
-    if (target != nullptr && target != backBuffer) {
-        target->Release();
+    if (frontCopy != nullptr) {
+        Surface::destroyImplicit(std::exchange(frontCopy, nullptr));
     }
-    target = nullptr;
-    // Textures still held by others lose their GL objects with the context.
-    for (Texture* texture : textures) {
-        texture->orphan();
+    targets.releaseAll(current);
+    // Resources still held by others lose their GL objects with the context.
+    for (TextureStorage* storage : storages) {
+        storage->orphan();
     }
-    textures.clear();
+    storages.clear();
+    for (StateBlock* block : stateBlocks) {
+        block->orphan();
+    }
+    for (Query* query : queries) {
+        query->orphan();
+    }
     for (shaders::LiveShader* shader : liveShaders) {
         shader->orphan();
     }
     liveShaders.clear();
-    delete backBuffer;
     if (!current) {
         SDL_GL_MakeCurrent(nullptr, nullptr);
     }
@@ -131,31 +145,47 @@ Device::~Device() {
 bool Device::createBackBuffer() {
     const UINT width = presentation.BackBufferWidth;
     const UINT height = presentation.BackBufferHeight;
+    const FormatInfo* format = findFormat(presentation.BackBufferFormat);
     if (width > maxTexture || height > maxTexture) {
         return false;
     }
-    glGenTextures(1, &backBufferTexture);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, backBufferTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    changed(kDirtyTexture);
-    if (presentation.EnableAutoDepthStencil) {
-        glGenRenderbuffers(1, &depthStencil);
-        glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(width), GLsizei(height));
+    if (format == nullptr || !format->can(kUseRenderTarget)) {
+        format = findFormat(D3DFMT_A8R8G8B8);
     }
-    D3DFORMAT format = presentation.BackBufferFormat == D3DFMT_X8R8G8B8 ? D3DFMT_X8R8G8B8 : D3DFMT_A8R8G8B8;
-    backBuffer = new Surface(this, nullptr, this, backBufferTexture, 0, width, height, format, D3DUSAGE_RENDERTARGET);
-    target = backBuffer;
-    if (backBuffer->framebuffer(depthStencil, width, height) == 0) {
+    HRESULT result = D3D_OK;
+    Surface* back = Surface::create(this, *format, width, height, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, true, &result);
+    if (back == nullptr) {
+        return false;
+    }
+    Surface* depth = nullptr;
+    if (presentation.EnableAutoDepthStencil) {
+        const FormatInfo* depthFormat = findFormat(presentation.AutoDepthStencilFormat);
+        if (depthFormat == nullptr || !depthFormat->depth()) {
+            depthFormat = findFormat(D3DFMT_D24S8);
+        }
+        depth = Surface::create(this, *depthFormat, width, height, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, true,
+                                &result);
+        if (depth == nullptr) {
+            Surface::destroyImplicit(back);
+            return false;
+        }
+    }
+    targets.adoptImplicit(back, depth);
+    GLuint framebuffer = targets.drawFramebuffer(this);
+    if (framebuffer == 0) {
         return false;
     }
     // Direct3D leaves new buffers undefined; start from opaque black.
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xff);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    changed(kDirtyTarget | kDirtyMasks | kDirtyDepth | kDirtyRaster);
     return true;
 }
 
@@ -278,8 +308,6 @@ HRESULT Device::GetSwapChain(UINT, IDirect3DSwapChain9** result) {
     return notImplemented("IDirect3DDevice9::GetSwapChain");
 }
 
-HRESULT Device::Reset(D3DPRESENT_PARAMETERS*) { return notImplemented("IDirect3DDevice9::Reset"); }
-
 // ---- Frames ----
 
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
@@ -293,7 +321,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     if (!applyTarget()) {
         return D3DERR_INVALIDCALL;
     }
-    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && !target->hasDepth()) {
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && !targets.hasDepth()) {
         return D3DERR_INVALIDCALL;
     }
     GLbitfield mask = 0;
@@ -327,7 +355,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
             continue;
         }
         // A clear of the whole target goes without scissor: GL's fast path.
-        bool whole = x1 == 0 && y1 == 0 && UINT(x2) == target->width() && UINT(y2) == target->height();
+        bool whole = x1 == 0 && y1 == 0 && UINT(x2) == target()->width() && UINT(y2) == target()->height();
         if (whole) {
             glDisable(GL_SCISSOR_TEST);
         } else {
@@ -337,7 +365,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         glClear(mask);
         glDisable(GL_SCISSOR_TEST);
     }
-    target->markDrawn();
+    targets.drawn();
     changed(kDirtyMasks | kDirtyDepth);
     return D3D_OK;
 }
@@ -369,8 +397,8 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND, cons
     RECT source = sourceRect ? *sourceRect
                              : RECT{0, 0, LONG(presentation.BackBufferWidth), LONG(presentation.BackBufferHeight)};
     RECT dest = destRect ? *destRect : RECT{0, 0, windowWidth, windowHeight};
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, backBuffer->framebuffer(depthStencil, presentation.BackBufferWidth,
-                                                                   presentation.BackBufferHeight));
+    keepPresentedFrame();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, targets.framebufferOf(*targets.backBuffer()));
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     // The back buffer's rows run top-down, the window's bottom-up.
     bool scaled = (source.right - source.left) != (dest.right - dest.left) ||
@@ -379,21 +407,6 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND, cons
                       dest.right, windowHeight - dest.bottom, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
     SDL_GL_SwapWindow(window);
     changed(kDirtyTarget);
-    return D3D_OK;
-}
-
-// ---- Presentation ----
-
-HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface) {
-    if (surface == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *surface = nullptr;
-    if (swapChain != 0 || index != 0) {
-        return D3DERR_INVALIDCALL;
-    }
-    backBuffer->AddRef();
-    *surface = backBuffer;
     return D3D_OK;
 }
 

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -25,11 +26,14 @@
 #include "d3d9/pipeline/ProgramLinker.h"
 #include "d3d9/pipeline/RasterState.h"
 #include "d3d9/pipeline/SamplerCache.h"
+#include "d3d9/resources/RenderTargets.h"
 #include "d3d9/resources/Surface.h"
+#include "d3d9/resources/TextureStorage.h"
 
 namespace platform::d3d9 {
 
-class Texture;
+class Query;
+class StateBlock;
 namespace shaders {
 class LiveShader;
 }
@@ -211,23 +215,45 @@ public:
     bool makeCurrent();
     // Draws what is gathered; called before anything reads or changes pixels.
     void flush();
-    void forget(Texture* texture) { textures.erase(texture); }
     // Shaders tell the device they live and die, to be orphaned if it goes first.
     void adopt(shaders::LiveShader* shader) { liveShaders.insert(shader); }
     void forget(shaders::LiveShader* shader) { liveShaders.erase(shader); }
-    // A scratch framebuffer with the level attached as colour, for reading.
-    GLuint readFramebufferFor(const Surface& surface);
-    // Something bound another texture on unit 0.
-    void textureBindingChanged() { changed(kDirtyTexture); }
+
+    // ---- For resources, state blocks and queries (DeviceResources.cpp) ----
+    // Every live storage, state block and query: orphaned when the device
+    // goes; Reset counts the default-pool storages.
+    void adopt(TextureStorage* storage) { storages.insert(storage); }
+    void forget(TextureStorage* storage) { storages.erase(storage); }
+    void adopt(StateBlock* block) { stateBlocks.insert(block); }
+    void forget(StateBlock* block) { stateBlocks.erase(block); }
+    void adopt(Query* query) { queries.insert(query); }
+    void forget(Query* query) { queries.erase(query); }
+    // A GL texture is about to go: framebuffers holding it go first.
+    void releasingTexture(GLuint texture);
+    // One occlusion query is open at a time: opening one closes another.
+    void occlusionOpening(Query* query);
+    void occlusionClosed(Query* query);
+    bool recordingStateBlock() const { return recording != nullptr; }
 
 private:
     Device(IDirect3D9* direct3d, SDL_Window* window, SDL_GLContext context, DWORD behaviorFlags,
            const D3DPRESENT_PARAMETERS& parameters);
     ~Device();
+    // Fills what the parameters leave to the device: the window's size, X8R8G8B8, one buffer.
+    static void resolvePresentation(SDL_Window* window, D3DPRESENT_PARAMETERS& parameters);
     bool createBackBuffer();
     void resetStates();
     Surface* surfaceOf(IDirect3DSurface9* surface) const;
-    void setTarget(Surface* target);
+    // Target 0, whose size the viewport and clears measure against.
+    Surface* target() const { return targets.main(); }
+    template <typename Made>
+    HRESULT makeTexture(const FormatInfo* format, TextureStorage::Shape shape, DWORD usage, D3DPOOL pool, Made** out);
+    HRESULT makeSurface(UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool,
+                        D3DMULTISAMPLE_TYPE multiSample, IDirect3DSurface9** surface);
+    // Present keeps a copy of the frame it shows once GetFrontBufferData was called.
+    void keepPresentedFrame();
+    // Everything GL was given is out of date (after Reset, after recording).
+    void stateReplaced();
 
     // Turns recorded state into GL state before a batch is drawn.
     bool applyState();
@@ -269,13 +295,16 @@ private:
     UINT maxTexture = 2048;
     bool inScene = false;
 
-    // The back buffer and the automatic depth-stencil buffer.
-    GLuint backBufferTexture = 0;
-    GLuint depthStencil = 0;
-    Surface* backBuffer = nullptr;
-    Surface* target = nullptr;  // holds a reference unless it is the back buffer
-
-    std::unordered_set<Texture*> textures;  // every live texture, to orphan at the end
+    // The render targets, the depth-stencil surface, the back buffer and the
+    // automatic depth-stencil surface; the resources that live on the device.
+    RenderTargets targets;
+    std::unordered_set<TextureStorage*> storages;
+    std::unordered_set<StateBlock*> stateBlocks;
+    std::unordered_set<Query*> queries;
+    Query* openOcclusion = nullptr;
+    Surface* frontCopy = nullptr;  // the last presented frame, kept for GetFrontBufferData
+    // While a state block records: the device's record, put aside.
+    std::unique_ptr<RecordedState> recording;
     std::unordered_set<shaders::LiveShader*> liveShaders;  // every live shader, likewise
 
     RecordedState state;
@@ -289,7 +318,6 @@ private:
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
-    GLuint readFramebuffer = 0;
     FixedFunctionPipeline fixedFunction;
     ProgramLinker linker;
     RasterState raster;

@@ -163,7 +163,7 @@ void Device::flush() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices->size() * sizeof(uint32_t)), indices->data(),
                  GL_STREAM_DRAW);
     glDrawElements(batch.mode(), GLsizei(indices->size()), GL_UNSIGNED_INT, nullptr);
-    target->markDrawn();
+    targets.drawn();
     batch.clear();
 }
 

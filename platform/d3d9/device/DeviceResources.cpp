@@ -1,14 +1,91 @@
-// Resources and targets: textures, surfaces, render targets, copies between them.
+// The device's resources and targets: textures of the three kinds, surfaces
+// of their own, the render and depth-stencil targets, and the copies between
+// surfaces.
 #include <algorithm>
+#include <cstring>
 
 #include "common/testing.h"
 #include "d3d9/device/Device.h"
-#include "d3d9/device/NotImplemented.h"
+#include "d3d9/device/Query.h"
+#include "d3d9/resources/CubeTexture.h"
 #include "d3d9/resources/Texture.h"
+#include "d3d9/resources/VolumeTexture.h"
 
 namespace platform::d3d9 {
 
-// ---- Textures ----
+namespace {
+
+bool validPool(D3DPOOL pool) { return pool <= D3DPOOL_SCRATCH; }
+
+// What every resource creation checks: its format is known and can serve
+// the usage, the pool suits the usage.
+const FormatInfo* formatFor(D3DFORMAT format, DWORD usage, D3DPOOL pool, D3DRESOURCETYPE type) {
+    const FormatInfo* info = findFormat(format);
+    if (info == nullptr || !validPool(pool) || FAILED(checkFormatSupport(format, usage, type))) {
+        return nullptr;
+    }
+    const bool gpuOnly = (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0;
+    if (gpuOnly && pool != D3DPOOL_DEFAULT) {
+        return nullptr;
+    }
+    return info;
+}
+
+// Levels 0 means a full chain; more than a full chain is cut to it.
+UINT resolveLevels(UINT levels, DWORD usage, const FormatInfo& format, UINT width, UINT height, UINT depth) {
+    const UINT chain = fullChainLength(width, height, depth);
+    if ((usage & D3DUSAGE_AUTOGENMIPMAP) != 0) {
+        return format.can(kUseAutoMipmap) ? chain : 1;
+    }
+    return levels == 0 ? chain : std::min(levels, chain);
+}
+
+}  // namespace
+
+// ---- Storage bookkeeping ----
+
+void Device::releasingTexture(GLuint texture) {
+    targets.framebuffers().forget(texture);
+    changed(kDirtyTarget);
+}
+
+void Device::occlusionOpening(Query* query) {
+    if (openOcclusion != nullptr && openOcclusion != query) {
+        openOcclusion->close();
+    }
+    openOcclusion = query;
+}
+
+void Device::occlusionClosed(Query* query) {
+    if (openOcclusion == query) {
+        openOcclusion = nullptr;
+    }
+}
+
+Surface* Device::surfaceOf(IDirect3DSurface9* surface) const {
+    auto* ours = static_cast<Surface*>(surface);
+    return ours != nullptr && ours->owner() == this ? ours : nullptr;
+}
+
+template <typename Made>
+HRESULT Device::makeTexture(const FormatInfo* format, TextureStorage::Shape shape, DWORD usage, D3DPOOL pool,
+                            Made** out) {
+    if (format == nullptr || shape.width == 0 || shape.height == 0 || shape.depth == 0 ||
+        std::max({shape.width, shape.height}) > maxTexture || (shape.kind == GL_TEXTURE_3D && shape.depth > 2048)) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (platform::testing::consumeFailure("CreateTexture")) {
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    shape.levels = resolveLevels(shape.levels, usage, *format, shape.width, shape.height, shape.depth);
+    HRESULT result = D3D_OK;
+    std::unique_ptr<TextureStorage> storage = TextureStorage::create(this, *format, shape, usage, pool, &result);
+    if (storage == nullptr) {
+        return result;
+    }
+    *out = new Made(std::move(storage));
+    return D3D_OK;
+}
 
 HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DTexture9** texture, HANDLE*) {
@@ -16,196 +93,344 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
         return D3DERR_INVALIDCALL;
     }
     *texture = nullptr;
-    bool renderTarget = (usage & D3DUSAGE_RENDERTARGET) != 0;
-    if (width == 0 || height == 0 || width > maxTexture || height > maxTexture ||
-        (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8) || (renderTarget && pool != D3DPOOL_DEFAULT)) {
+    Texture* made = nullptr;
+    HRESULT result = makeTexture(formatFor(format, usage, pool, D3DRTYPE_TEXTURE),
+                                 TextureStorage::Shape{GL_TEXTURE_2D, width, height, 1, levels}, usage, pool, &made);
+    *texture = made;
+    return result;
+}
+
+HRESULT Device::CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                  IDirect3DCubeTexture9** cubeTexture, HANDLE*) {
+    if (cubeTexture == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    if (platform::testing::consumeFailure("CreateTexture")) {
-        return D3DERR_OUTOFVIDEOMEMORY;
+    *cubeTexture = nullptr;
+    CubeTexture* made = nullptr;
+    HRESULT result =
+        makeTexture(formatFor(format, usage, pool, D3DRTYPE_CUBETEXTURE),
+                    TextureStorage::Shape{GL_TEXTURE_CUBE_MAP, edgeLength, edgeLength, 1, levels}, usage, pool, &made);
+    *cubeTexture = made;
+    return result;
+}
+
+HRESULT Device::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage, D3DFORMAT format,
+                                    D3DPOOL pool, IDirect3DVolumeTexture9** volumeTexture, HANDLE*) {
+    if (volumeTexture == nullptr) {
+        return D3DERR_INVALIDCALL;
     }
-    if (!makeCurrent()) {
-        return D3DERR_DEVICELOST;
+    *volumeTexture = nullptr;
+    VolumeTexture* made = nullptr;
+    HRESULT result =
+        makeTexture(formatFor(format, usage & ~D3DUSAGE_AUTOGENMIPMAP, pool, D3DRTYPE_VOLUMETEXTURE),
+                    TextureStorage::Shape{GL_TEXTURE_3D, width, height, depth, levels}, usage & ~D3DUSAGE_AUTOGENMIPMAP,
+                    pool, &made);
+    *volumeTexture = made;
+    return result;
+}
+
+HRESULT Device::makeSurface(UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool,
+                            D3DMULTISAMPLE_TYPE multiSample, IDirect3DSurface9** surface) {
+    if (surface == nullptr) {
+        return D3DERR_INVALIDCALL;
     }
-    UINT chain = Texture::fullChainLength(width, height);
-    UINT resolved = levels == 0 ? chain : std::min(levels, chain);
-    if (usage & D3DUSAGE_AUTOGENMIPMAP) {
-        resolved = chain;
+    *surface = nullptr;
+    const FormatInfo* info = formatFor(format, usage, pool, D3DRTYPE_SURFACE);
+    // Multisampled surfaces are not offered (CheckDeviceMultiSampleType says so).
+    if (info == nullptr || width == 0 || height == 0 || width > maxTexture || height > maxTexture ||
+        multiSample != D3DMULTISAMPLE_NONE) {
+        return D3DERR_INVALIDCALL;
     }
-    while (glGetError() != GL_NO_ERROR) {
+    HRESULT result = D3D_OK;
+    *surface = Surface::create(this, *info, width, height, usage, pool, false, &result);
+    return result;
+}
+
+HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample, DWORD,
+                                   BOOL, IDirect3DSurface9** surface, HANDLE*) {
+    return makeSurface(width, height, format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, multiSample, surface);
+}
+
+HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                          DWORD, BOOL, IDirect3DSurface9** surface, HANDLE*) {
+    return makeSurface(width, height, format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, multiSample, surface);
+}
+
+HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                            IDirect3DSurface9** surface, HANDLE*) {
+    // Plain surfaces are never managed in Direct3D 9.
+    if (pool == D3DPOOL_MANAGED) {
+        if (surface != nullptr) {
+            *surface = nullptr;
+        }
+        return D3DERR_INVALIDCALL;
     }
-    auto* made = new Texture(this, width, height, resolved, usage, format, pool);
-    changed(kDirtyTexture);
-    if (glGetError() != GL_NO_ERROR) {
-        made->Release();
-        return D3DERR_OUTOFVIDEOMEMORY;
-    }
-    textures.insert(made);
-    *texture = made;
-    return D3D_OK;
+    return makeSurface(width, height, format, 0, pool, D3DMULTISAMPLE_NONE, surface);
 }
 
 // ---- Targets ----
 
-Surface* Device::surfaceOf(IDirect3DSurface9* surface) const {
-    auto* ours = static_cast<Surface*>(surface);
-    return ours != nullptr && ours->owner() == this ? ours : nullptr;
-}
-
-void Device::setTarget(Surface* next) {
-    if (next == target) {
-        return;
-    }
-    flush();
-    if (next != backBuffer) {
-        next->AddRef();
-    }
-    if (target != backBuffer) {
-        target->Release();
-    }
-    target = next;
-    changed(kDirtyTarget | kDirtyDepth);
-}
-
 HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* renderTarget) {
     Surface* next = surfaceOf(renderTarget);
-    if (index != 0 || next == nullptr || !next->isRenderTarget() || next->mipLevel() != 0) {
+    if (index >= RenderTargets::kColors || (renderTarget != nullptr && (next == nullptr || !next->isRenderTarget())) ||
+        (index == 0 && next == nullptr)) {
         return D3DERR_INVALIDCALL;
     }
-    setTarget(next);
-    // Setting a render target resets the viewport to the whole target.
+    if (next == targets.color(index)) {
+        return D3D_OK;
+    }
+    flush();
+    targets.setColor(index, next);
+    changed(kDirtyTarget | kDirtyDepth);
+    if (index != 0) {
+        return D3D_OK;
+    }
+    // Target 0 sets the viewport and the scissor rectangle to the whole target.
     D3DVIEWPORT9 whole{0, 0, next->width(), next->height(), 0.0f, 1.0f};
+    RECT all{0, 0, LONG(next->width()), LONG(next->height())};
+    SetScissorRect(&all);
     return SetViewport(&whole);
 }
 
 HRESULT Device::GetRenderTarget(DWORD index, IDirect3DSurface9** renderTarget) {
-    if (index != 0 || renderTarget == nullptr) {
+    if (index >= RenderTargets::kColors || renderTarget == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    target->AddRef();
-    *renderTarget = target;
+    *renderTarget = targets.color(index);
+    if (*renderTarget == nullptr) {
+        return D3DERR_NOTFOUND;
+    }
+    (*renderTarget)->AddRef();
     return D3D_OK;
 }
 
-GLuint Device::readFramebufferFor(const Surface& surface) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface.glTexture(),
-                           GLint(surface.mipLevel()));
-    changed(kDirtyTarget);
-    return readFramebuffer;
+HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* surface) {
+    Surface* next = surfaceOf(surface);
+    if (surface != nullptr && (next == nullptr || !next->isDepthStencil())) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (next != targets.depth()) {
+        flush();
+        targets.setDepth(next);
+        changed(kDirtyTarget | kDirtyDepth);
+    }
+    return D3D_OK;
 }
 
-HRESULT Device::StretchRect(IDirect3DSurface9* sourceSurface, const RECT* sourceRect, IDirect3DSurface9* destSurface,
-                            const RECT* destRect, D3DTEXTUREFILTERTYPE filter) {
+HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9** surface) {
+    if (surface == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *surface = targets.depth();
+    if (*surface == nullptr) {
+        return D3DERR_NOTFOUND;
+    }
+    (*surface)->AddRef();
+    return D3D_OK;
+}
+
+HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface) {
+    if (surface == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *surface = nullptr;
+    if (swapChain != 0 || index != 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    targets.backBuffer()->AddRef();
+    *surface = targets.backBuffer();
+    return D3D_OK;
+}
+
+// ---- Copies between surfaces ----
+
+namespace {
+
+bool rectInside(const RECT* rect, const Surface& surface, Box* box) {
+    return rectToBox(rect, surface.width(), surface.height(), box) && box->right <= surface.width() &&
+           box->bottom <= surface.height() && box->left < box->right && box->top < box->bottom;
+}
+
+// Copies a box of pixels between two images of one format through the CPU
+// copy of the source (system memory sources, or read back from GL).
+bool copyImage(Surface& source, const Box& from, Surface& dest, const Box& to) {
+    TextureStorage& in = source.storage();
+    const BYTE* bytes = in.readImage(source.face(), source.level());
+    if (bytes == nullptr) {
+        return false;
+    }
+    const LevelLayout& layout = in.layout(source.level());
+    dest.storage().writeBox(dest.face(), dest.level(), to, rowsOf(in.format(), layout, from, bytes));
+    return true;
+}
+
+}  // namespace
+
+HRESULT Device::UpdateSurface(IDirect3DSurface9* sourceSurface, const RECT* sourceRect,
+                              IDirect3DSurface9* destinationSurface, const POINT* destPoint) {
     Surface* source = surfaceOf(sourceSurface);
-    Surface* dest = surfaceOf(destSurface);
-    if (source == nullptr || dest == nullptr || source == dest) {
+    Surface* dest = surfaceOf(destinationSurface);
+    Box from, to;
+    if (source == nullptr || dest == nullptr || source->storage().pool() != D3DPOOL_SYSTEMMEM ||
+        dest->storage().pool() != D3DPOOL_DEFAULT || &source->format() != &dest->format() ||
+        source->isDepthStencil() || !rectInside(sourceRect, *source, &from)) {
         return D3DERR_INVALIDCALL;
     }
-    RECT from = sourceRect ? *sourceRect : RECT{0, 0, LONG(source->width()), LONG(source->height())};
-    RECT to = destRect ? *destRect : RECT{0, 0, LONG(dest->width()), LONG(dest->height())};
-    auto inside = [](const RECT& r, const Surface& s) {
-        return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= LONG(s.width()) &&
-               r.bottom <= LONG(s.height());
-    };
-    if (!inside(from, *source) || !inside(to, *dest)) {
+    const LONG x = destPoint != nullptr ? destPoint->x : 0, y = destPoint != nullptr ? destPoint->y : 0;
+    to = Box{UINT(x), UINT(y), UINT(x) + from.width(), UINT(y) + from.height(), 0, 1};
+    if (x < 0 || y < 0 || !boxFits(dest->format(), dest->storage().layout(dest->level()), to) ||
+        !boxFits(source->format(), source->storage().layout(source->level()), from)) {
         return D3DERR_INVALIDCALL;
     }
-    flush();
-    if (!makeCurrent()) {
-        return D3DERR_DEVICELOST;
+    return copyImage(*source, from, *dest, to) ? D3D_OK : D3DERR_DEVICELOST;
+}
+
+HRESULT Device::UpdateTexture(IDirect3DBaseTexture9* sourceTexture, IDirect3DBaseTexture9* destinationTexture) {
+    TextureStorage* source = storageOf(sourceTexture);
+    TextureStorage* dest = storageOf(destinationTexture);
+    if (source == nullptr || dest == nullptr || source->owner() != this || dest->owner() != this ||
+        source->pool() != D3DPOOL_SYSTEMMEM || dest->pool() != D3DPOOL_DEFAULT ||
+        sourceTexture->GetType() != destinationTexture->GetType() || &source->format() != &dest->format()) {
+        return D3DERR_INVALIDCALL;
     }
-    GLuint drawTo = 0;
-    glGenFramebuffers(1, &drawTo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawTo);
-    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dest->glTexture(),
-                           GLint(dest->mipLevel()));
-    readFramebufferFor(*source);
-    glBlitFramebuffer(from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom,
-                      GL_COLOR_BUFFER_BIT, filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &drawTo);
-    dest->markDrawn();
-    changed(kDirtyTarget);
+    // The destination's levels take the source's levels of the same size.
+    const TextureStorage::Shape& in = source->shape();
+    const TextureStorage::Shape& out = dest->shape();
+    UINT first = 0;
+    while (first < in.levels && (source->layout(first).width > out.width || source->layout(first).height > out.height ||
+                                 source->layout(first).depth > out.depth)) {
+        ++first;
+    }
+    const UINT levels = dest->autoMipmaps() ? 1 : out.levels;
+    if (first >= in.levels || source->layout(first).width != out.width || source->layout(first).height != out.height ||
+        source->layout(first).depth != out.depth || in.levels - first < levels) {
+        return D3DERR_INVALIDCALL;
+    }
+    for (UINT face = 0; face < dest->faces(); ++face) {
+        for (UINT level = 0; level < levels; ++level) {
+            const BYTE* bytes = source->readImage(face, first + level);
+            const LevelLayout& layout = source->layout(first + level);
+            const Box whole{0, 0, layout.width, layout.height, 0, layout.depth};
+            dest->writeBox(face, level, whole, rowsOf(source->format(), layout, whole, bytes));
+        }
+    }
     return D3D_OK;
 }
 
 HRESULT Device::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destSurface) {
     Surface* source = surfaceOf(renderTarget);
     Surface* dest = surfaceOf(destSurface);
-    if (source == nullptr || dest == nullptr || source->width() != dest->width() ||
-        source->height() != dest->height()) {
+    if (source == nullptr || dest == nullptr || !source->isRenderTarget() ||
+        dest->storage().pool() != D3DPOOL_SYSTEMMEM || &source->format() != &dest->format() ||
+        source->width() != dest->width() || source->height() != dest->height()) {
         return D3DERR_INVALIDCALL;
     }
-    return StretchRect(renderTarget, nullptr, destSurface, nullptr, D3DTEXF_NONE);
+    flush();
+    const Box whole{0, 0, source->width(), source->height(), 0, 1};
+    return copyImage(*source, whole, *dest, whole) ? D3D_OK : D3DERR_DEVICELOST;
 }
 
-// ---- Not offered yet ----
-
-HRESULT Device::CreateVolumeTexture(UINT, UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL,
-                                    IDirect3DVolumeTexture9** volumeTexture, HANDLE*) {
-    if (volumeTexture != nullptr) {
-        *volumeTexture = nullptr;
+HRESULT Device::StretchRect(IDirect3DSurface9* sourceSurface, const RECT* sourceRect, IDirect3DSurface9* destSurface,
+                            const RECT* destRect, D3DTEXTUREFILTERTYPE filter) {
+    Surface* source = surfaceOf(sourceSurface);
+    Surface* dest = surfaceOf(destSurface);
+    Box from, to;
+    if (source == nullptr || dest == nullptr || source == dest || source->storage().pool() != D3DPOOL_DEFAULT ||
+        dest->storage().pool() != D3DPOOL_DEFAULT || source->format().compressed() || dest->format().compressed() ||
+        !rectInside(sourceRect, *source, &from) || !rectInside(destRect, *dest, &to) || filter > D3DTEXF_LINEAR) {
+        return D3DERR_INVALIDCALL;
     }
-    return notImplemented("IDirect3DDevice9::CreateVolumeTexture");
-}
-
-HRESULT Device::CreateCubeTexture(UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DCubeTexture9** cubeTexture,
-                                  HANDLE*) {
-    if (cubeTexture != nullptr) {
-        *cubeTexture = nullptr;
+    // Into a texture only when it is a render target; depth to depth whole,
+    // unscaled, unfiltered.
+    const bool depth = source->isDepthStencil();
+    if (depth != dest->isDepthStencil() || (dest->isTextureLevel() && !dest->isRenderTarget()) ||
+        (depth && (sourceRect != nullptr || destRect != nullptr || source->width() != dest->width() ||
+                   source->height() != dest->height() || &source->format() != &dest->format()))) {
+        return D3DERR_INVALIDCALL;
     }
-    return notImplemented("IDirect3DDevice9::CreateCubeTexture");
-}
-
-HRESULT Device::CreateRenderTarget(UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE, DWORD, BOOL,
-                                   IDirect3DSurface9** surface, HANDLE*) {
-    if (surface != nullptr) {
-        *surface = nullptr;
+    flush();
+    if (!makeCurrent()) {
+        return D3DERR_DEVICELOST;
     }
-    return notImplemented("IDirect3DDevice9::CreateRenderTarget");
-}
-
-HRESULT Device::CreateDepthStencilSurface(UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE, DWORD, BOOL,
-                                          IDirect3DSurface9** surface, HANDLE*) {
-    if (surface != nullptr) {
-        *surface = nullptr;
+    GLuint read = targets.framebufferOf(*source);
+    GLuint draw = targets.framebufferOf(*dest);
+    if (read == 0 || draw == 0) {
+        return D3DERR_INVALIDCALL;
     }
-    return notImplemented("IDirect3DDevice9::CreateDepthStencilSurface");
-}
-
-HRESULT Device::CreateOffscreenPlainSurface(UINT, UINT, D3DFORMAT, D3DPOOL, IDirect3DSurface9** surface, HANDLE*) {
-    if (surface != nullptr) {
-        *surface = nullptr;
+    const GLbitfield what = depth ? (GL_DEPTH_BUFFER_BIT | (source->format().stencil ? GL_STENCIL_BUFFER_BIT : 0))
+                                  : GL_COLOR_BUFFER_BIT;
+    const bool scaled = from.width() != to.width() || from.height() != to.height();
+    glBlitNamedFramebuffer(read, draw, GLint(from.left), GLint(from.top), GLint(from.right), GLint(from.bottom),
+                           GLint(to.left), GLint(to.top), GLint(to.right), GLint(to.bottom), what,
+                           scaled && filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    dest->drawn();
+    if (dest != targets.main()) {
+        dest->storage().drawingDone();
     }
-    return notImplemented("IDirect3DDevice9::CreateOffscreenPlainSurface");
+    return D3D_OK;
 }
 
-HRESULT Device::UpdateSurface(IDirect3DSurface9*, const RECT*, IDirect3DSurface9*, const POINT*) {
-    return notImplemented("IDirect3DDevice9::UpdateSurface");
-}
-
-HRESULT Device::UpdateTexture(IDirect3DBaseTexture9*, IDirect3DBaseTexture9*) {
-    return notImplemented("IDirect3DDevice9::UpdateTexture");
-}
-
-HRESULT Device::GetFrontBufferData(UINT, IDirect3DSurface9*) {
-    return notImplemented("IDirect3DDevice9::GetFrontBufferData");
-}
-
-HRESULT Device::ColorFill(IDirect3DSurface9*, const RECT*, D3DCOLOR) {
-    return notImplemented("IDirect3DDevice9::ColorFill");
-}
-
-HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9*) {
-    return notImplemented("IDirect3DDevice9::SetDepthStencilSurface");
-}
-
-HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9** zStencilSurface) {
-    if (zStencilSurface != nullptr) {
-        *zStencilSurface = nullptr;
+HRESULT Device::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOLOR color) {
+    Surface* dest = surfaceOf(surface);
+    Box box;
+    if (dest == nullptr || dest->storage().pool() != D3DPOOL_DEFAULT || dest->isDepthStencil() ||
+        dest->format().compressed() || (dest->isTextureLevel() && !dest->isRenderTarget()) ||
+        !rectInside(rect, *dest, &box)) {
+        return D3DERR_INVALIDCALL;
     }
-    return notImplemented("IDirect3DDevice9::GetDepthStencilSurface");
+    flush();
+    if (!makeCurrent()) {
+        return D3DERR_DEVICELOST;
+    }
+    // The colour's bytes are B, G, R, A: GL converts them to the surface's format.
+    const GlImage image = dest->storage().image(dest->face(), dest->level());
+    glClearTexSubImage(image.texture, image.level, GLint(box.left), GLint(box.top), image.layer, GLsizei(box.width()),
+                       GLsizei(box.height()), 1, GL_BGRA, GL_UNSIGNED_BYTE, &color);
+    dest->drawn();
+    dest->storage().drawingDone();
+    return D3D_OK;
+}
+
+void Device::keepPresentedFrame() {
+    if (frontCopy == nullptr) {
+        return;
+    }
+    Surface* shown = targets.backBuffer();
+    GLuint read = targets.framebufferOf(*shown);
+    GLuint draw = targets.framebufferOf(*frontCopy);
+    if (read != 0 && draw != 0) {
+        const GLint w = GLint(shown->width()), h = GLint(shown->height());
+        glBlitNamedFramebuffer(read, draw, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        frontCopy->drawn();
+    }
+}
+
+HRESULT Device::GetFrontBufferData(UINT swapChain, IDirect3DSurface9* destSurface) {
+    Surface* dest = surfaceOf(destSurface);
+    Surface* shown = targets.backBuffer();
+    if (swapChain != 0 || dest == nullptr || dest->storage().pool() != D3DPOOL_SYSTEMMEM ||
+        dest->format().format != D3DFMT_A8R8G8B8 || dest->width() < shown->width() ||
+        dest->height() < shown->height()) {
+        return D3DERR_INVALIDCALL;
+    }
+    flush();
+    if (!makeCurrent()) {
+        return D3DERR_DEVICELOST;
+    }
+    // GL keeps no readable front buffer here: from the first call on, Present
+    // keeps a copy of each frame it shows. The first call copies the back
+    // buffer, which is the frame just shown when it follows Present.
+    if (frontCopy == nullptr) {
+        HRESULT result = D3D_OK;
+        frontCopy = Surface::create(this, *findFormat(D3DFMT_A8R8G8B8), shown->width(), shown->height(),
+                                    D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, true, &result);
+        if (frontCopy == nullptr) {
+            return result;
+        }
+        keepPresentedFrame();
+    }
+    const Box whole{0, 0, shown->width(), shown->height(), 0, 1};
+    return copyImage(*frontCopy, whole, *dest, whole) ? D3D_OK : D3DERR_DEVICELOST;
 }
 
 }  // namespace platform::d3d9

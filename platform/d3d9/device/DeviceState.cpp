@@ -18,8 +18,8 @@ void Device::resetStates() {
 // ---- Viewport and transforms ----
 
 HRESULT Device::SetViewport(const D3DVIEWPORT9* next) {
-    if (next == nullptr || next->Width == 0 || next->Height == 0 || uint64_t(next->X) + next->Width > target->width() ||
-        uint64_t(next->Y) + next->Height > target->height() || !(next->MinZ >= 0.0f && next->MinZ <= 1.0f) ||
+    if (next == nullptr || next->Width == 0 || next->Height == 0 || uint64_t(next->X) + next->Width > target()->width() ||
+        uint64_t(next->Y) + next->Height > target()->height() || !(next->MinZ >= 0.0f && next->MinZ <= 1.0f) ||
         !(next->MaxZ >= 0.0f && next->MaxZ <= 1.0f)) {
         return D3DERR_INVALIDCALL;
     }
@@ -349,8 +349,7 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
 
 bool Device::applyTarget() {
     if (dirty & kDirtyTarget) {
-        GLuint framebuffer = target->framebuffer(depthStencil, presentation.BackBufferWidth,
-                                                 presentation.BackBufferHeight);
+        GLuint framebuffer = targets.drawFramebuffer(this);
         if (framebuffer == 0) {
             return false;
         }
@@ -366,15 +365,16 @@ void Device::applyViewport() {
     glDepthRange(viewport.MinZ, viewport.MaxZ);
 }
 
-// Binds each sampler slot's texture to the unit of the same number.
+// Binds each sampler slot's texture to the unit of the same number, at the
+// bind point of its kind (the others on that unit emptied).
 void Device::applyTextures() {
     for (DWORD stage = 0; stage < RecordedState::kSamplers; ++stage) {
-        IDirect3DBaseTexture9* bound = state.textures[stage].get();
-        auto* texture = bound != nullptr && bound->GetType() == D3DRTYPE_TEXTURE
-                            ? static_cast<Texture*>(static_cast<IDirect3DTexture9*>(bound))
-                            : nullptr;
+        const TextureStorage* texture = storageOf(state.textures[stage].get());
+        const GLenum kind = texture != nullptr ? texture->shape().kind : GLenum(GL_TEXTURE_2D);
         glActiveTexture(GL_TEXTURE0 + stage);
-        glBindTexture(GL_TEXTURE_2D, texture != nullptr ? texture->glTexture() : 0);
+        for (GLenum point : {GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_CUBE_MAP), GLenum(GL_TEXTURE_3D)}) {
+            glBindTexture(point, texture != nullptr && point == kind ? texture->glTexture() : 0);
+        }
     }
     glActiveTexture(GL_TEXTURE0);
 }
@@ -419,8 +419,8 @@ bool Device::applyState() {
         return false;
     }
     DrawSetup setup;
-    setup.targetHasDepth = target->hasDepth();
-    setup.targetHasStencil = target->hasDepth();
+    setup.targetHasDepth = targets.hasDepth();
+    setup.targetHasStencil = targets.hasStencil();
     setup.pretransformed = layout.pretransformed;
     const shaders::TranslatedStage* vertexShader = shaders::stageOf(state.vertexShader.get());
     setup.vertexShader = vertexShader != nullptr;

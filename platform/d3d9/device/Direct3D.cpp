@@ -69,7 +69,7 @@ void describeCaps(D3DCAPS9& caps, UINT maxTextureSize) {
     caps.MaxStreamStride = 255;
     shaders::describeShaderCaps(caps);
     caps.NumberOfAdaptersInGroup = 1;
-    caps.NumSimultaneousRTs = 1;
+    caps.NumSimultaneousRTs = 4;
     caps.StretchRectFilterCaps = 0x03000300;  // min and mag point and linear
 }
 
@@ -83,39 +83,6 @@ HRESULT Direct3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE, D3DCAPS9* caps) {
 
 HRESULT Direct3D::RegisterSoftwareDevice(void*) {
     return notImplemented("IDirect3D9::RegisterSoftwareDevice");
-}
-
-HRESULT Direct3D::GetAdapterIdentifier(UINT, DWORD, D3DADAPTER_IDENTIFIER9*) {
-    return notImplemented("IDirect3D9::GetAdapterIdentifier");
-}
-
-UINT Direct3D::GetAdapterModeCount(UINT, D3DFORMAT) {
-    notImplemented("IDirect3D9::GetAdapterModeCount");
-    return 0;
-}
-
-HRESULT Direct3D::EnumAdapterModes(UINT, D3DFORMAT, UINT, D3DDISPLAYMODE*) {
-    return notImplemented("IDirect3D9::EnumAdapterModes");
-}
-
-HRESULT Direct3D::CheckDeviceType(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, BOOL) {
-    return notImplemented("IDirect3D9::CheckDeviceType");
-}
-
-HRESULT Direct3D::CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD, D3DRESOURCETYPE, D3DFORMAT) {
-    return notImplemented("IDirect3D9::CheckDeviceFormat");
-}
-
-HRESULT Direct3D::CheckDeviceMultiSampleType(UINT, D3DDEVTYPE, D3DFORMAT, BOOL, D3DMULTISAMPLE_TYPE, DWORD*) {
-    return notImplemented("IDirect3D9::CheckDeviceMultiSampleType");
-}
-
-HRESULT Direct3D::CheckDepthStencilMatch(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT) {
-    return notImplemented("IDirect3D9::CheckDepthStencilMatch");
-}
-
-HRESULT Direct3D::CheckDeviceFormatConversion(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT) {
-    return notImplemented("IDirect3D9::CheckDeviceFormatConversion");
 }
 
 HMONITOR Direct3D::GetAdapterMonitor(UINT) {

@@ -32,6 +32,9 @@ Surface* Surface::create(Device* device, const FormatInfo& format, UINT width, U
     if (storage == nullptr) {
         return nullptr;
     }
+    if (implicit) {
+        storage->markImplicit();
+    }
     return new Surface(device, std::move(storage), implicit);
 }
 

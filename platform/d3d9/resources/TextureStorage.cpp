@@ -29,6 +29,9 @@ std::unique_ptr<TextureStorage> TextureStorage::create(Device* device, const For
                                                        DWORD usage, D3DPOOL pool, HRESULT* result) {
     std::unique_ptr<TextureStorage> made(new TextureStorage(device, format, shape, usage, pool));
     *result = D3D_OK;
+    if (device != nullptr) {
+        device->adopt(made.get());
+    }
     if (needsGl(pool)) {
         if (device == nullptr || !device->makeCurrent()) {
             *result = D3DERR_DEVICELOST;
@@ -59,6 +62,9 @@ TextureStorage::TextureStorage(Device* owner, const FormatInfo& format, const Sh
 }
 
 TextureStorage::~TextureStorage() {
+    if (device != nullptr) {
+        device->forget(this);
+    }
     if (device != nullptr && glName != 0 && device->makeCurrent()) {
         device->releasingTexture(glName);
         glDeleteTextures(1, &glName);
@@ -100,6 +106,9 @@ HRESULT TextureStorage::lock(UINT face, UINT level, const Box* area, DWORD flags
         return D3DERR_INVALIDCALL;
     }
     const bool discard = (flags & D3DLOCK_DISCARD) != 0 && (flags & D3DLOCK_READONLY) == 0;
+    if (device != nullptr) {
+        device->flush();  // gathered draws may still change these pixels
+    }
     if (!image.copyCurrent && !discard) {
         if (readImage(face, level) == nullptr) {
             return D3DERR_DEVICELOST;
@@ -149,6 +158,9 @@ HRESULT TextureStorage::unlock(UINT face, UINT level) {
 }
 
 const BYTE* TextureStorage::readImage(UINT face, UINT level) {
+    if (device != nullptr) {
+        device->flush();
+    }
     ImageState& image = state(face, level);
     if (!image.copyCurrent) {
         if (!ready()) {

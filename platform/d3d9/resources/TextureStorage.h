@@ -80,6 +80,9 @@ public:
 
     // The device has gone: no GL any more (the CPU copy stays readable).
     void orphan();
+    // The storage of one of the device's own surfaces (Reset does not wait for them).
+    void markImplicit() { ownedByDevice = true; }
+    bool implicit() const { return ownedByDevice; }
 
 private:
     struct ImageState {
@@ -112,6 +115,7 @@ private:
     // writes one itself.
     bool smallerLevelsFollow = false;
     bool mipmapsStale = false;
+    bool ownedByDevice = false;
 };
 
 }  // namespace platform::d3d9

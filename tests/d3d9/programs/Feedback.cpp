@@ -172,6 +172,5 @@ int main() {
     }
     Cleanup();
     DestroyWindow(hWnd);
-    UnregisterClass("Feedback", wc.hInstance);
     return result;
 }
