@@ -128,7 +128,7 @@ void writeRows(const D3DLOCKED_RECT& locked, const std::vector<BYTE>& bytes, con
         const BYTE* got = static_cast<const BYTE*>(locked.pBits) + size_t(row) * locked.Pitch;
         for (UINT i = 0; i < level.rowBytes; ++i) {
             const UINT byteInUnit = i % unitBytes;
-            const BYTE ignored = BYTE(unused >> (8 * byteInUnit));
+            const BYTE ignored = byteInUnit < 8 ? BYTE(unused >> (8 * byteInUnit)) : 0;
             const BYTE want = BYTE(bytes[size_t(row) * level.rowBytes + i] | ignored);
             if (got[i] != want) {
                 return ::testing::AssertionFailure() << "row " << row << " byte " << i << ": " << int(got[i])

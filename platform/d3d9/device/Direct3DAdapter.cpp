@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "d3d9/device/Direct3D.h"
 #include "d3d9/resources/Format.h"
@@ -34,25 +35,27 @@ bool depthFormat(D3DFORMAT format) {
     return info != nullptr && info->can(kUseDepthStencil);
 }
 
-// The modes SDL lists for the first display, 32 bits a pixel; with no real
-// display (the offscreen driver) the one desktop mode.
-int modeCount() {
+// The modes SDL lists for the first display at 24 or 32 bits a pixel; when
+// it lists none with a size (the offscreen driver), the desktop's one mode.
+std::vector<D3DDISPLAYMODE> adapterModes() {
+    std::vector<D3DDISPLAYMODE> modes;
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
-        return 0;
+        return modes;
     }
-    return std::max(SDL_GetNumDisplayModes(0), 0);
-}
-
-bool modeAt(int index, D3DDISPLAYMODE& mode) {
-    SDL_DisplayMode found{};
-    if (SDL_GetDisplayMode(0, index, &found) != 0) {
-        return false;
+    for (int i = 0, count = SDL_GetNumDisplayModes(0); i < count; ++i) {
+        SDL_DisplayMode found{};
+        if (SDL_GetDisplayMode(0, i, &found) != 0 || found.w <= 0 || found.h <= 0 ||
+            SDL_BITSPERPIXEL(found.format) < 24) {
+            continue;
+        }
+        const UINT rate = found.refresh_rate > 0 ? UINT(found.refresh_rate) : 60;
+        modes.push_back(D3DDISPLAYMODE{UINT(found.w), UINT(found.h), rate, D3DFMT_X8R8G8B8});
     }
-    mode.Width = UINT(found.w);
-    mode.Height = UINT(found.h);
-    mode.RefreshRate = found.refresh_rate > 0 ? UINT(found.refresh_rate) : 60;
-    mode.Format = D3DFMT_X8R8G8B8;
-    return true;
+    D3DDISPLAYMODE desktop{};
+    if (modes.empty() && desktopMode(desktop)) {
+        modes.push_back(desktop);
+    }
+    return modes;
 }
 
 }  // namespace
@@ -77,18 +80,19 @@ UINT Direct3D::GetAdapterModeCount(UINT adapter, D3DFORMAT format) {
     if (adapter != D3DADAPTER_DEFAULT || format != D3DFMT_X8R8G8B8) {
         return 0;
     }
-    D3DDISPLAYMODE desktop{};
-    return modeCount() > 0 ? UINT(modeCount()) : (desktopMode(desktop) ? 1 : 0);
+    return UINT(adapterModes().size());
 }
 
 HRESULT Direct3D::EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT index, D3DDISPLAYMODE* mode) {
-    if (mode == nullptr || index >= GetAdapterModeCount(adapter, format)) {
+    if (adapter != D3DADAPTER_DEFAULT || format != D3DFMT_X8R8G8B8 || mode == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    if (modeCount() == 0) {
-        return desktopMode(*mode) ? D3D_OK : D3DERR_NOTAVAILABLE;
+    const std::vector<D3DDISPLAYMODE> modes = adapterModes();
+    if (index >= modes.size()) {
+        return D3DERR_INVALIDCALL;
     }
-    return modeAt(int(index), *mode) ? D3D_OK : D3DERR_NOTAVAILABLE;
+    *mode = modes[index];
+    return D3D_OK;
 }
 
 HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat,
