@@ -19,8 +19,8 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
     }
     if (alive > 0) {
         std::fprintf(stderr,
-                     "d3d9: Reset refused: %zu default-pool resources are still alive; release them (or make them "
-                     "managed) before Reset\n",
+                     "d3d9: Reset refused: %zu default-pool resources are still alive (a texture still set on the "
+                     "device counts); release them, or create them managed, before Reset\n",
                      alive);
         return D3DERR_INVALIDCALL;
     }
