@@ -122,9 +122,9 @@ TEST_F(D3dxTextures, CubeAndVolumeFilesFillEveryFaceAndSlice) {
     for (UINT face = 0; face < 6; ++face) {
         D3DLOCKED_RECT locked{};
         ASSERT_EQ(cube->LockRect(D3DCUBEMAP_FACES(face), 0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        // Each face's 16 bytes follow the last level of the face before.
+        // Each face's one level of 16 bytes follows the face before.
         const uint32_t first = *static_cast<const uint32_t*>(locked.pBits);
-        const uint8_t start = uint8_t(face * (16 + 4));
+        const uint8_t start = uint8_t(face * 16);
         EXPECT_EQ(first & 0xff, start) << face;
         cube->UnlockRect(D3DCUBEMAP_FACES(face), 0);
     }

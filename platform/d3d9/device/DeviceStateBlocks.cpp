@@ -41,13 +41,7 @@ bool knownType(D3DSTATEBLOCKTYPE type) {
 
 }  // namespace
 
-void Device::stateReplaced() {
-    changed(kDirtyAll);
-    recomputeTransform();
-    ++viewportVersion;
-    ++alphaRefVersion;
-    ++factorVersion;
-}
+void Device::stateReplaced() { changed(kDirtyAll); }
 
 HRESULT Device::CreateStateBlock(D3DSTATEBLOCKTYPE type, IDirect3DStateBlock9** stateBlock) {
     if (stateBlock == nullptr) {
