@@ -302,6 +302,12 @@ private:
     std::unordered_set<StateBlock*> stateBlocks;
     std::unordered_set<Query*> queries;
     Query* openOcclusion = nullptr;
+    // What each texture unit has bound, and at which bind point.
+    struct UnitBinding {
+        GLenum kind = GL_TEXTURE_2D;
+        GLuint texture = 0;
+    };
+    std::array<UnitBinding, RecordedState::kSamplers> unitBindings{};
     Surface* frontCopy = nullptr;  // the last presented frame, kept for GetFrontBufferData
     // While a state block records: the device's record, put aside.
     std::unique_ptr<RecordedState> recording;

@@ -46,6 +46,12 @@ UINT resolveLevels(UINT levels, DWORD usage, const FormatInfo& format, UINT widt
 
 void Device::releasingTexture(GLuint texture) {
     targets.framebuffers().forget(texture);
+    // GL unbinds a deleted texture from every unit, and may give its name again.
+    for (UnitBinding& unit : unitBindings) {
+        if (unit.texture == texture) {
+            unit = UnitBinding{};
+        }
+    }
     changed(kDirtyTarget);
 }
 

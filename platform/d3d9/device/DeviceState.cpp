@@ -366,15 +366,23 @@ void Device::applyViewport() {
 }
 
 // Binds each sampler slot's texture to the unit of the same number, at the
-// bind point of its kind (the others on that unit emptied).
+// bind point of its kind (the point it held before emptied); units whose
+// texture did not change are left alone.
 void Device::applyTextures() {
     for (DWORD stage = 0; stage < RecordedState::kSamplers; ++stage) {
         const TextureStorage* texture = storageOf(state.textures[stage].get());
-        const GLenum kind = texture != nullptr ? texture->shape().kind : GLenum(GL_TEXTURE_2D);
-        glActiveTexture(GL_TEXTURE0 + stage);
-        for (GLenum point : {GLenum(GL_TEXTURE_2D), GLenum(GL_TEXTURE_CUBE_MAP), GLenum(GL_TEXTURE_3D)}) {
-            glBindTexture(point, texture != nullptr && point == kind ? texture->glTexture() : 0);
+        const UnitBinding next{texture != nullptr ? texture->shape().kind : GLenum(GL_TEXTURE_2D),
+                               texture != nullptr ? texture->glTexture() : 0};
+        UnitBinding& bound = unitBindings[stage];
+        if (bound.kind == next.kind && bound.texture == next.texture) {
+            continue;
         }
+        glActiveTexture(GL_TEXTURE0 + stage);
+        if (bound.kind != next.kind) {
+            glBindTexture(bound.kind, 0);
+        }
+        glBindTexture(next.kind, next.texture);
+        bound = next;
     }
     glActiveTexture(GL_TEXTURE0);
 }
