@@ -432,6 +432,8 @@ TEST_F(D3d9Shaders, MalformedBytecodeIsRefused) {
         {"vertex stream as pixel shader", {0xFFFE0200u, 0x0000FFFFu}, false},
         {"add cut short by the end", {0xFFFE0200u, 0x03000002u, 0x800F0000u, 0x0000FFFFu}, true},
         {"unknown opcode", {0xFFFF0200u, 0x01000777u, 0x800F0000u, 0x0000FFFFu}, false},
+        // A translator assertion (the loop counter must be aL0) ends the call, not the process.
+        {"loop over aL100", {0xFFFE0200u, 0x0200001Bu, 0xF0E40864u, 0xF0E40000u, 0x0000001Du, 0x0000FFFFu}, true},
         {"no end within the bound", endless, true},
         {"damaged GLSL record", {0xFFFE0200u, 0x0002FFFEu, platform::d3d9::shaders::kCompiledFourCC, 1u, 0x0000FFFFu}, true},
     };

@@ -1,9 +1,9 @@
 #include "d3d9/shaders/Assembly.h"
 
-#include <mojoshader.h>
-
 #include <array>
 #include <regex>
+
+#include "d3d9/shaders/MojoShaderCall.h"
 
 namespace platform::d3d9::shaders {
 
@@ -64,8 +64,12 @@ void mendPixelInputUsages(const std::string& source, std::vector<uint32_t>& toke
 }  // namespace
 
 bool assembleShader(const std::string& source, std::vector<uint32_t>& tokens, std::string& error) {
-    const MOJOSHADER_parseData* data = MOJOSHADER_assemble(nullptr, source.data(), unsigned(source.size()), nullptr, 0, nullptr,
-                                                           0, nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr);
+    MojoShaderCall call;
+    const MOJOSHADER_parseData* data = call.assemble(source);
+    if (data == nullptr) {
+        error = "the assembler gave up on it (its assertion above)";
+        return false;
+    }
     const bool ok = data->error_count == 0 && data->output != nullptr && data->output_len % 4 == 0;
     if (ok) {
         const auto* words = reinterpret_cast<const uint32_t*>(data->output);
@@ -77,7 +81,6 @@ bool assembleShader(const std::string& source, std::vector<uint32_t>& tokens, st
     } else {
         error = "the assembler gave no bytecode";
     }
-    MOJOSHADER_freeParseData(data);
     return ok;
 }
 

@@ -1,12 +1,12 @@
 #include "d3d9/shaders/Translation.h"
 
-#include <mojoshader.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 
 #include "d3d9/shaders/CompiledContainer.h"
+#include "d3d9/shaders/MojoShaderCall.h"
 #include "d3d9/shaders/TextureReads14.h"
 
 namespace platform::d3d9::shaders {
@@ -15,21 +15,6 @@ namespace {
 
 constexpr int kUsagePointSize = 4;
 constexpr const char* kProfile = MOJOSHADER_PROFILE_GLSL120;
-
-// One MojoShader parse, freed when it goes out of scope.
-class Parse {
-public:
-    Parse(const uint32_t* tokens, size_t dwords)
-        : data(MOJOSHADER_parse(kProfile, "main", reinterpret_cast<const unsigned char*>(tokens),
-                                unsigned(dwords * sizeof(uint32_t)), nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr)) {}
-    ~Parse() { MOJOSHADER_freeParseData(data); }
-    Parse(const Parse&) = delete;
-    Parse& operator=(const Parse&) = delete;
-    const MOJOSHADER_parseData* operator->() const { return data; }
-
-private:
-    const MOJOSHADER_parseData* data;
-};
 
 std::string parseError(const MOJOSHADER_parseData& data) {
     const MOJOSHADER_error& first = data.errors[0];
@@ -40,13 +25,24 @@ std::string parseError(const MOJOSHADER_parseData& data) {
     return message;
 }
 
+// MojoShader's enumerations carry what the bytecode said, which need not be
+// one of their values: read as plain integers.
+template <typename Enumeration>
+int plain(const Enumeration& value) {
+    int number;
+    static_assert(sizeof number == sizeof value);
+    std::memcpy(&number, &value, sizeof number);
+    return number;
+}
+
 void mapRegisters(const MOJOSHADER_parseData& data, RegisterMap& map) {
     for (int i = 0; i < data.uniform_count; ++i) {
         const MOJOSHADER_uniform& uniform = data.uniforms[i];
-        std::vector<uint16_t>* list = uniform.type == MOJOSHADER_UNIFORM_FLOAT  ? &map.floats
-                                      : uniform.type == MOJOSHADER_UNIFORM_INT  ? &map.integers
-                                      : uniform.type == MOJOSHADER_UNIFORM_BOOL ? &map.bools
-                                                                                : nullptr;
+        const int type = plain(uniform.type);
+        std::vector<uint16_t>* list = type == MOJOSHADER_UNIFORM_FLOAT  ? &map.floats
+                                      : type == MOJOSHADER_UNIFORM_INT  ? &map.integers
+                                      : type == MOJOSHADER_UNIFORM_BOOL ? &map.bools
+                                                                        : nullptr;
         if (list == nullptr) {
             continue;
         }
@@ -178,21 +174,30 @@ bool fromBytecode(const uint32_t* tokens, const MeasuredStream& measured, Transl
         }
         tokens = rewritten.data();
     }
-    Parse parse(tokens, measured.dwords);
+    MojoShaderCall call;
+    const MOJOSHADER_parseData* parse = call.parse(kProfile, tokens, measured.dwords);
+    if (parse == nullptr) {
+        error = "the translator gave up on it (its assertion above)";
+        return false;
+    }
     if (parse->error_count > 0) {
-        error = parseError(*parse.operator->());
+        error = parseError(*parse);
         return false;
     }
     out.glsl.assign(parse->output, size_t(parse->output_len));
     fixLoopBounds(out.glsl);
-    mapRegisters(*parse.operator->(), out.registers);
+    mapRegisters(*parse, out.registers);
     if (out.version.vertex) {
         for (int i = 0; i < parse->attribute_count; ++i) {
             const MOJOSHADER_attribute& attribute = parse->attributes[i];
-            out.inputs.push_back({uint8_t(attribute.usage), uint8_t(attribute.index), attribute.name});
+            if (attribute.name == nullptr) {
+                error = "the translation names no attribute for a vertex input";
+                return false;
+            }
+            out.inputs.push_back({uint8_t(plain(attribute.usage)), uint8_t(attribute.index), attribute.name});
         }
         for (int i = 0; i < parse->output_count; ++i) {
-            out.writesPointSize |= parse->outputs[i].usage == kUsagePointSize;
+            out.writesPointSize |= plain(parse->outputs[i].usage) == kUsagePointSize;
         }
         fixPointSize(out.glsl);
     } else {
