@@ -248,6 +248,25 @@ TEST_F(D3d9Targets, TargetsWithoutAlphaReadDestinationAlphaAsOne) {
     }
 }
 
+// The same for an X8R8G8B8 back buffer.
+TEST_F(D3d9Targets, AnX8BackBufferReadsDestinationAlphaAsOne) {
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferWidth = kWidth;
+    parameters.BackBufferHeight = kHeight;
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    parameters.Windowed = TRUE;
+    ASSERT_EQ(device->Reset(&parameters), D3D_OK);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_DESTALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+    drawQuad(0, 0, 8, 8, 0xffffffff);
+    EXPECT_EQ(backBuffer().at(4, 4) & 0xffffff, 0xffffffu);
+}
+
 // GetFrontBufferData gives the frame last presented, not what is drawn since.
 TEST_F(D3d9Targets, TheFrontBufferIsTheFramePresented) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0);
