@@ -15,11 +15,21 @@ TEST(D3d9Format, LockLayoutsArePackedRowsOfPixelsOrBlocks) {
         UINT rowPitch, rows;
     };
     const Case cases[] = {
-        {D3DFMT_A8R8G8B8, 5, 3, 20, 3},  {D3DFMT_X8R8G8B8, 1, 1, 4, 1},       {D3DFMT_R8G8B8, 3, 2, 9, 2},
-        {D3DFMT_R5G6B5, 3, 2, 6, 2},     {D3DFMT_L8, 3, 3, 3, 3},             {D3DFMT_A8L8, 7, 1, 14, 1},
-        {D3DFMT_R16F, 3, 1, 6, 1},       {D3DFMT_A16B16G16R16F, 2, 2, 16, 2}, {D3DFMT_A32B32G32R32F, 2, 2, 32, 2},
-        {D3DFMT_DXT1, 8, 8, 16, 2},      {D3DFMT_DXT1, 2, 2, 8, 1},           {D3DFMT_DXT1, 1, 9, 8, 3},
-        {D3DFMT_DXT3, 12, 4, 48, 1},     {D3DFMT_DXT5, 5, 5, 32, 2},          {D3DFMT_D16_LOCKABLE, 4, 2, 8, 2},
+        {D3DFMT_A8R8G8B8, 5, 3, 20, 3},
+        {D3DFMT_X8R8G8B8, 1, 1, 4, 1},
+        {D3DFMT_R8G8B8, 3, 2, 9, 2},
+        {D3DFMT_R5G6B5, 3, 2, 6, 2},
+        {D3DFMT_L8, 3, 3, 3, 3},
+        {D3DFMT_A8L8, 7, 1, 14, 1},
+        {D3DFMT_R16F, 3, 1, 6, 1},
+        {D3DFMT_A16B16G16R16F, 2, 2, 16, 2},
+        {D3DFMT_A32B32G32R32F, 2, 2, 32, 2},
+        {D3DFMT_DXT1, 8, 8, 16, 2},
+        {D3DFMT_DXT1, 2, 2, 8, 1},
+        {D3DFMT_DXT1, 1, 9, 8, 3},
+        {D3DFMT_DXT3, 12, 4, 48, 1},
+        {D3DFMT_DXT5, 5, 5, 32, 2},
+        {D3DFMT_D16_LOCKABLE, 4, 2, 8, 2},
     };
     for (const Case& c : cases) {
         const FormatInfo* format = findFormat(c.format);
@@ -66,8 +76,8 @@ TEST(D3d9Format, CompressedBoxesLieOnBlockEdges) {
         {{4, 4, 4, 6, 0, 1}, false},  // empty
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(boxFits(dxt5, level, c.box), c.fits) << c.box.left << "," << c.box.top << "-" << c.box.right << ","
-                                                       << c.box.bottom;
+        EXPECT_EQ(boxFits(dxt5, level, c.box), c.fits)
+            << c.box.left << "," << c.box.top << "-" << c.box.right << "," << c.box.bottom;
     }
     EXPECT_EQ(boxOffset(dxt5, level, Box{4, 4, 8, 6, 0, 1}), 32u + 16u);
     const FormatInfo& argb = *findFormat(D3DFMT_A8R8G8B8);

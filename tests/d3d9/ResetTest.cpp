@@ -12,12 +12,12 @@ using D3d9Reset = DeviceTest;
 
 TEST_F(D3d9Reset, WaitsForDefaultPoolResourcesThenRemakesTheBackBuffer) {
     EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
-    IDirect3DTexture9* kept = nullptr;    // managed: survives Reset
+    IDirect3DTexture9* kept = nullptr;     // managed: survives Reset
     IDirect3DTexture9* blocker = nullptr;  // default pool: must go first
     ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &kept, nullptr), D3D_OK);
-    ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &blocker,
-                                    nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &blocker, nullptr),
+        D3D_OK);
     device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
     D3DPRESENT_PARAMETERS parameters{};
     parameters.BackBufferWidth = 32;
@@ -117,9 +117,9 @@ TEST_F(D3d9Adapter, TellsItsIdentityModesAndFormatsTruthfully) {
         EXPECT_EQ(cases[i].answer, cases[i].expected) << "case " << i;
     }
     EXPECT_EQ(quality, 0u);
-    ASSERT_EQ(direct3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, TRUE, D3DMULTISAMPLE_NONE,
-                                                   &quality),
-              D3D_OK);
+    ASSERT_EQ(
+        direct3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, TRUE, D3DMULTISAMPLE_NONE, &quality),
+        D3D_OK);
     EXPECT_EQ(quality, 1u);
 }
 

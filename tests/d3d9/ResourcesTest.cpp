@@ -67,14 +67,10 @@ std::vector<BYTE> patternFor(D3DFORMAT format, size_t size, int seed) {
 uint64_t unusedBitsOfTarget(D3DFORMAT format) {
     switch (format) {
         case D3DFMT_X8R8G8B8:
-        case D3DFMT_X8B8G8R8:
-            return 0xff000000;
-        case D3DFMT_X1R5G5B5:
-            return 0x8000;
-        case D3DFMT_X4R4G4B4:
-            return 0xf000;
-        default:
-            return 0;
+        case D3DFMT_X8B8G8R8: return 0xff000000;
+        case D3DFMT_X1R5G5B5: return 0x8000;
+        case D3DFMT_X4R4G4B4: return 0xf000;
+        default: return 0;
     }
 }
 
@@ -99,18 +95,18 @@ struct FormatCase {
 };
 
 const FormatCase kFormats[] = {
-    {D3DFMT_A8R8G8B8, 4, false, true, true},       {D3DFMT_X8R8G8B8, 4, false, true, true},
-    {D3DFMT_R5G6B5, 2, false, true, true},         {D3DFMT_X1R5G5B5, 2, false, true, true},
-    {D3DFMT_A1R5G5B5, 2, false, true, true},       {D3DFMT_A4R4G4B4, 2, false, true, true},
-    {D3DFMT_A8, 1, false, false, true},            {D3DFMT_L8, 1, false, false, true},
-    {D3DFMT_A8L8, 2, false, false, true},          {D3DFMT_L16, 2, false, false, true},
-    {D3DFMT_A8B8G8R8, 4, false, true, true},       {D3DFMT_A2R10G10B10, 4, false, true, true},
-    {D3DFMT_G16R16, 4, false, true, true},         {D3DFMT_A16B16G16R16, 8, false, true, true},
-    {D3DFMT_V8U8, 2, false, false, true},          {D3DFMT_Q8W8V8U8, 4, false, false, true},
-    {D3DFMT_R16F, 2, false, true, true},           {D3DFMT_G16R16F, 4, false, true, true},
-    {D3DFMT_A16B16G16R16F, 8, false, true, true},  {D3DFMT_R32F, 4, false, true, true},
-    {D3DFMT_G32R32F, 8, false, true, true},        {D3DFMT_A32B32G32R32F, 16, false, true, true},
-    {D3DFMT_DXT1, 8, true, false, false},          {D3DFMT_DXT3, 16, true, false, false},
+    {D3DFMT_A8R8G8B8, 4, false, true, true},      {D3DFMT_X8R8G8B8, 4, false, true, true},
+    {D3DFMT_R5G6B5, 2, false, true, true},        {D3DFMT_X1R5G5B5, 2, false, true, true},
+    {D3DFMT_A1R5G5B5, 2, false, true, true},      {D3DFMT_A4R4G4B4, 2, false, true, true},
+    {D3DFMT_A8, 1, false, false, true},           {D3DFMT_L8, 1, false, false, true},
+    {D3DFMT_A8L8, 2, false, false, true},         {D3DFMT_L16, 2, false, false, true},
+    {D3DFMT_A8B8G8R8, 4, false, true, true},      {D3DFMT_A2R10G10B10, 4, false, true, true},
+    {D3DFMT_G16R16, 4, false, true, true},        {D3DFMT_A16B16G16R16, 8, false, true, true},
+    {D3DFMT_V8U8, 2, false, false, true},         {D3DFMT_Q8W8V8U8, 4, false, false, true},
+    {D3DFMT_R16F, 2, false, true, true},          {D3DFMT_G16R16F, 4, false, true, true},
+    {D3DFMT_A16B16G16R16F, 8, false, true, true}, {D3DFMT_R32F, 4, false, true, true},
+    {D3DFMT_G32R32F, 8, false, true, true},       {D3DFMT_A32B32G32R32F, 16, false, true, true},
+    {D3DFMT_DXT1, 8, true, false, false},         {D3DFMT_DXT3, 16, true, false, false},
     {D3DFMT_DXT5, 16, true, false, false},
 };
 
@@ -131,8 +127,8 @@ void writeRows(const D3DLOCKED_RECT& locked, const std::vector<BYTE>& bytes, con
             const BYTE ignored = byteInUnit < 8 ? BYTE(unused >> (8 * byteInUnit)) : 0;
             const BYTE want = BYTE(bytes[size_t(row) * level.rowBytes + i] | ignored);
             if (got[i] != want) {
-                return ::testing::AssertionFailure() << "row " << row << " byte " << i << ": " << int(got[i])
-                                                     << " instead of " << int(want);
+                return ::testing::AssertionFailure()
+                       << "row " << row << " byte " << i << ": " << int(got[i]) << " instead of " << int(want);
             }
         }
     }
@@ -396,9 +392,9 @@ TEST_F(D3d9Mipmaps, LevelsWrittenByTheModuleAreKept) {
     dynamic->Release();
 
     IDirect3DTexture9* automatic = nullptr;
-    ASSERT_EQ(device->CreateTexture(4, 4, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &automatic,
-                                    nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        device->CreateTexture(4, 4, 0, D3DUSAGE_AUTOGENMIPMAP, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &automatic, nullptr),
+        D3D_OK);
     EXPECT_EQ(automatic->GetLevelCount(), 1u);
     D3DLOCKED_RECT locked{};
     EXPECT_EQ(automatic->LockRect(1, &locked, nullptr, 0), D3DERR_INVALIDCALL);

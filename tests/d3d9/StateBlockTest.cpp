@@ -149,8 +149,8 @@ TEST_F(D3d9Queries, OcclusionCountsTheSamplesThatPassAndEventsEnd) {
     ASSERT_EQ(occlusion->Issue(D3DISSUE_BEGIN), D3D_OK);
     DWORD samples = 0;
     EXPECT_EQ(occlusion->GetData(&samples, sizeof samples, 0), D3DERR_INVALIDCALL);  // still open
-    drawQuad(30, 10, 40, 20, 0xffffffff);            // 100 pixels
-    drawQuad(30, 10, 40, 20, 0xffffffff, 0.9f);      // behind: fails the depth test
+    drawQuad(30, 10, 40, 20, 0xffffffff);                                            // 100 pixels
+    drawQuad(30, 10, 40, 20, 0xffffffff, 0.9f);                                      // behind: fails the depth test
     ASSERT_EQ(occlusion->Issue(D3DISSUE_END), D3D_OK);
     ASSERT_EQ(waitFor(occlusion, &samples), S_OK);
     EXPECT_EQ(samples, 100u);

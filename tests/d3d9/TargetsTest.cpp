@@ -22,9 +22,9 @@ Image readTarget(IDirect3DDevice9* device, IDirect3DSurface9* target) {
     D3DSURFACE_DESC desc{};
     target->GetDesc(&desc);
     IDirect3DSurface9* copy = nullptr;
-    EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                  nullptr),
-              D3D_OK);
+    EXPECT_EQ(
+        device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+        D3D_OK);
     EXPECT_EQ(device->GetRenderTargetData(target, copy), D3D_OK);
     Image image = readSurface(copy);
     copy->Release();
@@ -46,12 +46,12 @@ TEST_F(D3d9Targets, DepthStencilSurfacesOfEveryDepthFormatTestDepth) {
     for (D3DFORMAT format : {D3DFMT_D16, D3DFMT_D16_LOCKABLE, D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D32}) {
         SCOPED_TRACE(testing::Message() << "format " << format);
         IDirect3DSurface9* depth = nullptr;
-        ASSERT_EQ(device->CreateDepthStencilSurface(kWidth, kHeight, format, D3DMULTISAMPLE_NONE, 0, TRUE, &depth,
-                                                    nullptr),
-                  D3D_OK);
+        ASSERT_EQ(
+            device->CreateDepthStencilSurface(kWidth, kHeight, format, D3DMULTISAMPLE_NONE, 0, TRUE, &depth, nullptr),
+            D3D_OK);
         ASSERT_EQ(device->SetDepthStencilSurface(depth), D3D_OK);
         ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, 0.5f, 0), D3D_OK);
-        drawQuad(0, 0, 8, 8, kRed, 0.7f);    // behind the cleared depth
+        drawQuad(0, 0, 8, 8, kRed, 0.7f);     // behind the cleared depth
         drawQuad(8, 0, 16, 8, kGreen, 0.3f);  // in front of it
         Image image = backBuffer();
         EXPECT_EQ(image.at(4, 4), kBlack);
@@ -68,7 +68,7 @@ TEST_F(D3d9Targets, DepthStencilSurfacesOfEveryDepthFormatTestDepth) {
         if (format == D3DFMT_D16_LOCKABLE) {
             ASSERT_EQ(depth->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
             EXPECT_EQ(locked.Pitch, kWidth * 2);
-            EXPECT_NEAR(*static_cast<uint16_t*>(locked.pBits), 0x8000, 1);  // depth 0.5
+            EXPECT_NEAR(*static_cast<uint16_t*>(locked.pBits), 0x8000, 1);     // depth 0.5
             EXPECT_NEAR(static_cast<uint16_t*>(locked.pBits)[12], 0x4ccc, 2);  // where the near quad drew 0.3
             depth->UnlockRect();
         } else {
@@ -147,10 +147,10 @@ TEST_F(D3d9Targets, CopiesBetweenSurfacesMoveTheRightPixels) {
     EXPECT_EQ(stretched.at(8, 8), kBlack);
 
     POINT outside{15, 15};
-    EXPECT_EQ(device->UpdateSurface(source, &two, target, &outside), D3DERR_INVALIDCALL);  // runs past the target
+    EXPECT_EQ(device->UpdateSurface(source, &two, target, &outside), D3DERR_INVALIDCALL);    // runs past the target
     EXPECT_EQ(device->UpdateSurface(target, nullptr, source, nullptr), D3DERR_INVALIDCALL);  // wrong pools
-    EXPECT_EQ(device->GetRenderTargetData(target, back), D3DERR_INVALIDCALL);               // not system memory
-    EXPECT_EQ(device->GetRenderTargetData(back, source), D3DERR_INVALIDCALL);               // sizes differ
+    EXPECT_EQ(device->GetRenderTargetData(target, back), D3DERR_INVALIDCALL);                // not system memory
+    EXPECT_EQ(device->GetRenderTargetData(back, source), D3DERR_INVALIDCALL);                // sizes differ
     RECT inverted{4, 4, 2, 2};
     EXPECT_EQ(device->ColorFill(target, &inverted, kRed), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->ColorFill(source, nullptr, kRed), D3DERR_INVALIDCALL);  // system memory

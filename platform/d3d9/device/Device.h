@@ -248,7 +248,7 @@ private:
     Surface* target() const { return targets.main(); }
     template <typename Made>
     HRESULT makeTexture(const FormatInfo* format, TextureStorage::Shape shape, DWORD usage, D3DPOOL pool, Made** out);
-    HRESULT makeSurface(UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool,
+    HRESULT makeSurface(const char* call, UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool,
                         D3DMULTISAMPLE_TYPE multiSample, IDirect3DSurface9** surface);
     // Present keeps a copy of the frame it shows once GetFrontBufferData was called.
     void keepPresentedFrame();

@@ -2,7 +2,11 @@
 // of their own, the render and depth-stencil targets, and the copies between
 // surfaces.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "common/testing.h"
 #include "d3d9/device/Device.h"
@@ -15,17 +19,33 @@ namespace platform::d3d9 {
 
 namespace {
 
-bool validPool(D3DPOOL pool) { return pool <= D3DPOOL_SCRATCH; }
+// One line the first time a call refuses a combination, so that a demo
+// maker sees why a resource is missing.
+void reportRefusal(const char* call, D3DFORMAT format, DWORD usage, D3DPOOL pool, const char* why) {
+    static std::mutex guard;
+    static std::set<std::string> reported;
+    char line[256];
+    std::snprintf(line, sizeof line, "d3d9: %s refuses format %s (usage 0x%x, pool %u): %s", call,
+                  findFormat(format) != nullptr ? findFormat(format)->name : std::to_string(DWORD(format)).c_str(),
+                  unsigned(usage), unsigned(pool), why);
+    std::lock_guard<std::mutex> lock(guard);
+    if (reported.insert(line).second) {
+        std::fprintf(stderr, "%s\n", line);
+    }
+}
 
 // What every resource creation checks: its format is known and can serve
 // the usage, the pool suits the usage.
-const FormatInfo* formatFor(D3DFORMAT format, DWORD usage, D3DPOOL pool, D3DRESOURCETYPE type) {
+const FormatInfo* formatFor(const char* call, D3DFORMAT format, DWORD usage, D3DPOOL pool, D3DRESOURCETYPE type) {
     const FormatInfo* info = findFormat(format);
-    if (info == nullptr || !validPool(pool) || FAILED(checkFormatSupport(format, usage, type))) {
-        return nullptr;
-    }
     const bool gpuOnly = (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0;
-    if (gpuOnly && pool != D3DPOOL_DEFAULT) {
+    const char* why = info == nullptr                                   ? "the device has no such format"
+                      : pool > D3DPOOL_SCRATCH                          ? "no such pool"
+                      : FAILED(checkFormatSupport(format, usage, type)) ? "not for this use (see CheckDeviceFormat)"
+                      : gpuOnly && pool != D3DPOOL_DEFAULT              ? "targets live in D3DPOOL_DEFAULT"
+                                                                        : nullptr;
+    if (why != nullptr) {
+        reportRefusal(call, format, usage, pool, why);
         return nullptr;
     }
     return info;
@@ -100,7 +120,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
     }
     *texture = nullptr;
     Texture* made = nullptr;
-    HRESULT result = makeTexture(formatFor(format, usage, pool, D3DRTYPE_TEXTURE),
+    HRESULT result = makeTexture(formatFor("CreateTexture", format, usage, pool, D3DRTYPE_TEXTURE),
                                  TextureStorage::Shape{GL_TEXTURE_2D, width, height, 1, levels}, usage, pool, &made);
     *texture = made;
     return result;
@@ -114,7 +134,7 @@ HRESULT Device::CreateCubeTexture(UINT edgeLength, UINT levels, DWORD usage, D3D
     *cubeTexture = nullptr;
     CubeTexture* made = nullptr;
     HRESULT result =
-        makeTexture(formatFor(format, usage, pool, D3DRTYPE_CUBETEXTURE),
+        makeTexture(formatFor("CreateCubeTexture", format, usage, pool, D3DRTYPE_CUBETEXTURE),
                     TextureStorage::Shape{GL_TEXTURE_CUBE_MAP, edgeLength, edgeLength, 1, levels}, usage, pool, &made);
     *cubeTexture = made;
     return result;
@@ -127,21 +147,21 @@ HRESULT Device::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT le
     }
     *volumeTexture = nullptr;
     VolumeTexture* made = nullptr;
-    HRESULT result =
-        makeTexture(formatFor(format, usage & ~D3DUSAGE_AUTOGENMIPMAP, pool, D3DRTYPE_VOLUMETEXTURE),
-                    TextureStorage::Shape{GL_TEXTURE_3D, width, height, depth, levels}, usage & ~D3DUSAGE_AUTOGENMIPMAP,
-                    pool, &made);
+    HRESULT result = makeTexture(
+        formatFor("CreateVolumeTexture", format, usage & ~D3DUSAGE_AUTOGENMIPMAP, pool, D3DRTYPE_VOLUMETEXTURE),
+        TextureStorage::Shape{GL_TEXTURE_3D, width, height, depth, levels}, usage & ~D3DUSAGE_AUTOGENMIPMAP, pool,
+        &made);
     *volumeTexture = made;
     return result;
 }
 
-HRESULT Device::makeSurface(UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool,
+HRESULT Device::makeSurface(const char* call, UINT width, UINT height, D3DFORMAT format, DWORD usage, D3DPOOL pool,
                             D3DMULTISAMPLE_TYPE multiSample, IDirect3DSurface9** surface) {
     if (surface == nullptr) {
         return D3DERR_INVALIDCALL;
     }
     *surface = nullptr;
-    const FormatInfo* info = formatFor(format, usage, pool, D3DRTYPE_SURFACE);
+    const FormatInfo* info = formatFor(call, format, usage, pool, D3DRTYPE_SURFACE);
     // Multisampled surfaces are not offered (CheckDeviceMultiSampleType says so).
     if (info == nullptr || width == 0 || height == 0 || width > maxTexture || height > maxTexture ||
         multiSample != D3DMULTISAMPLE_NONE) {
@@ -154,12 +174,14 @@ HRESULT Device::makeSurface(UINT width, UINT height, D3DFORMAT format, DWORD usa
 
 HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample, DWORD,
                                    BOOL, IDirect3DSurface9** surface, HANDLE*) {
-    return makeSurface(width, height, format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, multiSample, surface);
+    return makeSurface("CreateRenderTarget", width, height, format, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, multiSample,
+                       surface);
 }
 
 HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
                                           DWORD, BOOL, IDirect3DSurface9** surface, HANDLE*) {
-    return makeSurface(width, height, format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, multiSample, surface);
+    return makeSurface("CreateDepthStencilSurface", width, height, format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT,
+                       multiSample, surface);
 }
 
 HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
@@ -171,7 +193,7 @@ HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT f
         }
         return D3DERR_INVALIDCALL;
     }
-    return makeSurface(width, height, format, 0, pool, D3DMULTISAMPLE_NONE, surface);
+    return makeSurface("CreateOffscreenPlainSurface", width, height, format, 0, pool, D3DMULTISAMPLE_NONE, surface);
 }
 
 // ---- Targets ----
@@ -278,8 +300,8 @@ HRESULT Device::UpdateSurface(IDirect3DSurface9* sourceSurface, const RECT* sour
     Surface* dest = surfaceOf(destinationSurface);
     Box from, to;
     if (source == nullptr || dest == nullptr || source->storage().pool() != D3DPOOL_SYSTEMMEM ||
-        dest->storage().pool() != D3DPOOL_DEFAULT || &source->format() != &dest->format() ||
-        source->isDepthStencil() || !rectInside(sourceRect, *source, &from)) {
+        dest->storage().pool() != D3DPOOL_DEFAULT || &source->format() != &dest->format() || source->isDepthStencil() ||
+        !rectInside(sourceRect, *source, &from)) {
         return D3DERR_INVALIDCALL;
     }
     const LONG x = destPoint != nullptr ? destPoint->x : 0, y = destPoint != nullptr ? destPoint->y : 0;
@@ -363,8 +385,8 @@ HRESULT Device::StretchRect(IDirect3DSurface9* sourceSurface, const RECT* source
     if (read == 0 || draw == 0) {
         return D3DERR_INVALIDCALL;
     }
-    const GLbitfield what = depth ? (GL_DEPTH_BUFFER_BIT | (source->format().stencil ? GL_STENCIL_BUFFER_BIT : 0))
-                                  : GL_COLOR_BUFFER_BIT;
+    const GLbitfield what =
+        depth ? (GL_DEPTH_BUFFER_BIT | (source->format().stencil ? GL_STENCIL_BUFFER_BIT : 0)) : GL_COLOR_BUFFER_BIT;
     const bool scaled = from.width() != to.width() || from.height() != to.height();
     glBlitNamedFramebuffer(read, draw, GLint(from.left), GLint(from.top), GLint(from.right), GLint(from.bottom),
                            GLint(to.left), GLint(to.top), GLint(to.right), GLint(to.bottom), what,

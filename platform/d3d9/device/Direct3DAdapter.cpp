@@ -95,8 +95,8 @@ HRESULT Direct3D::EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT index, D
     return D3D_OK;
 }
 
-HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat,
-                                  D3DFORMAT backBuffer, BOOL windowed) {
+HRESULT Direct3D::CheckDeviceType(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT adapterFormat, D3DFORMAT backBuffer,
+                                  BOOL windowed) {
     if (adapter != D3DADAPTER_DEFAULT) {
         return D3DERR_INVALIDCALL;
     }
@@ -150,8 +150,7 @@ HRESULT Direct3D::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE deviceType, D3
 
 // StretchRect converts between any colour format that is not block
 // compressed and any render-target format.
-HRESULT Direct3D::CheckDeviceFormatConversion(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT source,
-                                              D3DFORMAT target) {
+HRESULT Direct3D::CheckDeviceFormatConversion(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT source, D3DFORMAT target) {
     if (adapter != D3DADAPTER_DEFAULT) {
         return D3DERR_INVALIDCALL;
     }

@@ -18,10 +18,8 @@ bool Query::supported(D3DQUERYTYPE type) {
         case D3DQUERYTYPE_OCCLUSION:
         case D3DQUERYTYPE_TIMESTAMP:
         case D3DQUERYTYPE_TIMESTAMPDISJOINT:
-        case D3DQUERYTYPE_TIMESTAMPFREQ:
-            return true;
-        default:
-            return false;
+        case D3DQUERYTYPE_TIMESTAMPFREQ: return true;
+        default: return false;
     }
 }
 
@@ -87,12 +85,9 @@ HRESULT Query::GetDevice(IDirect3DDevice9** out) {
 DWORD Query::GetDataSize() {
     switch (type) {
         case D3DQUERYTYPE_EVENT:
-        case D3DQUERYTYPE_TIMESTAMPDISJOINT:
-            return sizeof(BOOL);
-        case D3DQUERYTYPE_OCCLUSION:
-            return sizeof(DWORD);
-        default:
-            return sizeof(uint64_t);
+        case D3DQUERYTYPE_TIMESTAMPDISJOINT: return sizeof(BOOL);
+        case D3DQUERYTYPE_OCCLUSION: return sizeof(DWORD);
+        default: return sizeof(uint64_t);
     }
 }
 
@@ -132,9 +127,7 @@ HRESULT Query::Issue(DWORD flags) {
             }
             close();
             return D3D_OK;
-        case D3DQUERYTYPE_TIMESTAMPDISJOINT:
-            phase = begin ? Phase::Open : Phase::Issued;
-            return D3D_OK;
+        case D3DQUERYTYPE_TIMESTAMPDISJOINT: phase = begin ? Phase::Open : Phase::Issued; return D3D_OK;
         default:
             if (begin) {
                 return D3DERR_INVALIDCALL;  // these only end
@@ -178,8 +171,7 @@ bool Query::result(uint64_t* value, bool flush) {
         case D3DQUERYTYPE_TIMESTAMPFREQ:
             *value = kNanosecondsPerSecond;  // GL counts nanoseconds
             return true;
-        default:
-            return true;  // never disjoint: one GPU clock
+        default: return true;  // never disjoint: one GPU clock
     }
 }
 

@@ -10,29 +10,114 @@ namespace {
 
 // The render states of each half, as Direct3D 9 divides them.
 constexpr D3DRENDERSTATETYPE kPixelRenderStates[] = {
-    D3DRS_ZENABLE, D3DRS_FILLMODE, D3DRS_SHADEMODE, D3DRS_ZWRITEENABLE, D3DRS_ALPHATESTENABLE, D3DRS_LASTPIXEL,
-    D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_ZFUNC, D3DRS_ALPHAREF, D3DRS_ALPHAFUNC, D3DRS_DITHERENABLE,
-    D3DRS_ALPHABLENDENABLE, D3DRS_FOGSTART, D3DRS_FOGEND, D3DRS_FOGDENSITY, D3DRS_STENCILENABLE, D3DRS_STENCILFAIL,
-    D3DRS_STENCILZFAIL, D3DRS_STENCILPASS, D3DRS_STENCILFUNC, D3DRS_STENCILREF, D3DRS_STENCILMASK,
-    D3DRS_STENCILWRITEMASK, D3DRS_TEXTUREFACTOR, D3DRS_WRAP0, D3DRS_WRAP1, D3DRS_WRAP2, D3DRS_WRAP3, D3DRS_WRAP4,
-    D3DRS_WRAP5, D3DRS_WRAP6, D3DRS_WRAP7, D3DRS_COLORWRITEENABLE, D3DRS_BLENDOP, D3DRS_SCISSORTESTENABLE,
-    D3DRS_SLOPESCALEDEPTHBIAS, D3DRS_ANTIALIASEDLINEENABLE, D3DRS_TWOSIDEDSTENCILMODE, D3DRS_CCW_STENCILFAIL,
-    D3DRS_CCW_STENCILZFAIL, D3DRS_CCW_STENCILPASS, D3DRS_CCW_STENCILFUNC, D3DRS_COLORWRITEENABLE1,
-    D3DRS_COLORWRITEENABLE2, D3DRS_COLORWRITEENABLE3, D3DRS_BLENDFACTOR, D3DRS_SRGBWRITEENABLE, D3DRS_DEPTHBIAS,
-    D3DRS_WRAP8, D3DRS_WRAP9, D3DRS_WRAP10, D3DRS_WRAP11, D3DRS_WRAP12, D3DRS_WRAP13, D3DRS_WRAP14, D3DRS_WRAP15,
-    D3DRS_SEPARATEALPHABLENDENABLE, D3DRS_SRCBLENDALPHA, D3DRS_DESTBLENDALPHA, D3DRS_BLENDOPALPHA,
+    D3DRS_ZENABLE,
+    D3DRS_FILLMODE,
+    D3DRS_SHADEMODE,
+    D3DRS_ZWRITEENABLE,
+    D3DRS_ALPHATESTENABLE,
+    D3DRS_LASTPIXEL,
+    D3DRS_SRCBLEND,
+    D3DRS_DESTBLEND,
+    D3DRS_ZFUNC,
+    D3DRS_ALPHAREF,
+    D3DRS_ALPHAFUNC,
+    D3DRS_DITHERENABLE,
+    D3DRS_ALPHABLENDENABLE,
+    D3DRS_FOGSTART,
+    D3DRS_FOGEND,
+    D3DRS_FOGDENSITY,
+    D3DRS_STENCILENABLE,
+    D3DRS_STENCILFAIL,
+    D3DRS_STENCILZFAIL,
+    D3DRS_STENCILPASS,
+    D3DRS_STENCILFUNC,
+    D3DRS_STENCILREF,
+    D3DRS_STENCILMASK,
+    D3DRS_STENCILWRITEMASK,
+    D3DRS_TEXTUREFACTOR,
+    D3DRS_WRAP0,
+    D3DRS_WRAP1,
+    D3DRS_WRAP2,
+    D3DRS_WRAP3,
+    D3DRS_WRAP4,
+    D3DRS_WRAP5,
+    D3DRS_WRAP6,
+    D3DRS_WRAP7,
+    D3DRS_COLORWRITEENABLE,
+    D3DRS_BLENDOP,
+    D3DRS_SCISSORTESTENABLE,
+    D3DRS_SLOPESCALEDEPTHBIAS,
+    D3DRS_ANTIALIASEDLINEENABLE,
+    D3DRS_TWOSIDEDSTENCILMODE,
+    D3DRS_CCW_STENCILFAIL,
+    D3DRS_CCW_STENCILZFAIL,
+    D3DRS_CCW_STENCILPASS,
+    D3DRS_CCW_STENCILFUNC,
+    D3DRS_COLORWRITEENABLE1,
+    D3DRS_COLORWRITEENABLE2,
+    D3DRS_COLORWRITEENABLE3,
+    D3DRS_BLENDFACTOR,
+    D3DRS_SRGBWRITEENABLE,
+    D3DRS_DEPTHBIAS,
+    D3DRS_WRAP8,
+    D3DRS_WRAP9,
+    D3DRS_WRAP10,
+    D3DRS_WRAP11,
+    D3DRS_WRAP12,
+    D3DRS_WRAP13,
+    D3DRS_WRAP14,
+    D3DRS_WRAP15,
+    D3DRS_SEPARATEALPHABLENDENABLE,
+    D3DRS_SRCBLENDALPHA,
+    D3DRS_DESTBLENDALPHA,
+    D3DRS_BLENDOPALPHA,
 };
 constexpr D3DRENDERSTATETYPE kVertexRenderStates[] = {
-    D3DRS_CULLMODE, D3DRS_FOGENABLE, D3DRS_FOGCOLOR, D3DRS_FOGTABLEMODE, D3DRS_FOGSTART, D3DRS_FOGEND,
-    D3DRS_FOGDENSITY, D3DRS_RANGEFOGENABLE, D3DRS_AMBIENT, D3DRS_COLORVERTEX, D3DRS_FOGVERTEXMODE, D3DRS_CLIPPING,
-    D3DRS_LIGHTING, D3DRS_LOCALVIEWER, D3DRS_EMISSIVEMATERIALSOURCE, D3DRS_AMBIENTMATERIALSOURCE,
-    D3DRS_DIFFUSEMATERIALSOURCE, D3DRS_SPECULARMATERIALSOURCE, D3DRS_VERTEXBLEND, D3DRS_CLIPPLANEENABLE,
-    D3DRS_POINTSIZE, D3DRS_POINTSIZE_MIN, D3DRS_POINTSPRITEENABLE, D3DRS_POINTSCALEENABLE, D3DRS_POINTSCALE_A,
-    D3DRS_POINTSCALE_B, D3DRS_POINTSCALE_C, D3DRS_MULTISAMPLEANTIALIAS, D3DRS_MULTISAMPLEMASK,
-    D3DRS_PATCHEDGESTYLE, D3DRS_POINTSIZE_MAX, D3DRS_INDEXEDVERTEXBLENDENABLE, D3DRS_TWEENFACTOR,
-    D3DRS_POSITIONDEGREE, D3DRS_NORMALDEGREE, D3DRS_MINTESSELLATIONLEVEL, D3DRS_MAXTESSELLATIONLEVEL,
-    D3DRS_ADAPTIVETESS_X, D3DRS_ADAPTIVETESS_Y, D3DRS_ADAPTIVETESS_Z, D3DRS_ADAPTIVETESS_W,
-    D3DRS_ENABLEADAPTIVETESSELLATION, D3DRS_NORMALIZENORMALS, D3DRS_SPECULARENABLE, D3DRS_SHADEMODE,
+    D3DRS_CULLMODE,
+    D3DRS_FOGENABLE,
+    D3DRS_FOGCOLOR,
+    D3DRS_FOGTABLEMODE,
+    D3DRS_FOGSTART,
+    D3DRS_FOGEND,
+    D3DRS_FOGDENSITY,
+    D3DRS_RANGEFOGENABLE,
+    D3DRS_AMBIENT,
+    D3DRS_COLORVERTEX,
+    D3DRS_FOGVERTEXMODE,
+    D3DRS_CLIPPING,
+    D3DRS_LIGHTING,
+    D3DRS_LOCALVIEWER,
+    D3DRS_EMISSIVEMATERIALSOURCE,
+    D3DRS_AMBIENTMATERIALSOURCE,
+    D3DRS_DIFFUSEMATERIALSOURCE,
+    D3DRS_SPECULARMATERIALSOURCE,
+    D3DRS_VERTEXBLEND,
+    D3DRS_CLIPPLANEENABLE,
+    D3DRS_POINTSIZE,
+    D3DRS_POINTSIZE_MIN,
+    D3DRS_POINTSPRITEENABLE,
+    D3DRS_POINTSCALEENABLE,
+    D3DRS_POINTSCALE_A,
+    D3DRS_POINTSCALE_B,
+    D3DRS_POINTSCALE_C,
+    D3DRS_MULTISAMPLEANTIALIAS,
+    D3DRS_MULTISAMPLEMASK,
+    D3DRS_PATCHEDGESTYLE,
+    D3DRS_POINTSIZE_MAX,
+    D3DRS_INDEXEDVERTEXBLENDENABLE,
+    D3DRS_TWEENFACTOR,
+    D3DRS_POSITIONDEGREE,
+    D3DRS_NORMALDEGREE,
+    D3DRS_MINTESSELLATIONLEVEL,
+    D3DRS_MAXTESSELLATIONLEVEL,
+    D3DRS_ADAPTIVETESS_X,
+    D3DRS_ADAPTIVETESS_Y,
+    D3DRS_ADAPTIVETESS_Z,
+    D3DRS_ADAPTIVETESS_W,
+    D3DRS_ENABLEADAPTIVETESSELLATION,
+    D3DRS_NORMALIZENORMALS,
+    D3DRS_SPECULARENABLE,
+    D3DRS_SHADEMODE,
 };
 
 // A value no Set* call gives, so that every call during recording changes
@@ -50,7 +135,8 @@ bool differs(const T& a, const T& b) {
 }
 
 DWORD samplerNumber(DWORD slot) {
-    return slot < RecordedState::kPixelSamplers ? slot : D3DVERTEXTEXTURESAMPLER0 + (slot - RecordedState::kPixelSamplers);
+    return slot < RecordedState::kPixelSamplers ? slot
+                                                : D3DVERTEXTEXTURESAMPLER0 + (slot - RecordedState::kPixelSamplers);
 }
 
 template <size_t N>
@@ -91,11 +177,16 @@ void copyMasked(const StateMask& mask, const RecordedState& from, RecordedState&
             to.texture[i] = from.texture[i];
         }
     }
-    if (mask.view) to.view = from.view;
-    if (mask.projection) to.projection = from.projection;
-    if (mask.viewport) to.viewport = from.viewport;
-    if (mask.scissor) to.scissor = from.scissor;
-    if (mask.material) to.material = from.material;
+    if (mask.view)
+        to.view = from.view;
+    if (mask.projection)
+        to.projection = from.projection;
+    if (mask.viewport)
+        to.viewport = from.viewport;
+    if (mask.scissor)
+        to.scissor = from.scissor;
+    if (mask.material)
+        to.material = from.material;
     if (mask.allLights) {
         to.lights = from.lights;
     }
@@ -122,27 +213,37 @@ void copyMasked(const StateMask& mask, const RecordedState& from, RecordedState&
             to.streams[i].frequency = from.streams[i].frequency;
         }
     }
-    if (mask.indices) to.indices = from.indices;
+    if (mask.indices)
+        to.indices = from.indices;
     if (mask.declaration) {
         to.declaration = from.declaration;
         to.fvf = from.fvf;
     }
-    if (mask.vertexShader) to.vertexShader = from.vertexShader;
-    if (mask.pixelShader) to.pixelShader = from.pixelShader;
-    if (mask.nPatch) to.nPatchSegments = from.nPatchSegments;
+    if (mask.vertexShader)
+        to.vertexShader = from.vertexShader;
+    if (mask.pixelShader)
+        to.pixelShader = from.pixelShader;
+    if (mask.nPatch)
+        to.nPatchSegments = from.nPatchSegments;
     for (UINT i = 0; i < RecordedState::kVertexFloatConstants; ++i) {
-        if (mask.vertexFloats[i]) to.vertexConstants.floats[i] = from.vertexConstants.floats[i];
+        if (mask.vertexFloats[i])
+            to.vertexConstants.floats[i] = from.vertexConstants.floats[i];
     }
     for (UINT i = 0; i < RecordedState::kPixelFloatConstants; ++i) {
-        if (mask.pixelFloats[i]) to.pixelConstants.floats[i] = from.pixelConstants.floats[i];
+        if (mask.pixelFloats[i])
+            to.pixelConstants.floats[i] = from.pixelConstants.floats[i];
     }
     for (UINT i = 0; i < RecordedState::kIntConstants; ++i) {
-        if (mask.vertexInts[i]) to.vertexConstants.ints[i] = from.vertexConstants.ints[i];
-        if (mask.pixelInts[i]) to.pixelConstants.ints[i] = from.pixelConstants.ints[i];
+        if (mask.vertexInts[i])
+            to.vertexConstants.ints[i] = from.vertexConstants.ints[i];
+        if (mask.pixelInts[i])
+            to.pixelConstants.ints[i] = from.pixelConstants.ints[i];
     }
     for (UINT i = 0; i < RecordedState::kBoolConstants; ++i) {
-        if (mask.vertexBools[i]) to.vertexConstants.bools[i] = from.vertexConstants.bools[i];
-        if (mask.pixelBools[i]) to.pixelConstants.bools[i] = from.pixelConstants.bools[i];
+        if (mask.vertexBools[i])
+            to.vertexConstants.bools[i] = from.vertexConstants.bools[i];
+        if (mask.pixelBools[i])
+            to.pixelConstants.bools[i] = from.pixelConstants.bools[i];
     }
 }
 
@@ -261,8 +362,8 @@ StateMask recordedMask(const RecordedState& recorded, const RecordedState& befor
     }
     for (DWORD i = 0; i < RecordedState::kStreams; ++i) {
         const StreamSource& stream = recorded.streams[i];
-        mask.streams[i] = stream.offset != kUnset || stream.stride != kUnset ||
-                          stream.buffer.get() != before.streams[i].buffer.get();
+        mask.streams[i] =
+            stream.offset != kUnset || stream.stride != kUnset || stream.buffer.get() != before.streams[i].buffer.get();
         mask.frequencies[i] = stream.frequency != kUnset;
     }
     mask.indices = recorded.indices.get() != before.indices.get();
@@ -373,11 +474,16 @@ HRESULT StateBlock::Apply() {
             d->SetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + i), &values.texture[i]);
         }
     }
-    if (mask.view) d->SetTransform(D3DTS_VIEW, &values.view);
-    if (mask.projection) d->SetTransform(D3DTS_PROJECTION, &values.projection);
-    if (mask.viewport) d->SetViewport(&values.viewport);
-    if (mask.scissor) d->SetScissorRect(&values.scissor);
-    if (mask.material) d->SetMaterial(&values.material);
+    if (mask.view)
+        d->SetTransform(D3DTS_VIEW, &values.view);
+    if (mask.projection)
+        d->SetTransform(D3DTS_PROJECTION, &values.projection);
+    if (mask.viewport)
+        d->SetViewport(&values.viewport);
+    if (mask.scissor)
+        d->SetScissorRect(&values.scissor);
+    if (mask.material)
+        d->SetMaterial(&values.material);
     for (const auto& [index, light] : values.lights) {
         if (mask.allLights || mask.lights.count(index) != 0) {
             d->SetLight(index, &light.light);
@@ -404,23 +510,33 @@ HRESULT StateBlock::Apply() {
             d->SetStreamSourceFreq(i, values.streams[i].frequency);
         }
     }
-    if (mask.indices) d->SetIndices(values.indices.get());
-    if (mask.vertexShader) d->SetVertexShader(values.vertexShader.get());
-    if (mask.pixelShader) d->SetPixelShader(values.pixelShader.get());
-    if (mask.nPatch) d->SetNPatchMode(values.nPatchSegments);
+    if (mask.indices)
+        d->SetIndices(values.indices.get());
+    if (mask.vertexShader)
+        d->SetVertexShader(values.vertexShader.get());
+    if (mask.pixelShader)
+        d->SetPixelShader(values.pixelShader.get());
+    if (mask.nPatch)
+        d->SetNPatchMode(values.nPatchSegments);
     for (UINT i = 0; i < RecordedState::kVertexFloatConstants; ++i) {
-        if (mask.vertexFloats[i]) d->SetVertexShaderConstantF(i, values.vertexConstants.floats[i].data(), 1);
+        if (mask.vertexFloats[i])
+            d->SetVertexShaderConstantF(i, values.vertexConstants.floats[i].data(), 1);
     }
     for (UINT i = 0; i < RecordedState::kPixelFloatConstants; ++i) {
-        if (mask.pixelFloats[i]) d->SetPixelShaderConstantF(i, values.pixelConstants.floats[i].data(), 1);
+        if (mask.pixelFloats[i])
+            d->SetPixelShaderConstantF(i, values.pixelConstants.floats[i].data(), 1);
     }
     for (UINT i = 0; i < RecordedState::kIntConstants; ++i) {
-        if (mask.vertexInts[i]) d->SetVertexShaderConstantI(i, values.vertexConstants.ints[i].data(), 1);
-        if (mask.pixelInts[i]) d->SetPixelShaderConstantI(i, values.pixelConstants.ints[i].data(), 1);
+        if (mask.vertexInts[i])
+            d->SetVertexShaderConstantI(i, values.vertexConstants.ints[i].data(), 1);
+        if (mask.pixelInts[i])
+            d->SetPixelShaderConstantI(i, values.pixelConstants.ints[i].data(), 1);
     }
     for (UINT i = 0; i < RecordedState::kBoolConstants; ++i) {
-        if (mask.vertexBools[i]) d->SetVertexShaderConstantB(i, &values.vertexConstants.bools[i], 1);
-        if (mask.pixelBools[i]) d->SetPixelShaderConstantB(i, &values.pixelConstants.bools[i], 1);
+        if (mask.vertexBools[i])
+            d->SetVertexShaderConstantB(i, &values.vertexConstants.bools[i], 1);
+        if (mask.pixelBools[i])
+            d->SetPixelShaderConstantB(i, &values.pixelConstants.bools[i], 1);
     }
     return D3D_OK;
 }

@@ -25,8 +25,8 @@ struct StateMask {
     std::bitset<RecordedState::kWorldMatrices> world;
     std::bitset<RecordedState::kTextureMatrices> textureMatrices;
     bool view = false, projection = false, viewport = false, scissor = false, material = false;
-    bool allLights = false;       // every light the device has at capture
-    std::set<DWORD> lights;        // else these
+    bool allLights = false;  // every light the device has at capture
+    std::set<DWORD> lights;  // else these
     std::bitset<RecordedState::kClipPlanes> clipPlanes;
     std::bitset<RecordedState::kStreams> streams, frequencies;
     bool indices = false, declaration = false, vertexShader = false, pixelShader = false, nPatch = false;

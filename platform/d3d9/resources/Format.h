@@ -31,11 +31,11 @@ enum FormatUse : uint16_t {
     kUseTexture = 1 << 0,       // 2D, cube and volume textures, off-screen plain surfaces
     kUseRenderTarget = 1 << 1,  // render-target surfaces and textures
     kUseDepthStencil = 1 << 2,
-    kUseFilter = 1 << 3,        // linear filtering when sampled
-    kUseBlend = 1 << 4,         // blending when it is the render target
-    kUseAutoMipmap = 1 << 5,    // AUTOGENMIPMAP
-    kUseLockable = 1 << 6,      // a depth format whose surface can be locked
-    kUseVolume = 1 << 7,        // volume textures (not for block-compressed formats here)
+    kUseFilter = 1 << 3,      // linear filtering when sampled
+    kUseBlend = 1 << 4,       // blending when it is the render target
+    kUseAutoMipmap = 1 << 5,  // AUTOGENMIPMAP
+    kUseLockable = 1 << 6,    // a depth format whose surface can be locked
+    kUseVolume = 1 << 7,      // volume textures (not for block-compressed formats here)
 };
 
 struct FormatInfo {

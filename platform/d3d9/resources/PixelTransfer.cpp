@@ -8,12 +8,9 @@ namespace {
 
 GLenum bindingOf(GLenum kind) {
     switch (kind) {
-        case GL_TEXTURE_CUBE_MAP:
-            return GL_TEXTURE_BINDING_CUBE_MAP;
-        case GL_TEXTURE_3D:
-            return GL_TEXTURE_BINDING_3D;
-        default:
-            return GL_TEXTURE_BINDING_2D;
+        case GL_TEXTURE_CUBE_MAP: return GL_TEXTURE_BINDING_CUBE_MAP;
+        case GL_TEXTURE_3D: return GL_TEXTURE_BINDING_3D;
+        default: return GL_TEXTURE_BINDING_2D;
     }
 }
 
@@ -73,8 +70,8 @@ void allocateLevel(GLenum target, const FormatInfo& format, GLenum storage, GLin
 
 }  // namespace
 
-GLuint createGlTexture(GLenum kind, const FormatInfo& format, bool renderTarget, UINT width, UINT height,
-                       UINT depth, UINT levels) {
+GLuint createGlTexture(GLenum kind, const FormatInfo& format, bool renderTarget, UINT width, UINT height, UINT depth,
+                       UINT levels) {
     const GLenum storage = format.storage(renderTarget);
     if (storage == 0 || levels == 0) {
         return 0;
@@ -137,8 +134,7 @@ void uploadBox(const GlImage& image, const FormatInfo& format, const Box& box, c
         glTextureSubImage3D(image.texture, image.level, x, y, z, w, h, d, format.clientFormat, format.clientType,
                             rows.first);
     } else {
-        glTextureSubImage2D(image.texture, image.level, x, y, w, h, format.clientFormat, format.clientType,
-                            rows.first);
+        glTextureSubImage2D(image.texture, image.level, x, y, w, h, format.clientFormat, format.clientType, rows.first);
     }
 }
 
@@ -150,8 +146,8 @@ void downloadLevel(const GlImage& image, const FormatInfo& format, const LevelLa
         glGetCompressedTextureSubImage(image.texture, image.level, 0, 0, image.layer, w, h, 1, bytes, levelBytes);
         return;
     }
-    glGetTextureSubImage(image.texture, image.level, 0, 0, image.layer, w, h, d, format.clientFormat,
-                         format.clientType, bytes, levelBytes);
+    glGetTextureSubImage(image.texture, image.level, 0, 0, image.layer, w, h, d, format.clientFormat, format.clientType,
+                         bytes, levelBytes);
 }
 
 }  // namespace platform::d3d9

@@ -21,8 +21,8 @@ struct GlImage {
 // Makes a GL texture of the given kind (GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP,
 // GL_TEXTURE_3D) with the levels' storage in the format, sampler swizzle set;
 // 0 when GL refuses it.
-GLuint createGlTexture(GLenum kind, const FormatInfo& format, bool renderTarget, UINT width, UINT height,
-                       UINT depth, UINT levels);
+GLuint createGlTexture(GLenum kind, const FormatInfo& format, bool renderTarget, UINT width, UINT height, UINT depth,
+                       UINT levels);
 
 // Rows of pixels (or blocks) in CPU memory: the first byte of the box's
 // first pixel, and how many bytes lie between rows and between slices.

@@ -76,8 +76,7 @@ GLuint RenderTargets::drawFramebuffer(Device* device) {
     }
     Surface* depth = depthStencil;
     if (depth != nullptr && (depth->width() < main()->width() || depth->height() < main()->height())) {
-        if (spareDepth == nullptr || spareDepth->width() < main()->width() ||
-            spareDepth->height() < main()->height()) {
+        if (spareDepth == nullptr || spareDepth->width() < main()->width() || spareDepth->height() < main()->height()) {
             if (spareDepth != nullptr) {
                 Surface::destroyImplicit(spareDepth);
             }

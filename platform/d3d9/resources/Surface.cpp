@@ -25,8 +25,8 @@ Surface::Surface(Device* device, std::unique_ptr<TextureStorage> storage, bool i
 
 Surface::~Surface() = default;
 
-Surface* Surface::create(Device* device, const FormatInfo& format, UINT width, UINT height, DWORD usage,
-                         D3DPOOL pool, bool implicit, HRESULT* result) {
+Surface* Surface::create(Device* device, const FormatInfo& format, UINT width, UINT height, DWORD usage, D3DPOOL pool,
+                         bool implicit, HRESULT* result) {
     TextureStorage::Shape shape{GL_TEXTURE_2D, width, height, 1, 1};
     std::unique_ptr<TextureStorage> storage = TextureStorage::create(device, format, shape, usage, pool, result);
     if (storage == nullptr) {
@@ -113,10 +113,10 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
     if (desc == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    DWORD usage = store->usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_DYNAMIC |
-                                    D3DUSAGE_AUTOGENMIPMAP);
+    DWORD usage =
+        store->usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_DYNAMIC | D3DUSAGE_AUTOGENMIPMAP);
     *desc = D3DSURFACE_DESC{format().format, D3DRTYPE_SURFACE, usage, store->pool(), D3DMULTISAMPLE_NONE, 0,
-                            width(), height()};
+                            width(),         height()};
     return D3D_OK;
 }
 

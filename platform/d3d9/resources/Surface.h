@@ -23,8 +23,8 @@ public:
     // A surface of its own, or null with *result saying why. An implicit one
     // (the back buffer, the automatic depth-stencil surface) counts its
     // references with the device, which destroys it.
-    static Surface* create(Device* device, const FormatInfo& format, UINT width, UINT height, DWORD usage,
-                           D3DPOOL pool, bool implicit, HRESULT* result);
+    static Surface* create(Device* device, const FormatInfo& format, UINT width, UINT height, DWORD usage, D3DPOOL pool,
+                           bool implicit, HRESULT* result);
     static void destroyImplicit(Surface* surface) { delete surface; }
     ~Surface();
     Surface(const Surface&) = delete;
@@ -67,7 +67,7 @@ private:
     Surface(Device* device, std::unique_ptr<TextureStorage> storage, bool implicit);
 
     IDirect3DBaseTexture9* container = nullptr;  // the texture, or null for a surface of its own
-    Device* implicitOwner = nullptr;              // set for implicit surfaces
+    Device* implicitOwner = nullptr;             // set for implicit surfaces
     std::unique_ptr<TextureStorage> owned;
     TextureStorage* store;
     UINT faceIndex = 0;

@@ -47,11 +47,13 @@ std::unique_ptr<TextureStorage> TextureStorage::create(Device* device, const For
     return made;
 }
 
-TextureStorage::TextureStorage(Device* owner, const FormatInfo& format, const Shape& shape, DWORD usage,
-                               D3DPOOL pool)
-    : device(owner), info(format), size(shape), usageFlags(usage), memoryPool(pool),
-      memory(format, shape.width, shape.height, shape.depth, shape.levels,
-             shape.kind == GL_TEXTURE_CUBE_MAP ? 6 : 1),
+TextureStorage::TextureStorage(Device* owner, const FormatInfo& format, const Shape& shape, DWORD usage, D3DPOOL pool)
+    : device(owner),
+      info(format),
+      size(shape),
+      usageFlags(usage),
+      memoryPool(pool),
+      memory(format, shape.width, shape.height, shape.depth, shape.levels, shape.kind == GL_TEXTURE_CUBE_MAP ? 6 : 1),
       images(size_t(memory.faces()) * shape.levels) {
     smallerLevelsFollow = (usage & D3DUSAGE_DYNAMIC) != 0 && (usage & D3DUSAGE_AUTOGENMIPMAP) == 0 && shape.levels > 1;
     if (copyIsTruth()) {

@@ -38,8 +38,9 @@ HRESULT Volume::GetDesc(D3DVOLUME_DESC* desc) {
         return D3DERR_INVALIDCALL;
     }
     const LevelLayout& layout = store.layout(level);
-    *desc = D3DVOLUME_DESC{store.format().format, D3DRTYPE_VOLUME, DWORD(store.usage() & D3DUSAGE_DYNAMIC), store.pool(),
-                           layout.width, layout.height, layout.depth};
+    *desc = D3DVOLUME_DESC{store.format().format, D3DRTYPE_VOLUME, DWORD(store.usage() & D3DUSAGE_DYNAMIC),
+                           store.pool(),          layout.width,    layout.height,
+                           layout.depth};
     return D3D_OK;
 }
 
