@@ -311,6 +311,87 @@ TEST_F(D3d9Resources, SamplersReadEachFormatAsDirect3DDefinesIt) {
     }
 }
 
+// A locked rectangle of a block-compressed level starts at its block, rows
+// are rows of blocks; rectangles inside a block are refused.
+TEST_F(D3d9Resources, CompressedLocksAreRowsOfBlocks) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_DXT5, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT whole{};
+    ASSERT_EQ(texture->LockRect(0, &whole, nullptr, 0), D3D_OK);
+    EXPECT_EQ(whole.Pitch, 32);  // two blocks of 16 bytes
+    std::memset(whole.pBits, 0, 64);
+    texture->UnlockRect(0);
+    RECT corner{4, 4, 8, 8};
+    D3DLOCKED_RECT part{};
+    ASSERT_EQ(texture->LockRect(0, &part, &corner, 0), D3D_OK);
+    EXPECT_EQ(static_cast<BYTE*>(part.pBits) - static_cast<BYTE*>(whole.pBits), 32 + 16);
+    std::memset(part.pBits, 0x5a, 16);
+    texture->UnlockRect(0);
+    RECT inside{2, 0, 4, 4};
+    EXPECT_EQ(texture->LockRect(0, &part, &inside, 0), D3DERR_INVALIDCALL);
+    ASSERT_EQ(texture->LockRect(0, &whole, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const BYTE* bytes = static_cast<const BYTE*>(whole.pBits);
+    EXPECT_EQ(bytes[47], 0);
+    EXPECT_EQ(bytes[48], 0x5a);
+    EXPECT_EQ(bytes[63], 0x5a);
+    texture->UnlockRect(0);
+    texture->Release();
+}
+
+// StretchRect between the kinds of surface that allow it: a plain surface
+// into a render target, a texture's target level into the back buffer,
+// depth into depth; never into a texture that is no render target.
+TEST_F(D3d9Resources, StretchRectJoinsTheSurfaceKindsThatAllowIt) {
+    IDirect3DSurface9* plain = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &plain, nullptr), D3D_OK);
+    ASSERT_EQ(device->ColorFill(plain, nullptr, kGreen), D3D_OK);
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    target->GetSurfaceLevel(0, &level);
+    ASSERT_EQ(device->StretchRect(plain, nullptr, level, nullptr, D3DTEXF_NONE), D3D_OK);
+    IDirect3DSurface9* back = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    RECT into{10, 10, 14, 14};
+    ASSERT_EQ(device->StretchRect(level, nullptr, back, &into, D3DTEXF_NONE), D3D_OK);
+    EXPECT_EQ(backBuffer().at(12, 12), kGreen);
+
+    IDirect3DSurface9* depths[2] = {};
+    for (IDirect3DSurface9*& depth : depths) {
+        ASSERT_EQ(device->CreateDepthStencilSurface(kWidth, kHeight, D3DFMT_D24S8, D3DMULTISAMPLE_NONE, 0, FALSE,
+                                                    &depth, nullptr),
+                  D3D_OK);
+    }
+    device->SetDepthStencilSurface(depths[0]);
+    device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.25f, 0);
+    ASSERT_EQ(device->StretchRect(depths[0], nullptr, depths[1], nullptr, D3DTEXF_NONE), D3D_OK);
+    EXPECT_EQ(device->StretchRect(depths[0], &into, depths[1], &into, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+    device->SetDepthStencilSurface(depths[1]);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
+    drawQuad(0, 0, 4, 4, kRed, 0.5f);  // behind the copied 0.25
+    drawQuad(4, 0, 8, 4, kRed, 0.1f);
+    Image image = backBuffer();
+    EXPECT_EQ(image.at(1, 1), 0xff000000u);
+    EXPECT_EQ(image.at(5, 1), kRed);
+
+    IDirect3DTexture9* sampled = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &sampled, nullptr), D3D_OK);
+    IDirect3DSurface9* sampledLevel = nullptr;
+    sampled->GetSurfaceLevel(0, &sampledLevel);
+    EXPECT_EQ(device->StretchRect(plain, nullptr, sampledLevel, nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->StretchRect(level, nullptr, depths[1], nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+    sampledLevel->Release();
+    sampled->Release();
+    for (IDirect3DSurface9* depth : depths) {
+        depth->Release();
+    }
+    back->Release();
+    level->Release();
+    target->Release();
+    plain->Release();
+}
+
 // Code written for Direct3D 9 fills every level of a managed or
 // system-memory texture through the pointer of level 0: the levels follow
 // one another in one allocation, so the writes land in them.
