@@ -392,6 +392,19 @@ TEST_F(D3d9Resources, StretchRectJoinsTheSurfaceKindsThatAllowIt) {
     plain->Release();
 }
 
+// A resource whose level 0 holds more bytes than a lock can describe (a
+// 32-bit signed pitch) is refused before any memory is taken.
+TEST_F(D3d9Resources, OversizedResourcesAreRefusedBeforeAnyMemory) {
+    IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(1);
+    EXPECT_EQ(device->CreateTexture(16384, 16384, 1, 0, D3DFMT_A32B32G32R32F, D3DPOOL_SYSTEMMEM, &texture, nullptr),
+              D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(texture, nullptr);
+    IDirect3DVolumeTexture9* volume = reinterpret_cast<IDirect3DVolumeTexture9*>(1);
+    EXPECT_EQ(device->CreateVolumeTexture(2048, 2048, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &volume, nullptr),
+              D3DERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(volume, nullptr);
+}
+
 // Code written for Direct3D 9 fills every level of a managed or
 // system-memory texture through the pointer of level 0: the levels follow
 // one another in one allocation, so the writes land in them.

@@ -166,6 +166,14 @@ LevelLayout describeLevel(const FormatInfo& format, UINT width, UINT height, UIN
     return level;
 }
 
+bool layoutFits(const FormatInfo& format, UINT width, UINT height, UINT depth) {
+    const uint64_t columns = format.compressed() ? std::max((uint64_t(width) + 3) / 4, uint64_t(1)) : width;
+    const uint64_t rows = format.compressed() ? std::max((uint64_t(height) + 3) / 4, uint64_t(1)) : height;
+    const uint64_t limit = 0x7fffffff;
+    const uint64_t slice = columns * format.unitBytes * rows;
+    return width > 0 && height > 0 && depth > 0 && slice <= limit && slice * depth <= limit;
+}
+
 bool boxFits(const FormatInfo& format, const LevelLayout& level, const Box& box) {
     if (box.left >= box.right || box.top >= box.bottom || box.front >= box.back || box.right > level.width ||
         box.bottom > level.height || box.back > level.depth) {

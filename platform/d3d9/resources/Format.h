@@ -100,6 +100,9 @@ struct LevelLayout {
 
 // The layout of one level of the given size.
 LevelLayout describeLevel(const FormatInfo& format, UINT width, UINT height, UINT depth = 1);
+// Whether a level of that size has a lock layout at all: its pitches and its
+// bytes fit the 32-bit signed fields Direct3D hands them out in.
+bool layoutFits(const FormatInfo& format, UINT width, UINT height, UINT depth = 1);
 
 // A rectangle (with a depth range for volumes) inside a level, in pixels.
 struct Box {

@@ -1,5 +1,7 @@
 #include "d3d9/resources/ImageMemory.h"
 
+#include <new>
+
 namespace platform::d3d9 {
 
 ImageMemory::ImageMemory(const FormatInfo& format, UINT width, UINT height, UINT depth, UINT levels, UINT faces)
@@ -18,7 +20,10 @@ ImageMemory::ImageMemory(const FormatInfo& format, UINT width, UINT height, UINT
 
 BYTE* ImageMemory::bytes(UINT face, UINT level) {
     if (storage == nullptr) {
-        storage.reset(new BYTE[total]());
+        storage.reset(new (std::nothrow) BYTE[total]());
+        if (storage == nullptr) {
+            return nullptr;
+        }
     }
     return storage.get() + layout(face, level).offset;
 }

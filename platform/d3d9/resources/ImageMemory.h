@@ -19,7 +19,8 @@ public:
     UINT levels() const { return levelCount; }
     UINT faces() const { return faceCount; }
     const LevelLayout& layout(UINT face, UINT level) const { return images[index(face, level)]; }
-    // The image's first byte; the whole copy is allocated (zeroed) on first use.
+    // The image's first byte; the whole copy is allocated (zeroed) on first
+    // use. Null when there is no memory for it.
     BYTE* bytes(UINT face, UINT level);
     bool allocated() const { return storage != nullptr; }
     size_t size() const { return total; }

@@ -27,6 +27,10 @@ void copyRows(const FormatInfo& format, const Box& box, const HostRows& from, BY
 
 std::unique_ptr<TextureStorage> TextureStorage::create(Device* device, const FormatInfo& format, const Shape& shape,
                                                        DWORD usage, D3DPOOL pool, HRESULT* result) {
+    if (!layoutFits(format, shape.width, shape.height, shape.depth)) {
+        *result = D3DERR_OUTOFVIDEOMEMORY;  // more bytes than a lock can hand out
+        return nullptr;
+    }
     std::unique_ptr<TextureStorage> made(new TextureStorage(device, format, shape, usage, pool));
     *result = D3D_OK;
     if (device != nullptr) {
@@ -92,7 +96,9 @@ bool TextureStorage::ready() {
 }
 
 void TextureStorage::uploadFromCopy(UINT face, UINT level, const Box& box) {
-    uploadBox(image(face, level), info, box, rowsOf(info, layout(level), box, memory.bytes(face, level)));
+    if (const BYTE* bytes = memory.bytes(face, level)) {
+        uploadBox(image(face, level), info, box, rowsOf(info, layout(level), box, bytes));
+    }
 }
 
 HRESULT TextureStorage::lock(UINT face, UINT level, const Box* area, DWORD flags, BYTE** bits) {
@@ -119,10 +125,14 @@ HRESULT TextureStorage::lock(UINT face, UINT level, const Box* area, DWORD flags
     if (level > 0 && (flags & D3DLOCK_READONLY) == 0) {
         smallerLevelsFollow = false;  // the module writes its own smaller levels
     }
+    BYTE* levelBytes = memory.bytes(face, level);
+    if (levelBytes == nullptr) {
+        return E_OUTOFMEMORY;
+    }
     image.locked = true;
     image.flags = flags;
     image.box = box;
-    *bits = memory.bytes(face, level) + boxOffset(info, layout(level), box);
+    *bits = levelBytes + boxOffset(info, layout(level), box);
     return D3D_OK;
 }
 
@@ -168,7 +178,11 @@ const BYTE* TextureStorage::readImage(UINT face, UINT level) {
         if (!ready()) {
             return nullptr;
         }
-        downloadLevel(this->image(face, level), info, layout(level), memory.bytes(face, level));
+        BYTE* bytes = memory.bytes(face, level);
+        if (bytes == nullptr) {
+            return nullptr;
+        }
+        downloadLevel(this->image(face, level), info, layout(level), bytes);
         image.copyCurrent = true;
     }
     return memory.bytes(face, level);
@@ -176,10 +190,12 @@ const BYTE* TextureStorage::readImage(UINT face, UINT level) {
 
 void TextureStorage::writeBox(UINT face, UINT level, const Box& box, const HostRows& rows) {
     ImageState& image = state(face, level);
-    if (copyIsTruth() || image.copyCurrent) {
+    BYTE* copy = copyIsTruth() || image.copyCurrent ? memory.bytes(face, level) : nullptr;
+    if (copy != nullptr) {
         const LevelLayout& target = layout(level);
-        copyRows(info, box, rows, memory.bytes(face, level) + boxOffset(info, target, box), target.rowPitch,
-                 target.slicePitch);
+        copyRows(info, box, rows, copy + boxOffset(info, target, box), target.rowPitch, target.slicePitch);
+    } else {
+        image.copyCurrent = false;
     }
     if (ready()) {
         uploadBox(this->image(face, level), info, box, rows);
@@ -241,7 +257,7 @@ void TextureStorage::rebuildSmallerLevels(UINT face) {
         return;
     }
     const bool bgra = info.format == D3DFMT_A8R8G8B8 || info.format == D3DFMT_X8R8G8B8;
-    if (bgra && size.kind != GL_TEXTURE_3D && state(face, 0).copyCurrent) {
+    if (bgra && size.kind != GL_TEXTURE_3D && state(face, 0).copyCurrent && memory.bytes(face, 0) != nullptr) {
         // The box filter on the CPU copy: cheaper than GL drawing the levels
         // on a software rasteriser, and the copies stay current.
         PixelBytes smaller;
