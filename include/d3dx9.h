@@ -2,7 +2,8 @@
 // headers of their own, included here as D3DX does: d3dx9math.h (vectors,
 // matrices, quaternions, planes, colours), d3dx9shader.h (shaders from
 // assembly and HLSL, constant tables), d3dx9tex.h (texture files),
-// d3dx9core.h (sprites and fonts).
+// d3dx9core.h (sprites and fonts), d3dx9mesh.h (meshes and .x files),
+// d3dx9shape.h (the stock shapes).
 #pragma once
 
 #include "d3d9.h"
@@ -18,3 +19,5 @@
 
 #include "d3dx9tex.h"
 #include "d3dx9core.h"
+#include "d3dx9mesh.h"
+#include "d3dx9shape.h"

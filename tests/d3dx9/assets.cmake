@@ -14,7 +14,7 @@ target_include_directories(d3dx9_asset_unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/in
 
 # D3DX over a real device under SDL's offscreen driver.
 tarvine_add_test(d3dx9_asset_device_tests
-  SOURCES ${CMAKE_SOURCE_DIR}/tests/d3d9/DeviceFixture.cpp AssetFixtures.cpp TextureTest.cpp SpriteFontTest.cpp
+  SOURCES ${CMAKE_SOURCE_DIR}/tests/d3d9/DeviceFixture.cpp AssetFixtures.cpp TextureTest.cpp SpriteFontTest.cpp MeshTest.cpp
           ${CMAKE_SOURCE_DIR}/platform/d3dx9/texture/DdsFile.cpp ${CMAKE_SOURCE_DIR}/platform/d3dx9/texture/PixelFormat.cpp
   LIBS tarvine_platform)
 
