@@ -193,14 +193,15 @@ TEST_F(D3dxMeshes, EveryStockShapeDrawsLit) {
         const char* name;
         std::function<HRESULT(ID3DXMesh**)> make;
         float distance;
+        int probeX;  // from the middle: the torus has its hole there
     };
     const Case cases[] = {
-        {"box", [&](ID3DXMesh** m) { return D3DXCreateBox(device, 1, 1, 1, m, nullptr); }, 3},
-        {"sphere", [&](ID3DXMesh** m) { return D3DXCreateSphere(device, 0.8f, 16, 12, m, nullptr); }, 3},
-        {"cylinder", [&](ID3DXMesh** m) { return D3DXCreateCylinder(device, 0.6f, 0.6f, 1.2f, 16, 2, m, nullptr); }, 3},
-        {"torus", [&](ID3DXMesh** m) { return D3DXCreateTorus(device, 0.2f, 0.6f, 12, 16, m, nullptr); }, 3},
-        {"teapot", [&](ID3DXMesh** m) { return D3DXCreateTeapot(device, m, nullptr); }, 4},
-        {"polygon", [&](ID3DXMesh** m) { return D3DXCreatePolygon(device, 0.8f, 6, m, nullptr); }, 3},
+        {"box", [&](ID3DXMesh** m) { return D3DXCreateBox(device, 1, 1, 1, m, nullptr); }, 3, 0},
+        {"sphere", [&](ID3DXMesh** m) { return D3DXCreateSphere(device, 0.8f, 16, 12, m, nullptr); }, 3, 0},
+        {"cylinder", [&](ID3DXMesh** m) { return D3DXCreateCylinder(device, 0.6f, 0.6f, 1.2f, 16, 2, m, nullptr); }, 3, 0},
+        {"torus", [&](ID3DXMesh** m) { return D3DXCreateTorus(device, 0.2f, 0.6f, 12, 16, m, nullptr); }, 3, 8},
+        {"teapot", [&](ID3DXMesh** m) { return D3DXCreateTeapot(device, m, nullptr); }, 4, 0},
+        {"polygon", [&](ID3DXMesh** m) { return D3DXCreatePolygon(device, 0.8f, 6, m, nullptr); }, 3, 0},
     };
     D3DXMATRIX view, projection, world;
     D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 3, float(kWidth) / kHeight, 0.1f, 100.0f);
@@ -246,7 +247,7 @@ TEST_F(D3dxMeshes, EveryStockShapeDrawsLit) {
         }
         EXPECT_GT(lit, frame.pixels.size() / 20) << "too little of the shape drawn";
         EXPECT_LT(lit, frame.pixels.size()) << "the shape fills everything";
-        EXPECT_GT(frame.at(kWidth / 2, kHeight / 2) & 0xff, 150u) << "the middle faces the light";
+        EXPECT_GT(frame.at(UINT(kWidth / 2 + c.probeX), kHeight / 2) & 0xff, 150u) << "the middle faces the light";
     }
 }
 
