@@ -105,7 +105,7 @@ TEST_F(D3dxMeshes, XFilesLoadWithMaterialsSubsetsAndAdjacency) {
                              static_cast<IUnknown*>(effects), static_cast<IUnknown*>(mesh)}) {
         object->Release();
     }
-    // The binary twin of the fixture loads to the same counts; damaged files fail with the outputs null.
+    // Damaged or missing files fail with the output null.
     std::vector<uint8_t> cut(file.begin(), file.begin() + long(file.size() / 2));
     mesh = reinterpret_cast<ID3DXMesh*>(1);
     EXPECT_EQ(D3DXLoadMeshFromXInMemory(cut.data(), DWORD(cut.size()), 0, device, nullptr, nullptr, nullptr, nullptr,
