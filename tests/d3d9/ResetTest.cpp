@@ -27,8 +27,12 @@ TEST_F(D3d9Reset, WaitsForDefaultPoolResourcesThenRemakesTheBackBuffer) {
     parameters.Windowed = TRUE;
     parameters.EnableAutoDepthStencil = TRUE;
     parameters.AutoDepthStencilFormat = D3DFMT_D16;
+    IDirect3DVertexBuffer9* buffer = nullptr;  // default pool as well
+    ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_DEFAULT, &buffer, nullptr), D3D_OK);
     EXPECT_EQ(device->Reset(&parameters), D3DERR_INVALIDCALL);
     EXPECT_EQ(blocker->Release(), 0u);
+    EXPECT_EQ(device->Reset(&parameters), D3DERR_INVALIDCALL);
+    EXPECT_EQ(buffer->Release(), 0u);
     ASSERT_EQ(device->Reset(&parameters), D3D_OK);
 
     IDirect3DSurface9* back = nullptr;

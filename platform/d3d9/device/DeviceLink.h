@@ -3,6 +3,7 @@
 // (and no GL context) any more (platform-internal).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 namespace platform::d3d9 {
@@ -11,6 +12,8 @@ class Device;
 
 struct DeviceLink {
     Device* device = nullptr;  // null once the device has gone
+    // Live vertex and index buffers in D3DPOOL_DEFAULT: Reset waits for them.
+    size_t defaultPoolBuffers = 0;
 };
 
 using SharedDeviceLink = std::shared_ptr<DeviceLink>;

@@ -13,7 +13,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
     }
     // As in Direct3D 9, resources in the default pool must go first; the
     // device's own (back buffer, automatic depth-stencil) are remade here.
-    size_t alive = 0;
+    size_t alive = link->defaultPoolBuffers;
     for (const TextureStorage* storage : storages) {
         alive += storage->pool() == D3DPOOL_DEFAULT && !storage->implicit() ? 1 : 0;
     }

@@ -11,6 +11,9 @@ namespace platform::d3d9 {
 BufferStorage::BufferStorage(SharedDeviceLink deviceLink, UINT length, DWORD usage, D3DPOOL pool)
     : link(std::move(deviceLink)), size(length), usageFlags(usage), memoryPool(pool),
       bytes(new (std::nothrow) BYTE[length]()) {
+    if (memoryPool == D3DPOOL_DEFAULT) {
+        ++link->defaultPoolBuffers;
+    }
     if (bytes == nullptr) {
         return;
     }
@@ -27,6 +30,9 @@ BufferStorage::BufferStorage(SharedDeviceLink deviceLink, UINT length, DWORD usa
 }
 
 BufferStorage::~BufferStorage() {
+    if (memoryPool == D3DPOOL_DEFAULT) {
+        --link->defaultPoolBuffers;
+    }
     // Without the device its context has gone, and the GL name with it.
     if (glName != 0 && link->device != nullptr && link->device->makeCurrent()) {
         glDeleteBuffers(1, &glName);
