@@ -123,10 +123,11 @@ HRESULT checkFormatSupport(D3DFORMAT format, DWORD usage, D3DRESOURCETYPE type) 
         default:
             return D3DERR_NOTAVAILABLE;
     }
-    // Depth textures, vertex textures, sRGB conversions and the legacy bump
-    // map are not offered; filtering and blending follow the table.
-    const DWORD refused = D3DUSAGE_QUERY_SRGBREAD | D3DUSAGE_QUERY_SRGBWRITE | D3DUSAGE_QUERY_VERTEXTEXTURE |
-                          D3DUSAGE_QUERY_LEGACYBUMPMAP | D3DUSAGE_DMAP;
+    // Depth textures, sRGB conversions and the legacy bump map are not
+    // offered; filtering and blending follow the table. Vertex shaders
+    // sample every texture format (vertex samplers are GL texture units).
+    const DWORD refused =
+        D3DUSAGE_QUERY_SRGBREAD | D3DUSAGE_QUERY_SRGBWRITE | D3DUSAGE_QUERY_LEGACYBUMPMAP | D3DUSAGE_DMAP;
     if ((usage & refused) != 0 || (type != D3DRTYPE_SURFACE && (usage & D3DUSAGE_DEPTHSTENCIL) != 0) ||
         (type == D3DRTYPE_VOLUMETEXTURE && (usage & D3DUSAGE_RENDERTARGET) != 0)) {
         return D3DERR_NOTAVAILABLE;
