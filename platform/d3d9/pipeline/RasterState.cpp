@@ -75,7 +75,7 @@ void RasterState::apply(const RecordedState& state, const DrawSetup& setup) {
     next.masks[2] = rs[D3DRS_COLORWRITEENABLE2];
     next.masks[3] = rs[D3DRS_COLORWRITEENABLE3];
     next.scissor = next.scissorTest ? state.scissor : RECT{};
-    applyRaster(next, setup.renderTargets);
+    applyRaster(next);
 
     Clipping planes{};
     planes.planes = rs[D3DRS_CLIPPING] ? rs[D3DRS_CLIPPLANEENABLE] & 0x3f : 0;
@@ -135,7 +135,7 @@ void RasterState::applyBlend(const Blend& next) {
     blend = next;
 }
 
-void RasterState::applyRaster(const Raster& next, int renderTargets) {
+void RasterState::applyRaster(const Raster& next) {
     if (valid && !differs(next, raster)) {
         return;
     }
@@ -176,7 +176,8 @@ void RasterState::applyRaster(const Raster& next, int renderTargets) {
     enable(GL_PROGRAM_POINT_SIZE, next.programPointSize);
     const float size = bitsFloat(next.pointSize);
     glPointSize(size >= 1.0f ? std::min(size, 255.0f) : 1.0f);  // NaN too
-    for (int i = 0; i < 4 && i < std::max(renderTargets, 1); ++i) {
+    // COLORWRITEENABLE1..3 mask render targets 1..3, when there are any.
+    for (int i = 0; i < 4; ++i) {
         const DWORD m = next.masks[i];
         glColorMaski(GLuint(i), m & 1 ? GL_TRUE : GL_FALSE, m & 2 ? GL_TRUE : GL_FALSE, m & 4 ? GL_TRUE : GL_FALSE,
                      m & 8 ? GL_TRUE : GL_FALSE);

@@ -19,7 +19,6 @@ struct DrawSetup {
     bool pretransformed = false;  // the vertices are POSITIONT
     bool vertexShader = false;    // clip planes are in clip space
     bool vertexPointSize = true;  // the vertex half writes gl_PointSize
-    int renderTargets = 1;
 };
 
 class RasterState {
@@ -56,7 +55,7 @@ private:
     void applyDepth(const Depth& next);
     void applyStencil(const Stencil& next);
     void applyBlend(const Blend& next);
-    void applyRaster(const Raster& next, int renderTargets);
+    void applyRaster(const Raster& next);
     void applyClipping(const Clipping& next, const RecordedState& state);
 
     bool valid = false;
