@@ -312,11 +312,14 @@ TEST_F(D3d9TextureStages, GeneratedCoordinates) {
         {"position at -0.375", D3DTSS_TCI_CAMERASPACEPOSITION, FALSE, nullptr, 20, R},
         {"normal", D3DTSS_TCI_CAMERASPACENORMAL, FALSE, nullptr, 52, R},
         {"normal, z to u", D3DTSS_TCI_CAMERASPACENORMAL, FALSE, &fromZ, 52, B},
-        {"reflection, distant viewer, z to u", D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, FALSE, &fromZ, 20, B},
-        // Made per vertex: the corners' x of 2/3 interpolated, 1/3 at 0.5, 0.58 at 0.875.
-        {"reflection, local viewer at 0.5", D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, TRUE, nullptr, 48, G},
-        {"reflection, local viewer at 0.875", D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, TRUE, nullptr, 60, B},
-        {"sphere map, moved", D3DTSS_TCI_SPHEREMAP, FALSE, &shift, 20, B},
+        // Made per vertex from the eye ray to each corner: reflected x of
+        // 2/3 at the corners, interpolated, whatever LOCALVIEWER says.
+        {"reflection at 0.5", D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, TRUE, nullptr, 48, G},
+        {"reflection at 0.875", D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, TRUE, nullptr, 60, B},
+        {"reflection at 0.875, distant viewer", D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR, FALSE, nullptr, 60, B},
+        // u = 0.5 + x / m with m = 2 sqrt(x^2 + y^2 + (z + 1)^2): 0.5 + 0.29 at the corners.
+        {"sphere map at -0.75", D3DTSS_TCI_SPHEREMAP, FALSE, nullptr, 8, G},
+        {"sphere map at -0.375, moved", D3DTSS_TCI_SPHEREMAP, FALSE, &shift, 20, B},
     };
     for (const Case& c : cases) {
         device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, c.generation);

@@ -130,12 +130,8 @@ FixedVertexKey fixedVertexKey(const RecordedState& state, const FixedVertexInput
         key.texTransform[s] = count <= D3DTTFF_COUNT4 ? uint8_t(count) : 0;
     }
 
-    // The viewer's place matters to the highlight and to reflected coordinates only.
-    bool reflects = key.specular;
-    for (int s = 0; s < key.texCoordOutputs; ++s) {
-        reflects |= key.texGen[s] >= (D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR >> 16);
-    }
-    key.localViewer = reflects && rs[D3DRS_LOCALVIEWER] != FALSE;
+    // The viewer's place matters to the highlight only.
+    key.localViewer = key.specular && rs[D3DRS_LOCALVIEWER] != FALSE;
 
     key.pointScale = rs[D3DRS_POINTSCALEENABLE] != FALSE && !inputs.pretransformed;
     key.clipPlanes = rs[D3DRS_CLIPPING] && !inputs.pretransformed ? uint8_t(rs[D3DRS_CLIPPLANEENABLE] & 0x3f) : 0;

@@ -189,17 +189,14 @@ void computeTexCoords(const FixedVertexKey& key, std::string& out) {
         sphere |= key.texGen[stage] == D3DTSS_TCI_SPHEREMAP >> 16;
     }
     if (reflects || sphere) {
-        // The eye ray reflected about the normal; without a local viewer the
-        // ray runs along the view axis.
-        std::string incident = key.localViewer ? "unit(eye)" : "vec3(0.0, 0.0, 1.0)";
-        out += "    vec3 unitNormal = unit(normal);\n"
-               "    vec3 reflection = reflect(" + incident + ", unitNormal);\n";
+        // The ray from the eye to the vertex reflected about the normal; it
+        // always starts at the eye (LOCALVIEWER is the highlight's only).
+        out += "    vec3 reflection = reflect(unit(eye), unit(normal));\n";
     }
     if (sphere) {
-        // Camera space looks along +z, so the sphere's pole is at -z; v runs down.
         out += "    float m = 2.0 * sqrt(reflection.x * reflection.x + reflection.y * reflection.y\n"
-               "                         + (reflection.z - 1.0) * (reflection.z - 1.0));\n"
-               "    vec4 sphere = vec4(reflection.x / m + 0.5, -reflection.y / m + 0.5, 0.0, 1.0);\n";
+               "                         + (reflection.z + 1.0) * (reflection.z + 1.0));\n"
+               "    vec4 sphere = vec4(reflection.x / m + 0.5, reflection.y / m + 0.5, 0.0, 1.0);\n";
     }
     for (int stage = 0; stage < key.texCoordOutputs; ++stage) {
         std::string value = generated(key, stage);

@@ -39,7 +39,7 @@ HRESULT InitD3D(HWND hWnd) {
     D3DPRESENT_PARAMETERS d3dpp;
     ZeroMemory(&d3dpp, sizeof(d3dpp));
     d3dpp.Windowed = TRUE;
-    d3dpp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    d3dpp.SwapEffect = D3DSWAPEFFECT_COPY;  // the back buffer keeps the last frame for the check
     d3dpp.BackBufferFormat = D3DFMT_X8R8G8B8;
     d3dpp.BackBufferWidth = WIDTH;
     d3dpp.BackBufferHeight = HEIGHT;
@@ -111,10 +111,10 @@ int CheckLastFrame() {
         }
         above = blue;
     }
-    DWORD near = ((DWORD*)((BYTE*)rect.pBits + (HEIGHT - 1) * rect.Pitch))[8] & 0xffffff;
-    DWORD far = ((DWORD*)((BYTE*)rect.pBits + (HEIGHT / 2 + 1) * rect.Pitch))[8] & 0xff;
-    if (near != 0xffffff || far > 0xb8) {
-        printf("floor: near %06lx, far %02lx\n", (unsigned long)near, (unsigned long)far);
+    DWORD nearest = ((DWORD*)((BYTE*)rect.pBits + (HEIGHT - 1) * rect.Pitch))[8] & 0xffffff;
+    DWORD farthest = ((DWORD*)((BYTE*)rect.pBits + (HEIGHT / 2 + 1) * rect.Pitch))[8] & 0xff;
+    if (nearest != 0xffffff || farthest > 0xb8) {
+        printf("floor: near %06lx, far %02lx\n", (unsigned long)nearest, (unsigned long)farthest);
         failures++;
     }
     // The post: red * e^-1 + grey * (1 - e^-1).
