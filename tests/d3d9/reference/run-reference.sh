@@ -7,7 +7,12 @@
 set -eu
 mode=$1 wine=$2 exe=$3
 prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+# The prefix goes once Wine's server for it has finished writing there.
+cleanup() {
+    WINEPREFIX="$prefix" "$(dirname "$wine")/wineserver" -w 2>/dev/null || true
+    rm -rf "$prefix" || true
+}
+trap cleanup EXIT
 # The program's own status, its lines without carriage returns in reference.txt.
 reference() {
     status=0
