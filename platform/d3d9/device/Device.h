@@ -19,6 +19,7 @@
 #include <unordered_set>
 
 #include "d3d9.h"
+#include "d3d9/device/AttributeBinder.h"
 #include "d3d9/device/DeviceLink.h"
 #include "d3d9/device/DrawBatch.h"
 #include "d3d9/device/RecordedState.h"
@@ -260,7 +261,7 @@ private:
     bool applyTarget();
     void applyViewport();
     void applyTextures();
-    bool applyProgram(const VertexLayout& layout);
+    bool applyProgram(const VertexDeclaration& declaration);
     HRESULT startDraw(D3DPRIMITIVETYPE type, UINT primitiveCount, UINT stride, const void* vertices);
 
     enum Dirty : uint32_t {
@@ -284,7 +285,13 @@ private:
             flush();
         }
     }
-    void bindVertexInputs(const VertexLayout& layout, GLsizei stride);
+    // Drawing (DeviceDraw.cpp).
+    const VertexDeclaration* userPointerLayout(UINT primitiveCount, const void* vertices, UINT stride) const;
+    void gather(const VertexDeclaration& declaration, UINT stride, GLenum mode);
+    void unsetUserPointerSources(bool indices);
+    bool placeStreams(int64_t first, int64_t last, UINT instances, StreamSlots& slots);
+    bool prepareBufferDraw(int64_t first, int64_t last, UINT instances);
+    UINT instanceCount() const;
 
     ULONG references = 1;
     IDirect3D9* direct3d;
@@ -330,9 +337,7 @@ private:
     SamplerCache samplers;
     LinkedProgram* program = nullptr;
     const Stage* vertexHalf = nullptr;
-    const Stage* inputsHalf = nullptr;  // whose inputs the vertex attributes feed
-    DWORD appliedFvf = 0;
-    UINT appliedStride = 0;
+    AttributeBinder attributes;
     uint32_t dirty = kDirtyAll;
 
     DrawBatch batch;

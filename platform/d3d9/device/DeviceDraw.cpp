@@ -1,8 +1,14 @@
 // Drawing: user-pointer draws gathered into batches, one upload and one GL
-// draw call per batch; draws from vertex and index buffers; patches.
+// draw call per batch; draws from vertex and index buffers, checked so that
+// GL never reads past a buffer; patches.
+#include <cstdio>
+
 #include "d3d9/device/Device.h"
-#include "d3d9/pipeline/CylindricalWrap.h"
 #include "d3d9/device/NotImplemented.h"
+#include "d3d9/pipeline/CylindricalWrap.h"
+#include "d3d9/resources/IndexBuffer.h"
+#include "d3d9/resources/VertexBuffer.h"
+#include "d3d9/resources/VertexFormat.h"
 
 namespace platform::d3d9 {
 
@@ -10,59 +16,89 @@ namespace {
 
 // A batch this large is drawn before more is added.
 constexpr size_t kBatchBytesLimit = 8u << 20;
+// The caps' MaxPrimitiveCount.
+constexpr UINT kMaxPrimitives = 0xfffff;
+constexpr UINT kFrequencyCount = ~(D3DSTREAMSOURCE_INDEXEDDATA | D3DSTREAMSOURCE_INSTANCEDATA);
 
-bool validDraw(DWORD fvf, UINT primitiveCount, const void* vertices, UINT stride, VertexLayout& layout) {
-    return vertices != nullptr && primitiveCount > 0 && primitiveCount <= 0xfffff && stride > 0 &&
-           VertexLayout::describe(fvf, layout) && stride >= layout.size;
+// The GL mode that draws a primitive type as it stands; false for an unknown type.
+bool nativeMode(D3DPRIMITIVETYPE type, GLenum& mode) {
+    switch (type) {
+        case D3DPT_POINTLIST: mode = GL_POINTS; return true;
+        case D3DPT_LINELIST: mode = GL_LINES; return true;
+        case D3DPT_LINESTRIP: mode = GL_LINE_STRIP; return true;
+        case D3DPT_TRIANGLELIST: mode = GL_TRIANGLES; return true;
+        case D3DPT_TRIANGLESTRIP: mode = GL_TRIANGLE_STRIP; return true;
+        case D3DPT_TRIANGLEFAN: mode = GL_TRIANGLE_FAN; return true;
+        default: return false;
+    }
+}
+
+// Says once per kind of fault why a draw was refused, and refuses it.
+HRESULT refuse(const char* why) {
+    reportOnce(why);
+    return D3DERR_INVALIDCALL;
 }
 
 }  // namespace
 
-HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE, UINT, UINT) {
-    return notImplemented("IDirect3DDevice9::DrawPrimitive");
+// ---- Draws from the caller's memory ----
+
+// The declaration a user-pointer draw reads stream 0 through, or null when it cannot.
+const VertexDeclaration* Device::userPointerLayout(UINT primitiveCount, const void* vertices, UINT stride) const {
+    const VertexDeclaration* declaration = declarationOf(state.declaration.get());
+    if (declaration == nullptr || vertices == nullptr || primitiveCount == 0 || primitiveCount > kMaxPrimitives ||
+        stride == 0 || stride < declaration->streamSpan(0)) {
+        return nullptr;
+    }
+    for (UINT stream = 1; stream < RecordedState::kStreams; ++stream) {
+        if (declaration->streamSpan(stream) != 0) {
+            return nullptr;  // only stream 0 comes from the caller
+        }
+    }
+    return declaration;
 }
 
-HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE, INT, UINT, UINT, UINT, UINT) {
-    return notImplemented("IDirect3DDevice9::DrawIndexedPrimitive");
+void Device::gather(const VertexDeclaration& declaration, UINT stride, GLenum mode) {
+    if (!batch.accepts(declaration.id(), stride, mode) || batch.vertexBytes().size() > kBatchBytesLimit) {
+        flush();
+        batch.begin(declaration.id(), stride, mode);
+    }
 }
 
-HRESULT Device::ProcessVertices(UINT, UINT, UINT, IDirect3DVertexBuffer9*, IDirect3DVertexDeclaration9*, DWORD) {
-    return notImplemented("IDirect3DDevice9::ProcessVertices");
+// Direct3D unsets stream 0 (and the indices) after a user-pointer draw.
+void Device::unsetUserPointerSources(bool indices) {
+    StreamSource& stream = state.streams[0];
+    if (stream.buffer || stream.offset != 0 || stream.stride != 0) {
+        stream.buffer.reset(nullptr);
+        stream.offset = stream.stride = 0;
+        ++state.streamVersion;
+    }
+    if (indices && state.indices) {
+        state.indices.reset(nullptr);
+        ++state.indexVersion;
+    }
 }
-
-HRESULT Device::DrawRectPatch(UINT, const float*, const D3DRECTPATCH_INFO*) {
-    return notImplemented("IDirect3DDevice9::DrawRectPatch");
-}
-
-HRESULT Device::DrawTriPatch(UINT, const float*, const D3DTRIPATCH_INFO*) {
-    return notImplemented("IDirect3DDevice9::DrawTriPatch");
-}
-
-HRESULT Device::DeletePatch(UINT) { return notImplemented("IDirect3DDevice9::DeletePatch"); }
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
-    VertexLayout layout;
     GLenum mode = 0;
-    if (!DrawBatch::listMode(type, mode) || !validDraw(state.fvf, primitiveCount, vertices, stride, layout)) {
+    const VertexDeclaration* declaration = userPointerLayout(primitiveCount, vertices, stride);
+    if (!DrawBatch::listMode(type, mode) || declaration == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    if (!batch.accepts(state.fvf, stride, mode) || batch.vertexBytes().size() > kBatchBytesLimit) {
-        flush();
-        batch.begin(state.fvf, stride, mode);
-    }
+    gather(*declaration, stride, mode);
     batch.addPrimitives(type, primitiveCount, static_cast<const BYTE*>(vertices),
                         DrawBatch::vertexCount(type, primitiveCount));
+    unsetUserPointerSources(false);
     return D3D_OK;
 }
 
 HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexIndex, UINT numVertices,
                                        UINT primitiveCount, const void* indexData, D3DFORMAT indexFormat,
                                        const void* vertices, UINT stride) {
-    VertexLayout layout;
     GLenum mode = 0;
-    if (!DrawBatch::listMode(type, mode) || indexData == nullptr || numVertices == 0 || numVertices > 0xffffff ||
-        (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32) ||
-        !validDraw(state.fvf, primitiveCount, vertices, stride, layout)) {
+    const VertexDeclaration* declaration = userPointerLayout(primitiveCount, vertices, stride);
+    if (!DrawBatch::listMode(type, mode) || declaration == nullptr || indexData == nullptr || numVertices == 0 ||
+        numVertices > 0xffffff || (indexFormat != D3DFMT_INDEX16 && indexFormat != D3DFMT_INDEX32)) {
         return D3DERR_INVALIDCALL;
     }
     // Every index must name one of the vertices the caller says it passes.
@@ -77,54 +113,23 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexInde
         return true;
     };
     const auto* bytes = static_cast<const BYTE*>(vertices);
-    if (!batch.accepts(state.fvf, stride, mode) || batch.vertexBytes().size() > kBatchBytesLimit) {
-        flush();
-        batch.begin(state.fvf, stride, mode);
-    }
     if (indexFormat == D3DFMT_INDEX16) {
         const auto* indices = static_cast<const uint16_t*>(indexData);
         if (!allInside(indices)) {
             return D3DERR_INVALIDCALL;
         }
+        gather(*declaration, stride, mode);
         batch.addIndexed(type, primitiveCount, indices, bytes, minVertexIndex, numVertices);
     } else {
         const auto* indices = static_cast<const uint32_t*>(indexData);
         if (!allInside(indices)) {
             return D3DERR_INVALIDCALL;
         }
+        gather(*declaration, stride, mode);
         batch.addIndexed(type, primitiveCount, indices, bytes, minVertexIndex, numVertices);
     }
+    unsetUserPointerSources(true);
     return D3D_OK;
-}
-
-// Feeds each input the vertex half reads from the element of the same usage,
-// or gives it Direct3D's default: opaque white for the diffuse colour, black
-// for the specular one, (0, 0, 0, 1) otherwise.
-void Device::bindVertexInputs(const VertexLayout& layout, GLsizei stride) {
-    for (GLuint location = 0; location < 16; ++location) {
-        glDisableVertexAttribArray(location);
-    }
-    for (const VertexInput& input : vertexHalf->inputs()) {
-        const D3DVERTEXELEMENT9* found = nullptr;
-        for (const D3DVERTEXELEMENT9* e = layout.elements; e->Stream != 0xff; ++e) {
-            if (e->Usage == input.usage && e->UsageIndex == input.usageIndex) {
-                found = e;
-            }
-        }
-        const void* offset = found != nullptr ? reinterpret_cast<const void*>(uintptr_t(found->Offset)) : nullptr;
-        if (found != nullptr && found->Type == D3DDECLTYPE_D3DCOLOR) {
-            glEnableVertexAttribArray(input.location);
-            glVertexAttribPointer(input.location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, offset);
-        } else if (found != nullptr && found->Type <= D3DDECLTYPE_FLOAT4) {
-            glEnableVertexAttribArray(input.location);
-            glVertexAttribPointer(input.location, GLint(found->Type) + 1, GL_FLOAT, GL_FALSE, stride, offset);
-        } else if (input.usage == D3DDECLUSAGE_COLOR) {
-            const float shade = input.usageIndex == 0 ? 1.0f : 0.0f;
-            glVertexAttrib4f(input.location, shade, shade, shade, shade);
-        } else {
-            glVertexAttrib4f(input.location, 0.0f, 0.0f, 0.0f, 1.0f);
-        }
-    }
 }
 
 void Device::flush() {
@@ -135,8 +140,7 @@ void Device::flush() {
         batch.clear();
         return;
     }
-    VertexLayout layout;
-    VertexLayout::describe(batch.fvf(), layout);
+    const VertexDeclaration& declaration = *declarationOf(state.declaration.get());
     const std::vector<BYTE>* vertexBytes = &batch.vertexBytes();
     const std::vector<uint32_t>* indices = &batch.indexList();
     WrapFlags wrap;
@@ -146,25 +150,151 @@ void Device::flush() {
     std::vector<BYTE> wrappedVertices;
     std::vector<uint32_t> wrappedIndices;
     if (batch.mode() == GL_TRIANGLES && wrap.any()) {
-        wrapTriangles(*vertexBytes, *indices, batch.stride(), layout.elements, wrap, wrappedVertices, wrappedIndices);
+        wrapTriangles(*vertexBytes, *indices, batch.stride(), declaration.terminated(), wrap, wrappedVertices,
+                      wrappedIndices);
         vertexBytes = &wrappedVertices;
         indices = &wrappedIndices;
     }
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes->size()), vertexBytes->data(), GL_STREAM_DRAW);
-    if ((dirty & kDirtyLayout) || batch.fvf() != appliedFvf || batch.stride() != appliedStride ||
-        vertexHalf != inputsHalf) {
-        bindVertexInputs(layout, GLsizei(batch.stride()));
-        appliedFvf = batch.fvf();
-        appliedStride = batch.stride();
-        inputsHalf = vertexHalf;
-        dirty &= ~kDirtyLayout;
-    }
+    StreamSlots streams{};
+    streams[0] = StreamSlot{vertexBuffer, 0, GLsizei(batch.stride()), 0};
+    attributes.bind(*vertexHalf, declaration, streams);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices->size() * sizeof(uint32_t)), indices->data(),
                  GL_STREAM_DRAW);
     glDrawElements(batch.mode(), GLsizei(indices->size()), GL_UNSIGNED_INT, nullptr);
     targets.drawn();
     batch.clear();
 }
+
+// ---- Draws from vertex and index buffers ----
+
+// Checks that every input the vertex half reads lies inside its stream's
+// buffer for vertices [first, last] and the given instances, and says where
+// GL reads each stream; false (said once) when something is missing or short.
+bool Device::placeStreams(int64_t first, int64_t last, UINT instances, StreamSlots& slots) {
+    const VertexDeclaration& declaration = *declarationOf(state.declaration.get());
+    if (first < 0) {
+        reportOnce("d3d9: a draw refused: its base vertex index reaches below vertex 0");
+        return false;
+    }
+    for (const VertexInput& input : vertexHalf->inputs()) {
+        const D3DVERTEXELEMENT9* element = declaration.find(input.usage, input.usageIndex);
+        if (element == nullptr) {
+            continue;  // the input takes its default
+        }
+        const StreamSource& stream = state.streams[element->Stream];
+        const VertexBuffer* buffer = vertexBufferOf(stream.buffer.get());
+        if (buffer == nullptr) {
+            reportOnce("d3d9: a draw refused: a stream its declaration reads has no vertex buffer");
+            return false;
+        }
+        const UINT frequency = stream.frequency & kFrequencyCount;
+        const bool perInstance = (stream.frequency & D3DSTREAMSOURCE_INSTANCEDATA) != 0;
+        const uint64_t lastRecord = stream.stride == 0 ? 0
+                                    : perInstance       ? (instances - 1) / frequency
+                                                        : uint64_t(last);
+        const uint64_t needed = stream.offset + lastRecord * stream.stride + element->Offset +
+                                declTypeSize(element->Type);
+        if (needed > buffer->storage().length()) {
+            reportOnce("d3d9: a draw refused: it would read past the end of a vertex buffer");
+            return false;
+        }
+        StreamSlot& slot = slots[element->Stream];
+        slot.buffer = buffer->storage().glBuffer();
+        slot.offset = GLintptr(stream.offset);
+        slot.stride = GLsizei(stream.stride);
+        slot.divisor = stream.stride == 0 ? kRepeatFirstElement : perInstance ? frequency : 0;
+    }
+    return true;
+}
+
+// Everything a buffer draw needs before GL draws: the gathered draws out,
+// the state applied, the streams checked and bound.
+bool Device::prepareBufferDraw(int64_t first, int64_t last, UINT instances) {
+    flush();
+    if (!makeCurrent() || declarationOf(state.declaration.get()) == nullptr || !applyState()) {
+        return false;
+    }
+    StreamSlots slots{};
+    if (!placeStreams(first, last, instances, slots)) {
+        return false;
+    }
+    attributes.bind(*vertexHalf, *declarationOf(state.declaration.get()), slots);
+    return true;
+}
+
+HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
+    GLenum mode = 0;
+    if (!nativeMode(type, mode) || primitiveCount == 0 || primitiveCount > kMaxPrimitives) {
+        return D3DERR_INVALIDCALL;
+    }
+    const UINT count = DrawBatch::vertexCount(type, primitiveCount);
+    if (!prepareBufferDraw(startVertex, int64_t(startVertex) + count - 1, 1)) {
+        return D3DERR_INVALIDCALL;
+    }
+    glDrawArrays(mode, GLint(startVertex), GLsizei(count));
+    targets.drawn();
+    return D3D_OK;
+}
+
+// The instances a stream set up with D3DSTREAMSOURCE_INDEXEDDATA asks for; 1 without.
+UINT Device::instanceCount() const {
+    for (const StreamSource& stream : state.streams) {
+        if (stream.frequency & D3DSTREAMSOURCE_INDEXEDDATA) {
+            return stream.frequency & kFrequencyCount;
+        }
+    }
+    return 1;
+}
+
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT minVertexIndex,
+                                     UINT numVertices, UINT startIndex, UINT primitiveCount) {
+    GLenum mode = 0;
+    IndexBuffer* indices = indexBufferOf(state.indices.get());
+    if (!nativeMode(type, mode) || primitiveCount == 0 || primitiveCount > kMaxPrimitives || numVertices == 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (indices == nullptr) {
+        return refuse("d3d9: DrawIndexedPrimitive refused: no index buffer is set");
+    }
+    const UINT count = DrawBatch::vertexCount(type, primitiveCount);
+    uint32_t smallest = 0, largest = 0;
+    if (!indices->indexRange(startIndex, count, smallest, largest)) {
+        return refuse("d3d9: DrawIndexedPrimitive refused: its indices reach past the end of the index buffer");
+    }
+    if (smallest < minVertexIndex || uint64_t(largest) >= uint64_t(minVertexIndex) + numVertices) {
+        return refuse("d3d9: DrawIndexedPrimitive refused: an index lies outside MinVertexIndex + NumVertices");
+    }
+    const int64_t first = int64_t(baseVertexIndex) + minVertexIndex;
+    const UINT instances = instanceCount();
+    if (!prepareBufferDraw(first, first + numVertices - 1, instances)) {
+        return D3DERR_INVALIDCALL;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->storage().glBuffer());
+    const GLenum indexType = indices->format() == D3DFMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    const auto* offset = reinterpret_cast<const void*>(uintptr_t(startIndex) * indices->indexSize());
+    glDrawElementsInstancedBaseVertex(mode, GLsizei(count), indexType, offset, GLsizei(instances),
+                                      GLint(baseVertexIndex));
+    targets.drawn();
+    return D3D_OK;
+}
+
+// ---- Not offered ----
+
+HRESULT Device::ProcessVertices(UINT, UINT, UINT, IDirect3DVertexBuffer9*, IDirect3DVertexDeclaration9*, DWORD) {
+    return notImplemented("IDirect3DDevice9::ProcessVertices");
+}
+
+HRESULT Device::DrawRectPatch(UINT, const float*, const D3DRECTPATCH_INFO*) {
+    return notImplemented("IDirect3DDevice9::DrawRectPatch");
+}
+
+HRESULT Device::DrawTriPatch(UINT, const float*, const D3DTRIPATCH_INFO*) {
+    return notImplemented("IDirect3DDevice9::DrawTriPatch");
+}
+
+HRESULT Device::DeletePatch(UINT) { return notImplemented("IDirect3DDevice9::DeletePatch"); }
 
 }  // namespace platform::d3d9

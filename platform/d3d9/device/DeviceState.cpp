@@ -387,14 +387,14 @@ void Device::applyTextures() {
     glActiveTexture(GL_TEXTURE0);
 }
 
-// The halves for the recorded state (a shader's, or the fixed-function
-// pipeline's where a stage has none), linked and given their uniforms.
-bool Device::applyProgram(const VertexLayout& layout) {
+// The halves for the recorded state (a set shader, or the fixed-function
+// pipeline for its stage), linked and given their uniforms.
+bool Device::applyProgram(const VertexDeclaration& declaration) {
     const Stage* vertexShader = shaders::stageOf(state.vertexShader.get());
     const Stage* pixelShader = shaders::stageOf(state.pixelShader.get());
     vertexHalf = vertexShader != nullptr
                      ? vertexShader
-                     : fixedFunction.vertexStage(state, fixedInputsOf(layout.elements), pixelShader != nullptr);
+                     : fixedFunction.vertexStage(state, fixedInputsOf(declaration.terminated()), pixelShader != nullptr);
     const Stage* fragmentHalf =
         pixelShader != nullptr ? pixelShader : fixedFunction.fragmentStage(state, vertexShader != nullptr);
     LinkedProgram* next = vertexHalf != nullptr && fragmentHalf != nullptr ? linker.program(*vertexHalf, *fragmentHalf)
@@ -422,14 +422,14 @@ bool Device::applyState() {
     if (dirty & (kDirtyMasks | kDirtyDepth | kDirtyTarget)) {
         raster.invalidate();
     }
-    VertexLayout layout;
-    if (!VertexLayout::describe(state.fvf, layout)) {
+    const VertexDeclaration* declaration = declarationOf(state.declaration.get());
+    if (declaration == nullptr) {
         return false;
     }
     DrawSetup setup;
     setup.targetHasDepth = targets.hasDepth();
     setup.targetHasStencil = targets.hasStencil();
-    setup.pretransformed = layout.pretransformed;
+    setup.pretransformed = declaration->pretransformed();
     const shaders::TranslatedStage* vertexShader = shaders::stageOf(state.vertexShader.get());
     setup.vertexShader = vertexShader != nullptr;
     setup.vertexPointSize = vertexShader == nullptr || vertexShader->writesPointSize();
@@ -438,7 +438,7 @@ bool Device::applyState() {
         applyTextures();
     }
     samplers.bindAll(state);
-    if (!applyProgram(layout)) {
+    if (!applyProgram(*declaration)) {
         return false;
     }
     dirty &= kDirtyLayout;

@@ -4,57 +4,6 @@
 
 namespace platform::d3d9 {
 
-bool VertexLayout::describe(DWORD fvf, VertexLayout& layout) {
-    layout = VertexLayout{};
-    layout.fvf = fvf;
-    UINT offset = 0;
-    UINT count = 0;
-    auto add = [&](BYTE type, BYTE usage, BYTE index, UINT bytes) {
-        layout.elements[count++] = {0, WORD(offset), type, D3DDECLMETHOD_DEFAULT, usage, index};
-        offset += bytes;
-    };
-    switch (fvf & D3DFVF_POSITION_MASK) {
-        case D3DFVF_XYZ: add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0, 12); break;
-        case D3DFVF_XYZRHW:
-            add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0, 16);
-            layout.pretransformed = true;
-            break;
-        default: return false;
-    }
-    if (fvf & D3DFVF_NORMAL) {
-        add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0, 12);
-    }
-    if (fvf & D3DFVF_PSIZE) {
-        add(D3DDECLTYPE_FLOAT1, D3DDECLUSAGE_PSIZE, 0, 4);
-    }
-    if (fvf & D3DFVF_DIFFUSE) {
-        layout.hasDiffuse = true;
-        layout.diffuseOffset = offset;
-        add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0, 4);
-    }
-    if (fvf & D3DFVF_SPECULAR) {
-        add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 1, 4);
-    }
-    UINT sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-    if (sets > 8) {
-        return false;
-    }
-    for (UINT set = 0; set < sets; ++set) {
-        // D3DFVF_TEXCOORDSIZEn: 0 two floats, 1 three, 2 four, 3 one.
-        static const BYTE kTypes[4] = {D3DDECLTYPE_FLOAT2, D3DDECLTYPE_FLOAT3, D3DDECLTYPE_FLOAT4, D3DDECLTYPE_FLOAT1};
-        static const UINT kFloats[4] = {2, 3, 4, 1};
-        UINT format = (fvf >> (16 + set * 2)) & 3;
-        if (set == 0) {
-            layout.hasTexCoord = kFloats[format] >= 2;
-            layout.texCoordOffset = offset;
-        }
-        add(kTypes[format], D3DDECLUSAGE_TEXCOORD, BYTE(set), kFloats[format] * 4);
-    }
-    layout.elements[count] = D3DDECL_END();
-    layout.size = offset;
-    return true;
-}
-
 bool DrawBatch::listMode(D3DPRIMITIVETYPE type, GLenum& mode) {
     switch (type) {
         case D3DPT_POINTLIST: mode = GL_POINTS; return true;
@@ -79,9 +28,9 @@ UINT DrawBatch::vertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount) {
     }
 }
 
-void DrawBatch::begin(DWORD fvf, UINT stride, GLenum mode) {
+void DrawBatch::begin(uint64_t declaration, UINT stride, GLenum mode) {
     clear();
-    batchFvf = fvf;
+    batchDeclaration = declaration;
     batchStride = stride;
     batchMode = mode;
 }
@@ -122,19 +71,21 @@ void DrawBatch::appendIndices(D3DPRIMITIVETYPE type, UINT primitiveCount, uint32
             }
             break;
         case D3DPT_TRIANGLESTRIP:
-            // Odd triangles swap their first two vertices to keep the strip's facing.
+            // Odd triangles run the other way round: (i, i + 2, i + 1) keeps
+            // the strip's facing with vertex i first.
             for (UINT i = 0; i < primitiveCount; ++i) {
                 bool odd = (i & 1) != 0;
-                indices.push_back(base + source(odd ? i + 1 : i));
-                indices.push_back(base + source(odd ? i : i + 1));
-                indices.push_back(base + source(i + 2));
+                indices.push_back(base + source(i));
+                indices.push_back(base + source(odd ? i + 2 : i + 1));
+                indices.push_back(base + source(odd ? i + 1 : i + 2));
             }
             break;
         case D3DPT_TRIANGLEFAN:
+            // (0, i + 1, i + 2) turned to start at vertex i + 1.
             for (UINT i = 0; i < primitiveCount; ++i) {
-                indices.push_back(base + source(0));
                 indices.push_back(base + source(i + 1));
                 indices.push_back(base + source(i + 2));
+                indices.push_back(base + source(0));
             }
             break;
         default: break;  // refused before it gets here

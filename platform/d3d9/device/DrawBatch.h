@@ -1,6 +1,9 @@
 // Vertices of consecutive draws that share every state, gathered so that they
 // reach GL as one upload and one draw call. Strips and fans become indexed
-// lists, so quads drawn one by one still batch (platform-internal).
+// lists, so quads drawn one by one still batch; each listed triangle starts
+// with the vertex Direct3D takes a flat-shaded colour from (strip triangle i:
+// vertex i, fan triangle i: vertex i + 1), turned so that it keeps its
+// facing (platform-internal).
 #pragma once
 
 #include <epoxy/gl.h>
@@ -12,22 +15,6 @@
 
 namespace platform::d3d9 {
 
-// Where the attributes sit in a vertex of a flexible vertex format.
-struct VertexLayout {
-    DWORD fvf = 0;
-    UINT size = 0;  // bytes the format needs
-    bool pretransformed = false;
-    bool hasDiffuse = false;
-    bool hasTexCoord = false;
-    UINT diffuseOffset = 0;
-    UINT texCoordOffset = 0;
-    // Every part of the vertex as a declaration element, ended by D3DDECL_END.
-    D3DVERTEXELEMENT9 elements[16]{};
-
-    // False for formats outside the offered subset (no position, blend weights).
-    static bool describe(DWORD fvf, VertexLayout& layout);
-};
-
 class DrawBatch {
 public:
     // GL_POINTS, GL_LINES or GL_TRIANGLES for a primitive type; false for an unknown type.
@@ -36,11 +23,11 @@ public:
     static UINT vertexCount(D3DPRIMITIVETYPE type, UINT primitiveCount);
 
     bool empty() const { return indices.empty(); }
-    // True when a draw with this format, stride and mode may join the batch.
-    bool accepts(DWORD fvf, UINT stride, GLenum mode) const {
-        return !empty() && fvf == batchFvf && stride == batchStride && mode == batchMode;
+    // True when a draw with this vertex declaration (by id), stride and mode may join the batch.
+    bool accepts(uint64_t declaration, UINT stride, GLenum mode) const {
+        return !empty() && declaration == batchDeclaration && stride == batchStride && mode == batchMode;
     }
-    void begin(DWORD fvf, UINT stride, GLenum mode);
+    void begin(uint64_t declaration, UINT stride, GLenum mode);
 
     // Appends count vertices and the list indices of the primitives.
     void addPrimitives(D3DPRIMITIVETYPE type, UINT primitiveCount, const BYTE* vertices, UINT count);
@@ -50,7 +37,6 @@ public:
     void addIndexed(D3DPRIMITIVETYPE type, UINT primitiveCount, const Index* indexData, const BYTE* vertices,
                     UINT first, UINT count);
 
-    DWORD fvf() const { return batchFvf; }
     UINT stride() const { return batchStride; }
     GLenum mode() const { return batchMode; }
     const std::vector<BYTE>& vertexBytes() const { return vertexData; }
@@ -62,7 +48,7 @@ private:
     template <typename Source>
     void appendIndices(D3DPRIMITIVETYPE type, UINT primitiveCount, uint32_t base, Source source);
 
-    DWORD batchFvf = 0;
+    uint64_t batchDeclaration = 0;
     UINT batchStride = 0;
     GLenum batchMode = 0;
     uint32_t vertexTotal = 0;

@@ -7,13 +7,17 @@
 
 namespace platform::d3d9 {
 
-HRESULT notImplemented(const char* call, HRESULT result) {
+void reportOnce(const std::string& line) {
     static std::mutex guard;
     static std::set<std::string> reported;
     std::lock_guard<std::mutex> lock(guard);
-    if (reported.insert(call).second) {
-        std::fprintf(stderr, "d3d9: %s is not implemented\n", call);
+    if (reported.insert(line).second) {
+        std::fprintf(stderr, "%s\n", line.c_str());
     }
+}
+
+HRESULT notImplemented(const char* call, HRESULT result) {
+    reportOnce(std::string("d3d9: ") + call + " is not implemented");
     return result;
 }
 

@@ -21,8 +21,18 @@ VertexDeclaration::VertexDeclaration(SharedDeviceLink deviceLink, std::vector<D3
     : link(std::move(deviceLink)), list(std::move(elements)), fvfCode(fvf), serial(nextSerial()) {
     for (const D3DVERTEXELEMENT9& e : list) {
         spans[e.Stream] = std::max<UINT>(spans[e.Stream], e.Offset + declTypeSize(e.Type));
+        screenPosition = screenPosition || e.Usage == D3DDECLUSAGE_POSITIONT;
     }
     list.push_back(D3DDECL_END());
+}
+
+const D3DVERTEXELEMENT9* VertexDeclaration::find(BYTE usage, BYTE usageIndex) const {
+    for (size_t i = 0; i + 1 < list.size(); ++i) {
+        if (list[i].Usage == usage && list[i].UsageIndex == usageIndex) {
+            return &list[i];
+        }
+    }
+    return nullptr;
 }
 
 HRESULT VertexDeclaration::QueryInterface(REFIID riid, void** object) {

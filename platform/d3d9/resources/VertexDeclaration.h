@@ -27,6 +27,10 @@ public:
     const D3DVERTEXELEMENT9* terminated() const { return list.data(); }
     UINT count() const { return UINT(list.size() - 1); }
     DWORD fvf() const { return fvfCode; }
+    // Whether the position is already on the screen (D3DDECLUSAGE_POSITIONT).
+    bool pretransformed() const { return screenPosition; }
+    // The element of that usage and index, or null.
+    const D3DVERTEXELEMENT9* find(BYTE usage, BYTE usageIndex) const;
     // Bytes of a vertex on each stream that the elements reach (0: no element there).
     UINT streamSpan(UINT stream) const { return spans[stream]; }
     // Never reused while the declaration lives, unlike its address.
@@ -40,6 +44,7 @@ private:
     std::vector<D3DVERTEXELEMENT9> list;  // with the D3DDECL_END
     DWORD fvfCode;
     std::array<UINT, 16> spans{};
+    bool screenPosition = false;
     uint64_t serial;
 };
 
