@@ -342,10 +342,12 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
         glStencilMask(0xff);
         mask |= GL_STENCIL_BUFFER_BIT;
     }
-    // Clear fills the viewport, or the parts of the given rectangles inside it.
+    // Clear fills the viewport, or the parts of the given rectangles inside
+    // it, within the target (a viewport may reach past it).
     const D3DVIEWPORT9& viewport = state.viewport;
     const LONG left = LONG(viewport.X), top = LONG(viewport.Y);
-    const LONG right = LONG(viewport.X + viewport.Width), bottom = LONG(viewport.Y + viewport.Height);
+    const LONG right = std::min(LONG(viewport.X + viewport.Width), LONG(target()->width()));
+    const LONG bottom = std::min(LONG(viewport.Y + viewport.Height), LONG(target()->height()));
     DWORD areas = count == 0 ? 1 : count;
     for (DWORD i = 0; i < areas; ++i) {
         D3DRECT area = count == 0 ? D3DRECT{left, top, right, bottom} : rects[i];

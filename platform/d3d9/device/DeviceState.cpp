@@ -17,9 +17,11 @@ void Device::resetStates() {
 
 // ---- Viewport and transforms ----
 
+// A viewport may be larger than the target or reach past it: drawing is
+// clipped to the target, as Direct3D 9 does.
 HRESULT Device::SetViewport(const D3DVIEWPORT9* next) {
-    if (next == nullptr || next->Width == 0 || next->Height == 0 || uint64_t(next->X) + next->Width > target()->width() ||
-        uint64_t(next->Y) + next->Height > target()->height() || !(next->MinZ >= 0.0f && next->MinZ <= 1.0f) ||
+    if (next == nullptr || next->Width == 0 || next->Height == 0 || next->X > 0x7fff || next->Y > 0x7fff ||
+        next->Width > 0x8000 || next->Height > 0x8000 || !(next->MinZ >= 0.0f && next->MinZ <= 1.0f) ||
         !(next->MaxZ >= 0.0f && next->MaxZ <= 1.0f)) {
         return D3DERR_INVALIDCALL;
     }
@@ -362,7 +364,7 @@ bool Device::applyTarget() {
 void Device::applyViewport() {
     const D3DVIEWPORT9& viewport = state.viewport;
     glViewport(GLint(viewport.X), GLint(viewport.Y), GLsizei(viewport.Width), GLsizei(viewport.Height));
-    glDepthRange(viewport.MinZ, viewport.MaxZ);
+    glDepthRange(viewport.MinZ, depthRangeFar(viewport));
 }
 
 // Binds each sampler slot's texture to the unit of the same number, at the

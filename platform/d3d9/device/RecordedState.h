@@ -166,6 +166,13 @@ D3DMATRIX identityMatrix();
 // a * b, Direct3D's row-vector order.
 D3DMATRIX multiplyMatrices(const D3DMATRIX& a, const D3DMATRIX& b);
 
+// The far end of the depth range a viewport gives GL: MaxZ, or for a
+// viewport whose MaxZ is not above its MinZ a sliver above MinZ, as
+// Direct3D 9 maps such a viewport (never below MinZ).
+inline float depthRangeFar(const D3DVIEWPORT9& viewport) {
+    return viewport.MaxZ > viewport.MinZ ? viewport.MaxZ : viewport.MinZ + 0.001f;
+}
+
 // A float state value's bits as the DWORD SetRenderState takes, and back.
 DWORD floatBits(float value);
 float bitsFloat(DWORD bits);

@@ -1,5 +1,7 @@
 #include "d3d9/pipeline/ClipSpace.h"
 
+#include "d3d9/device/RecordedState.h"
+
 namespace platform::d3d9 {
 
 namespace {
@@ -46,7 +48,7 @@ PretransformedMapping pretransformedMapping(const D3DVIEWPORT9& viewport) {
     mapping.screen[2] = float(viewport.X) - 0.5f;
     mapping.screen[3] = float(viewport.Y) - 0.5f;
     // The depth is final: undo the depth range the viewport applies.
-    const float range = viewport.MaxZ - viewport.MinZ;
+    const float range = depthRangeFar(viewport) - viewport.MinZ;
     const float scale = range > 0.0f ? 2.0f / range : 0.0f;
     mapping.depth[0] = scale;
     mapping.depth[1] = range > 0.0f ? -viewport.MinZ * scale - 1.0f : 0.0f;
