@@ -15,25 +15,20 @@ namespace {
 constexpr uint32_t effectTableSize = 128;
 constexpr uint32_t maximumProgressMarkers = 32;
 
-bool readWholeFile(const std::string& path, size_t limit, std::string& text) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    char buffer[65536];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() <= limit) {
-        text.append(buffer, got);
-    }
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
-}
 
 // Whether the device made or decoded the texture.
 bool hasDeviceTexture(const Texture* texture) {
     return texture != nullptr && texture->texture != nullptr;
 }
+
+
+std::string formatNumber(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+}  // namespace
 
 // Why the last loadLibrary failed, as the kernel left it for GetLastError.
 std::string loadFailure() {
@@ -44,14 +39,6 @@ std::string loadFailure() {
     }
     return reason;
 }
-
-std::string formatNumber(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    return text;
-}
-
-}  // namespace
 
 Demo::Demo(KernelInterface& kernel)
     : kernel(kernel), transport(kernel, findKernelControl(&kernel), *this), editor(kernel, transport, tracks) {}
@@ -166,6 +153,7 @@ bool Demo::afterFrame() {
         transport.act(action);
     }
     transport.afterFrame();
+    watchFiles();
     return true;
 }
 
@@ -217,6 +205,7 @@ bool Demo::endReached() {
 bool Demo::read(const std::string& name, const std::string& text) {
     scriptName = name;
     scriptText = text;
+    scriptWatch = FileWatch(name);
     ReadResult result = readScript(text);
     if (!result.ok()) {
         reportAll(result.errors);
@@ -262,18 +251,46 @@ bool Demo::prepare() {
 bool Demo::loadModules() {
     ClassOwners classOwners;
     for (const ModuleEntry& module : script.modules) {
-        uint32_t before = kernel.getModuleCount();
-        uint32_t classesBefore = kernel.getEffectClassCount();
-        kernel.loadLibrary(module.file.c_str());
-        if (kernel.getModuleCount() <= before) {
-            report(module.at, "the module '" + module.file + "' did not load: " + loadFailure());
+        if (!loadModule(module, classOwners)) {
             return false;
         }
-        warnAll(classOwners.moduleLoaded(kernel, module, classesBefore));
     }
     if (script.capture && findEffectClass(kernel, "capture") == nullptr) {
         kernel.loadLibrary(captureModule);
     }
+    return true;
+}
+
+Demo::Registrations Demo::registrationCounts() {
+    KernelControl* control = transport.kernelControl();
+    return {kernel.getEffectClassCount(), kernel.getLoaderCount(), control != nullptr ? control->getKeyListenerCount() : 0};
+}
+
+std::vector<const void*> Demo::registeredSince(const Registrations& before) {
+    KernelControl* control = transport.kernelControl();
+    std::vector<const void*> made;
+    for (uint32_t i = before.classes; i < kernel.getEffectClassCount(); ++i) {
+        made.push_back(kernel.getEffectClass(i));
+    }
+    for (uint32_t i = before.loaders; control != nullptr && i < kernel.getLoaderCount(); ++i) {
+        made.push_back(control->getLoader(i));
+    }
+    for (uint32_t i = before.listeners; control != nullptr && i < control->getKeyListenerCount(); ++i) {
+        made.push_back(control->getKeyListener(i));
+    }
+    return made;
+}
+
+bool Demo::loadModule(const ModuleEntry& module, ClassOwners& owners) {
+    uint32_t before = kernel.getModuleCount();
+    Registrations registered = registrationCounts();
+    kernel.loadLibrary(module.file.c_str());
+    if (kernel.getModuleCount() <= before) {
+        report(module.at, "the module '" + module.file + "' did not load: " + loadFailure());
+        return false;
+    }
+    warnAll(owners.moduleLoaded(kernel, module, registered.classes));
+    loadedModules.push_back({module.file, FileWatch(module.file), registeredSince(registered)});
     return true;
 }
 
@@ -355,35 +372,9 @@ bool Demo::createEffects(const std::vector<CheckedEffect>& checked) {
     uint32_t done = 0;
     for (size_t i = 0; i < script.effects.size(); ++i) {
         const EffectEntry& entry = script.effects[i];
-        Effect* effect = kernel.createEffect(entry.className.c_str(), entry.name.empty() ? nullptr : entry.name.c_str());
+        Effect* effect = makeEffect(i, checked[i]);
         if (effect == nullptr) {
-            report(entry.at, "the effect class '" + entry.className + "' made no effect");
             return false;
-        }
-        effects[i] = effect;
-        int32_t since = findParameter(*checked[i].effectClass, "since");
-        const Parameter* sinceDescriptor = since >= 0 ? checked[i].effectClass->getParameter(static_cast<uint32_t>(since)) : nullptr;
-        bool isFloat = sinceDescriptor != nullptr && sinceDescriptor->getTypeName() != nullptr &&
-                       std::string(sinceDescriptor->getTypeName()) == "float";
-        sinceParameters[i] = isFloat ? since : -1;
-        for (const ParameterValue& value : checked[i].parameters) {
-            if (value.applyTo(*effect) != 0) {
-                const Parameter* descriptor = checked[i].effectClass->getParameter(value.index);
-                report(entry.at, std::string("the effect '") + effect->instanceName + "' refused its parameter '" +
-                                     (descriptor != nullptr && descriptor->getName() != nullptr ? descriptor->getName() : "?") +
-                                     "'");
-                return false;
-            }
-        }
-        int32_t channel = findParameter(*checked[i].effectClass, "musicchannel");
-        bool given = std::any_of(entry.parameters.begin(), entry.parameters.end(),
-                                 [](const ParameterSetting& p) { return equalsIgnoringCase(p.name, "musicchannel"); });
-        if (channel >= 0 && !given) {
-            ParameterValue value;
-            value.index = static_cast<uint32_t>(channel);
-            value.type = ParameterValue::Type::Text;
-            value.text = std::to_string(music.channel());
-            value.applyTo(*effect);
         }
         if (entry.loading) {
             loadingEffect = effect;
@@ -396,6 +387,47 @@ bool Demo::createEffects(const std::vector<CheckedEffect>& checked) {
             kernel.createEffect(LoadingProgressClass::className, nullptr);
             loadingProgressClass().prepare(nullptr, 0.0f);
         }
+    }
+    return true;
+}
+
+Effect* Demo::makeEffect(size_t i, const CheckedEffect& checked) {
+    const EffectEntry& entry = script.effects[i];
+    Effect* effect = kernel.createEffect(entry.className.c_str(), entry.name.empty() ? nullptr : entry.name.c_str());
+    if (effect == nullptr) {
+        report(entry.at, "the effect class '" + entry.className + "' made no effect");
+        return nullptr;
+    }
+    effects[i] = effect;
+    return setUp(i, checked) ? effect : nullptr;
+}
+
+bool Demo::setUp(size_t i, const CheckedEffect& checked) {
+    const EffectEntry& entry = script.effects[i];
+    Effect* effect = effects[i];
+    int32_t since = findParameter(*checked.effectClass, "since");
+    const Parameter* sinceDescriptor = since >= 0 ? checked.effectClass->getParameter(static_cast<uint32_t>(since)) : nullptr;
+    bool isFloat = sinceDescriptor != nullptr && sinceDescriptor->getTypeName() != nullptr &&
+                   std::string(sinceDescriptor->getTypeName()) == "float";
+    sinceParameters[i] = isFloat ? since : -1;
+    for (const ParameterValue& value : checked.parameters) {
+        if (value.applyTo(*effect) != 0) {
+            const Parameter* descriptor = checked.effectClass->getParameter(value.index);
+            report(entry.at, std::string("the effect '") + effect->instanceName + "' refused its parameter '" +
+                                 (descriptor != nullptr && descriptor->getName() != nullptr ? descriptor->getName() : "?") +
+                                 "'");
+            return false;
+        }
+    }
+    int32_t channel = findParameter(*checked.effectClass, "musicchannel");
+    bool given = std::any_of(entry.parameters.begin(), entry.parameters.end(),
+                             [](const ParameterSetting& p) { return equalsIgnoringCase(p.name, "musicchannel"); });
+    if (channel >= 0 && !given) {
+        ParameterValue value;
+        value.index = static_cast<uint32_t>(channel);
+        value.type = ParameterValue::Type::Text;
+        value.text = std::to_string(music.channel());
+        value.applyTo(*effect);
     }
     return true;
 }
@@ -460,12 +492,19 @@ void Demo::startTimeline() {
     timeline->start();
 }
 
+void Demo::rebuildTimeline() {
+    startTimeline();
+    timeline->seek(kernel.getTime());
+}
+
 void Demo::applyTracks(float time) {
     KernelControl* control = transport.kernelControl();
     for (LiveTrack& track : tracks) {
         float value = track.at(time);
         if (!track.kernelSpeed) {
-            track.apply(*effects[track.effectIndex], value);
+            if (effects[track.effectIndex] != nullptr) {
+                track.apply(*effects[track.effectIndex], value);
+            }
         } else if (control != nullptr && std::abs(control->getSpeed()) < Transport::scrubSpeed &&
                    control->getSpeed() != value) {
             control->setSpeed(value);   // not while the mouse scrubs
@@ -493,6 +532,7 @@ void Demo::saveTracks() {
     std::string updated = same ? scriptWithTracks(scriptText, script, tracks) : std::string();
     if (!updated.empty() && replaceFile(scriptName, updated)) {
         scriptText = updated;
+        scriptWatch.accept();   // our own write: nothing to read again
         ReadResult reread = readScript(updated);
         for (size_t i = 0; i < script.tracks.size() && i < reread.script.tracks.size(); ++i) {
             script.tracks[i].sourceBegin = reread.script.tracks[i].sourceBegin;
@@ -536,10 +576,14 @@ void Demo::bankChanged(uint32_t bank, const std::vector<uint32_t>& indices) {
     }
 }
 
-void Demo::activeChanged(uint32_t effect, bool active) { effects[effect]->active = active ? 1 : 0; }
+void Demo::activeChanged(uint32_t effect, bool active) {
+    if (effects[effect] != nullptr) {   // null where a reload could not make it
+        effects[effect]->active = active ? 1 : 0;
+    }
+}
 
 void Demo::shownSince(uint32_t effect, float time) {
-    if (sinceParameters[effect] >= 0) {
+    if (sinceParameters[effect] >= 0 && effects[effect] != nullptr) {
         effects[effect]->setParameter(static_cast<uint32_t>(sinceParameters[effect]), &time);
     }
 }

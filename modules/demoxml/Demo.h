@@ -13,6 +13,7 @@
 #include "DriverLayer.h"
 #include "EditorLink.h"
 #include "EffectSetup.h"
+#include "FileWatch.h"
 #include "KernelInterface.h"
 #include "KeyReplay.h"
 #include "LoadingProgress.h"
@@ -20,10 +21,14 @@
 #include "ScriptWarnings.h"
 #include "ScriptReader.h"
 #include "RunSwitches.h"
+#include "ScriptWarnings.h"
 #include "TimelinePlayer.h"
 #include "Transport.h"
 
 namespace demoxml {
+
+// Why the last loadLibrary failed, as the kernel left it for GetLastError.
+std::string loadFailure();
 
 class Demo : public TimelineTarget, public ProgressDisplay, public JumpListener, public LayerPainter {
 public:
@@ -70,6 +75,27 @@ private:
     bool loadModules();
     bool loadData();
     bool createEffects(const std::vector<CheckedEffect>& checked);
+    // Live reload (DemoReload.cpp): the script and every module it loaded are watched.
+    struct LoadedModule {
+        std::string file;
+        FileWatch watch;
+        std::vector<const void*> registrations;   // its effect classes, loaders and key listeners
+    };
+    void watchFiles();
+    bool reloadScript();
+    void reloadModule(LoadedModule& module);
+    bool loadModule(const ModuleEntry& module, ClassOwners& owners);
+    struct Registrations {
+        uint32_t classes, loaders, listeners;
+    };
+    Registrations registrationCounts();
+    std::vector<const void*> registeredSince(const Registrations& before);
+    void rebuildTimeline();
+    std::string copyForReload(const std::string& file);
+    // Creates script effect i with its checked parameters (its place in `effects`); null: reported.
+    Effect* makeEffect(size_t i, const CheckedEffect& checked);
+    // Hands effect i the checked parameters (and the music channel); false: refused, reported.
+    bool setUp(size_t i, const CheckedEffect& checked);
     bool createCapture();
     void createLayer();
     void applySwitches();
@@ -101,6 +127,11 @@ private:
     Effect* layerEffect = nullptr;
     bool shotTaken = false;
     EditorLink editor;
+    FileWatch scriptWatch;
+    std::vector<LoadedModule> loadedModules;
+    std::string reloadFolder;   // fresh copies of rebuilt modules, made when first needed
+    uint32_t reloadCopies = 0;
+    std::string lastProblem;    // the last error or warning, for the overlay
 };
 
 }  // namespace demoxml

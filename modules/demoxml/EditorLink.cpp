@@ -6,6 +6,19 @@
 
 namespace demoxml {
 
+void EditorLink::tracksChanged() {
+    if (!active()) {
+        return;
+    }
+    std::vector<std::string> names;
+    for (const LiveTrack& track : tracks) {
+        names.push_back(track.name);
+    }
+    client.setTracks(names);
+    editorOwns.assign(tracks.size(), false);
+    client.reconnect();
+}
+
 std::string EditorLink::start(const std::string& address, float rows, std::function<void()> save) {
     std::string problem = client.setAddress(address);
     if (!problem.empty()) {
@@ -13,12 +26,7 @@ std::string EditorLink::start(const std::string& address, float rows, std::funct
     }
     rowsPerSecond = rows;
     saveTracks = std::move(save);
-    std::vector<std::string> names;
-    for (const LiveTrack& track : tracks) {
-        names.push_back(track.name);
-    }
-    client.setTracks(names);
-    editorOwns.assign(tracks.size(), false);
+    tracksChanged();
     lastState = "connecting to the sync editor at " + address;
     client.poll(GetTickCount());
     return {};

@@ -29,6 +29,8 @@ public:
     const std::string& state() const { return lastState; }
     // Once a frame, before it: the editor's commands, and the row while playing.
     void poll();
+    // The tracks were made anew (the script was read again): the editor is asked for them again.
+    void tracksChanged();
 
     // SyncListener.
     void syncKey(uint32_t track, uint32_t row, float value, uint8_t interpolation) override;

@@ -1,5 +1,7 @@
 #include "ScriptFiles.h"
 
+#include <cstdio>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +169,21 @@ std::vector<Diagnostic> missingFiles(const Script& script, const std::string& sc
         check.keepInsideRunFolder(*script.capture);
     }
     return check.problems;
+}
+
+bool readWholeFile(const std::string& path, size_t limit, std::string& text) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() <= limit) {
+        text.append(buffer, got);
+    }
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
 }
 
 }  // namespace demoxml

@@ -22,4 +22,8 @@ std::string musicPath(const std::string& file);
 // the script file itself, or one the script names outside the run folder.
 std::vector<Diagnostic> missingFiles(const Script& script, const std::string& scriptFile);
 
+// Reads the whole file (a little more than `limit` bytes at most, so a caller
+// can tell it is too long); false when it cannot be read.
+bool readWholeFile(const std::string& path, size_t limit, std::string& text);
+
 }  // namespace demoxml

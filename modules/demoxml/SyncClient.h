@@ -55,6 +55,11 @@ public:
     // Once a frame: connects when due, sends what waits, reads and hands on commands.
     void poll(uint32_t nowMilliseconds);
     void sendRow(uint32_t row);
+    // Ends the connection and connects again at the next poll (the tracks to ask for changed).
+    void reconnect() {
+        drop("");
+        tried = false;
+    }
 
 private:
     enum class State { Idle, Connecting, Greeting, Ready };

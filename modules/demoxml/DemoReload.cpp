@@ -1,0 +1,202 @@
+// Live reload: the driver watches the script and every module it loaded.
+//
+// A saved script is read again at the current time: effects of the same
+// name and class keep their state and get the parameters that changed,
+// new effects are created (and initialised), effects no longer named are
+// released, and the timeline, the tracks and the end time take the new
+// script's. A script with errors leaves the running show as it was.
+//
+// A rebuilt module is loaded again from a fresh copy under a unique name
+// (the loader would hand back the old library for the same path); the old
+// module's effects are released, its registrations taken back, and its
+// effects made anew from the new classes with the script's parameters, at
+// the same demo time. A build that does not load leaves the old one running.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "Demo.h"
+#include "ScriptFiles.h"
+#include "Values.h"
+
+namespace demoxml {
+namespace {
+
+// The parameter settings of `next` that `previous` did not have with the same value.
+std::vector<ParameterValue> changedParameters(const EffectEntry& previous, const EffectEntry& next,
+                                              const CheckedEffect& checked) {
+    std::vector<ParameterValue> changed;
+    for (size_t k = 0; k < next.parameters.size() && k < checked.parameters.size(); ++k) {
+        const ParameterSetting& setting = next.parameters[k];
+        bool same = std::any_of(previous.parameters.begin(), previous.parameters.end(), [&](const ParameterSetting& p) {
+            return equalsIgnoringCase(p.name, setting.name) && p.value == setting.value;
+        });
+        if (!same) {
+            changed.push_back(checked.parameters[k]);
+        }
+    }
+    return changed;
+}
+
+bool sameEffect(const EffectEntry& a, const EffectEntry& b, bool sameIndex) {
+    bool named = !a.name.empty() && equalsIgnoringCase(a.name, b.name);
+    bool unnamedInPlace = a.name.empty() && b.name.empty() && sameIndex;
+    return (named || unnamedInPlace) && equalsIgnoringCase(a.className, b.className);
+}
+
+}  // namespace
+
+void Demo::watchFiles() {
+    if (scriptWatch.changed()) {
+        reloadScript();
+    }
+    for (LoadedModule& module : loadedModules) {
+        if (module.watch.changed()) {
+            reloadModule(module);
+        }
+    }
+}
+
+bool Demo::reloadScript() {
+    std::string text;
+    if (!readWholeFile(scriptName, maximumScriptBytes, text)) {
+        lastProblem = "the script cannot be read again; the show goes on as it was";
+        kernel.log("ERROR script %s: %s", scriptName.c_str(), lastProblem.c_str());
+        return false;
+    }
+    ReadResult result = readScript(text);
+    std::vector<Diagnostic> errors = result.errors;
+    if (errors.empty()) {
+        errors = missingFiles(result.script, scriptName);
+    }
+    Script next = std::move(result.script);
+    ClassOwners owners;
+    for (size_t i = 0; errors.empty() && i < next.modules.size(); ++i) {
+        bool loaded = std::any_of(loadedModules.begin(), loadedModules.end(),
+                                  [&](const LoadedModule& m) { return m.file == next.modules[i].file; });
+        if (!loaded && !loadModule(next.modules[i], owners)) {
+            errors.push_back({next.modules[i].at, "the new module '" + next.modules[i].file + "' did not load"});
+        }
+    }
+    std::vector<CheckedEffect> checked = errors.empty() ? checkEffects(kernel, next, errors) : std::vector<CheckedEffect>();
+    std::vector<LiveTrack> nextTracks = errors.empty() ? checkTracks(next, checked, errors) : std::vector<LiveTrack>();
+    if (!errors.empty()) {
+        reportAll(errors);
+        lastProblem = scriptName + ":" + std::to_string(errors.front().at.line) + ": " + errors.front().message;
+        kernel.log("WARNING %s has errors; the show goes on as it was", scriptName.c_str());
+        return false;
+    }
+
+    // The window, the options and the capture were set up at the start and stay.
+    next.display = script.display;
+    next.options = script.options;
+    next.capture = script.capture;
+    Script previous = std::move(script);
+    std::vector<Effect*> previousEffects = std::move(effects);
+    script = std::move(next);
+    scriptText = text;
+    effects.assign(script.effects.size(), nullptr);
+    sinceParameters.assign(script.effects.size(), -1);
+    std::vector<bool> kept(previous.effects.size(), false);
+    uint32_t made = 0;
+    for (size_t i = 0; i < script.effects.size(); ++i) {
+        for (size_t j = 0; j < previous.effects.size() && effects[i] == nullptr; ++j) {
+            if (!kept[j] && previousEffects[j] != nullptr && sameEffect(previous.effects[j], script.effects[i], i == j)) {
+                kept[j] = true;
+                effects[i] = previousEffects[j];
+                CheckedEffect changes{checked[i].effectClass, changedParameters(previous.effects[j], script.effects[i], checked[i])};
+                setUp(i, changes);
+            }
+        }
+        if (effects[i] == nullptr && makeEffect(i, checked[i]) != nullptr) {
+            effects[i]->init();
+            ++made;
+        }
+    }
+    KernelControl* control = transport.kernelControl();
+    uint32_t released = 0;
+    for (size_t j = 0; j < previous.effects.size(); ++j) {
+        if (!kept[j] && previousEffects[j] != nullptr && previousEffects[j] != loadingEffect && control != nullptr) {
+            control->releaseEffect(previousEffects[j]);
+            ++released;
+        }
+    }
+    tracks = std::move(nextTracks);
+    editor.tracksChanged();
+    transport.configure(switches.shot ? std::nullopt : script.endTime, switches.loop, script.options.fixedFrameRate);
+    rebuildTimeline();
+    lastProblem.clear();
+    kernel.log("reload: %s read again at %.2f s: %u effects kept, %u made, %u released", scriptName.c_str(),
+               static_cast<double>(kernel.getTime()), static_cast<unsigned>(script.effects.size() - made), made, released);
+    return true;
+}
+
+std::string Demo::copyForReload(const std::string& file) {
+    if (reloadFolder.empty()) {
+        char pattern[] = "/tmp/tarvine-reload-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            return {};
+        }
+        reloadFolder = pattern;
+    }
+    std::string name = std::filesystem::path(file).stem().string();
+    std::string copy = reloadFolder + "/" + name + "." + std::to_string(++reloadCopies) + ".dll";
+    std::error_code failed;
+    std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing, failed);
+    return failed ? std::string() : copy;
+}
+
+void Demo::reloadModule(LoadedModule& module) {
+    KernelControl* control = transport.kernelControl();
+    std::string copy = control != nullptr ? copyForReload(module.file) : std::string();
+    if (copy.empty()) {
+        lastProblem = "the rebuilt module " + module.file + " cannot be loaded again (no copy or no control interface)";
+        kernel.log("WARNING reload: %s", lastProblem.c_str());
+        return;
+    }
+    uint32_t before = kernel.getModuleCount();
+    Registrations registered = registrationCounts();
+    kernel.loadLibrary(copy.c_str());
+    std::remove(copy.c_str());   // the loaded library stays mapped
+    if (kernel.getModuleCount() <= before) {
+        lastProblem = "the rebuilt " + module.file + " did not load (" + loadFailure() + "); the old build goes on";
+        kernel.log("WARNING reload: %s", lastProblem.c_str());
+        return;
+    }
+    std::vector<const void*> fresh = registeredSince(registered);
+    // The effects of the old build's classes, released while those classes still take them back.
+    std::vector<size_t> remade;
+    for (size_t i = 0; i < script.effects.size(); ++i) {
+        EffectClass* owner = findEffectClass(kernel, script.effects[i].className);
+        bool ours = std::find(module.registrations.begin(), module.registrations.end(), owner) != module.registrations.end();
+        if (ours && effects[i] != nullptr && effects[i] != loadingEffect) {
+            control->releaseEffect(effects[i]);
+            effects[i] = nullptr;
+            remade.push_back(i);
+        }
+    }
+    for (const void* registration : module.registrations) {
+        control->unregister(registration);
+    }
+    module.registrations = fresh;
+    std::vector<Diagnostic> errors;
+    std::vector<CheckedEffect> checked = checkEffects(kernel, script, errors);
+    reportAll(errors);
+    for (size_t i : remade) {
+        if (checked[i].effectClass != nullptr && makeEffect(i, checked[i]) != nullptr) {
+            effects[i]->init();
+        }
+    }
+    for (LiveTrack& track : tracks) {
+        track.applied.reset();   // the new effects get every track's value
+    }
+    rebuildTimeline();
+    lastProblem = errors.empty() ? std::string() : errors.front().message;
+    kernel.log("reload: %s rebuilt, %u effects made anew at %.2f s", module.file.c_str(), static_cast<unsigned>(remade.size()),
+               static_cast<double>(kernel.getTime()));
+}
+
+}  // namespace demoxml

@@ -1,0 +1,71 @@
+// FileWatch: whether a file was saved again since the last look, by its
+// modification time and size. A change is reported once the file has held
+// still for a moment, so a module being written by the linker (or a script
+// being saved in two steps) is not taken half done.
+#pragma once
+
+#include <sys/stat.h>
+#include <time.h>
+
+#include <cstdint>
+#include <string>
+
+namespace demoxml {
+
+class FileWatch {
+public:
+    static constexpr int64_t settleNanoseconds = 30 * 1000 * 1000;
+
+    explicit FileWatch(std::string path = {}) : path(std::move(path)) { seen = look(); }
+    const std::string& file() const { return path; }
+
+    // True once for each new version of the file, after it held still.
+    bool changed() {
+        Version now = look();
+        if (!now.exists || now == seen) {
+            pending = false;
+            return false;
+        }
+        if (!pending || !(now == candidate)) {
+            pending = true;
+            candidate = now;
+            candidateSince = clock();
+            return false;
+        }
+        if (clock() - candidateSince < settleNanoseconds) {
+            return false;
+        }
+        pending = false;
+        seen = now;
+        return true;
+    }
+    // Takes the file as it is now as seen (after writing it ourselves).
+    void accept() { seen = look(); }
+
+private:
+    struct Version {
+        bool exists = false;
+        int64_t modified = 0;
+        int64_t size = 0;
+        bool operator==(const Version& o) const { return exists == o.exists && modified == o.modified && size == o.size; }
+    };
+    Version look() const {
+        struct stat info;
+        if (path.empty() || ::stat(path.c_str(), &info) != 0) return {};
+        return {true, static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                static_cast<int64_t>(info.st_size)};
+    }
+    static int64_t clock() {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
+    std::string path;
+    Version seen;
+    Version candidate;
+    bool pending = false;
+    int64_t candidateSince = 0;
+};
+
+}  // namespace demoxml

@@ -1,0 +1,89 @@
+// Live reload in whole runs of the real tarvine: the script saved while the
+// show runs, with a changed parameter, a new effect and then an error; a
+// module rebuilt under the show, and a build that does not load.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "DriverRun.h"
+
+using tarvine::test::DriverRun;
+using tarvine::test::probeModule;
+using tarvine::test::RunResult;
+
+namespace {
+
+// The probe closes the show at frame 400; until then the test edits.
+std::string probeScript(const std::string& value, const std::string& more = "") {
+    return "<demo><options fixedframerate=\"50\"/>\n" + std::string(probeModule) +
+           "<effect class=\"probe\" name=\"p\" bank=\"0\"><param name=\"value\" value=\"" + value +
+           "\"/><param name=\"press\" value=\"400:27\"/></effect>\n" + more + "<timeline end=\"60\"/></demo>\n";
+}
+
+class LiveReload : public DriverRun {
+protected:
+    // Waits (at most ten seconds) until the log holds the text.
+    bool waitFor(const std::string& text) {
+        for (int i = 0; i < 1000; ++i) {
+            if (folder.readFile("log.txt").find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // Saves a file as editors and linkers do: a new file renamed over the old.
+    void save(const std::string& relative, const std::string& contents) {
+        folder.writeFile(relative + ".new", contents);
+        std::filesystem::rename(folder.file(relative + ".new"), folder.file(relative));
+    }
+};
+
+}  // namespace
+
+TEST_F(LiveReload, ASavedScriptAppliesAtOnceAndOneWithErrorsLeavesTheShow) {
+    std::future<RunResult> show = std::async(std::launch::async, [&] { return run(probeScript("2")); });
+    ASSERT_TRUE(waitFor("probe render p"));
+    save("script.txt", probeScript("5", "<effect class=\"probe\" name=\"q\" bank=\"1\"/>\n"));
+    ASSERT_TRUE(waitFor("reload: script.txt read again")) << folder.readFile("log.txt");
+    ASSERT_TRUE(waitFor("probe render q"));
+    save("script.txt", probeScript("7", "<efect/>\n"));
+    ASSERT_TRUE(waitFor("has errors; the show goes on as it was"));
+    RunResult result = show.get();
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(logHas("1 effects kept, 1 made, 0 released")) << log;
+    EXPECT_TRUE(logHas("ERROR script.txt:4:1: unknown element <efect>")) << log;
+    // p kept its state (one init) and took the new value; q was made and initialised.
+    size_t inits = 0;
+    for (size_t at = log.find("probe init p"); at != std::string::npos; at = log.find("probe init p", at + 1)) ++inits;
+    EXPECT_EQ(inits, 1u);
+    EXPECT_TRUE(logHas("probe init q")) << log;
+    bool sawFive = false, sawSeven = false;
+    for (const tarvine::test::Render& r : renders()) {
+        sawFive = sawFive || (r.effect == "p" && r.value == 5.0f);
+        sawSeven = sawSeven || (r.effect == "p" && r.value == 7.0f);
+    }
+    EXPECT_TRUE(sawFive);
+    EXPECT_FALSE(sawSeven) << "a script with errors changes nothing";
+}
+
+TEST_F(LiveReload, ARebuiltModuleIsLoadedAgainAndABrokenBuildLeavesTheOldOne) {
+    std::future<RunResult> show = std::async(std::launch::async, [&] { return run(probeScript("3")); });
+    ASSERT_TRUE(waitFor("probe render p"));
+    save("fx/probe.dll", folder.readFile("fx/probe.dll"));   // the same build, saved again
+    ASSERT_TRUE(waitFor("reload: fx/probe.dll rebuilt, 1 effects made anew")) << folder.readFile("log.txt");
+    save("fx/probe.dll", "not a shared library");
+    ASSERT_TRUE(waitFor("WARNING reload: the rebuilt fx/probe.dll did not load"));
+    RunResult result = show.get();
+    EXPECT_EQ(result.exitStatus, 0);
+    size_t inits = 0;
+    for (size_t at = log.find("probe init p"); at != std::string::npos; at = log.find("probe init p", at + 1)) ++inits;
+    EXPECT_EQ(inits, 2u) << "made anew once, from the new build\n" << log;
+    std::vector<tarvine::test::Render> seen = renders();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().value, 3.0f) << "with the script's parameters";
+    EXPECT_GT(seen.back().time, 1.0f);
+}
