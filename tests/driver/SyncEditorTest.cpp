@@ -110,13 +110,13 @@ private:
 
 TEST_F(DriverRun, SyncEditorEditsSeeksPausesAndSavesAndTheShowOutlivesIt) {
     TestEditor editor;
-    // 50 frames a second; the probe closes the show at frame 400 (8 s of frames).
+    // 50 frames a second; the show ends at 6 s, which it reaches only once the editor resumes it.
     std::string script = "<demo><options fixedframerate=\"50\"/>\n" + std::string(probeModule) +
                          "<sync editor=\"127.0.0.1:" + std::to_string(editor.port) + "\"/>\n"
-                         "<effect class=\"probe\" name=\"p\" bank=\"0\"><param name=\"press\" value=\"400:27\"/></effect>\n"
+                         "<effect class=\"probe\" name=\"p\" bank=\"0\"/>\n"
                          "<!-- kept as it is -->\n"
                          "  <track effect=\"p\" param=\"value\"><key time=\"0\" value=\"1\"/></track>\n"
-                         "<timeline end=\"60\"/></demo>\n";
+                         "<timeline end=\"6\"/></demo>\n";
     std::future<RunResult> show = std::async(std::launch::async, [&] { return run(script); });
 
     ASSERT_TRUE(editor.accept()) << "the demo connects and greets";
@@ -136,7 +136,7 @@ TEST_F(DriverRun, SyncEditorEditsSeeksPausesAndSavesAndTheShowOutlivesIt) {
     RunResult result = show.get();
     EXPECT_EQ(result.exitStatus, 0);
     std::vector<Render> seen = renders();
-    ASSERT_GE(seen.size(), 400u) << log;
+    ASSERT_GE(seen.size(), 60u) << log;
     EXPECT_EQ(seen.front().value, 1.0f) << "the script's key until the editor's arrive";
     bool sawPausedAtRow = false;
     for (const Render& r : seen) {
