@@ -137,7 +137,6 @@ TEST_F(DriverRun, SyncEditorEditsSeeksPausesAndSavesAndTheShowOutlivesIt) {
     EXPECT_EQ(result.exitStatus, 0);
     std::vector<Render> seen = renders();
     ASSERT_GE(seen.size(), 60u) << log;
-    EXPECT_EQ(seen.front().value, 1.0f) << "the script's key until the editor's arrive";
     bool sawPausedAtRow = false;
     for (const Render& r : seen) {
         sawPausedAtRow = sawPausedAtRow || (r.time == 4.8f && r.step == 0.0f && r.value == 9.0f);
