@@ -405,6 +405,33 @@ TEST_F(D3d9Resources, OversizedResourcesAreRefusedBeforeAnyMemory) {
     EXPECT_EQ(volume, nullptr);
 }
 
+// Private data by GUID: bytes copied in and out, an interface held while
+// stored, the size asked when the buffer is short or null.
+TEST_F(D3d9Resources, PrivateDataKeepsBytesAndHoldsInterfaces) {
+    IDirect3DTexture9* texture = makeTexture(2, 2, {1, 2, 3, 4});
+    IDirect3DTexture9* held = makeTexture(1, 1, {5});
+    const GUID tag{0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    const GUID other{0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 11}};
+    const char text[] = "tarvine";
+    ASSERT_EQ(texture->SetPrivateData(tag, text, sizeof text, 0), D3D_OK);
+    DWORD size = 2;
+    char out[16] = {};
+    EXPECT_EQ(texture->GetPrivateData(tag, out, &size), D3DERR_MOREDATA);
+    EXPECT_EQ(size, sizeof text);
+    EXPECT_EQ(texture->GetPrivateData(tag, out, &size), D3D_OK);
+    EXPECT_STREQ(out, text);
+    EXPECT_EQ(texture->GetPrivateData(other, out, &size), D3DERR_NOTFOUND);
+
+    IUnknown* object = held;
+    ASSERT_EQ(texture->SetPrivateData(other, &object, sizeof object, D3DSPD_IUNKNOWN), D3D_OK);
+    EXPECT_EQ(held->AddRef(), 3u);  // the module's, the private data's, this one
+    held->Release();
+    ASSERT_EQ(texture->FreePrivateData(other), D3D_OK);
+    EXPECT_EQ(texture->FreePrivateData(other), D3DERR_NOTFOUND);
+    EXPECT_EQ(held->Release(), 0u);
+    EXPECT_EQ(texture->Release(), 0u);
+}
+
 // Code written for Direct3D 9 fills every level of a managed or
 // system-memory texture through the pointer of level 0: the levels follow
 // one another in one allocation, so the writes land in them.
