@@ -99,22 +99,33 @@ void fixPixelPosition(std::string& glsl) {
 // feeds them; explicit locations need GLSL 3.30, whose compatibility profile
 // keeps every built-in the translated code uses.
 bool bindInputLocations(std::string& glsl, const std::vector<ShaderInput>& inputs, std::string& error) {
-    static const std::regex version(R"(^[ \t]*#version[ \t]+\d+[^\n]*)");
-    std::smatch match;
-    if (!std::regex_search(glsl, match, version)) {
+    const size_t version = glsl.find("#version");
+    if (version == std::string::npos) {
         glsl.insert(0, "#version 330 compatibility\n");
     } else {
-        glsl.replace(size_t(match.position(0)), size_t(match.length(0)), "#version 330 compatibility");
+        glsl.replace(version, glsl.find('\n', version) - version, "#version 330 compatibility");
     }
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        const std::regex declaration("\\b(attribute|in)\\s+(float|vec[234])\\s+" + inputs[i].name + "\\s*;");
-        if (!std::regex_search(glsl, match, declaration)) {
-            error = "the GLSL does not declare its vertex input " + inputs[i].name;
-            return false;
+    static const std::regex declaration(R"(\b(attribute|in)\s+(float|vec[234])\s+(\w+)\s*;)");
+    std::string bound;
+    size_t found = 0;
+    auto from = glsl.cbegin();
+    for (std::sregex_iterator it(glsl.begin(), glsl.end(), declaration), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        auto input = std::find_if(inputs.begin(), inputs.end(), [&](const ShaderInput& in) { return in.name == m[3]; });
+        if (input == inputs.end()) {
+            continue;
         }
-        glsl.replace(size_t(match.position(0)), size_t(match.length(0)),
-                     "layout(location = " + std::to_string(i) + ") in " + match[2].str() + " " + inputs[i].name + ";");
+        bound.append(from, m[0].first);
+        bound += "layout(location = " + std::to_string(input - inputs.begin()) + ") in " + m[2].str() + " " + m[3].str() + ";";
+        from = m[0].second;
+        ++found;
     }
+    if (found != inputs.size()) {
+        error = "the GLSL does not declare each of its vertex inputs once";
+        return false;
+    }
+    bound.append(from, glsl.cend());
+    glsl = std::move(bound);
     return true;
 }
 
