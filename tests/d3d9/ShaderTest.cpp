@@ -294,6 +294,49 @@ TEST_F(D3d9Shaders, EachStageWorksWithFixedFunctionOnTheOther) {
     EXPECT_TRUE(channelsNear(centre(), 0xff201840, 2)) << hex(centre());
 }
 
+// What Direct3D still does after a pixel shader: the alpha test, fog blended
+// after models below 3.0 (not after 3.0, which fogs itself), the sRGB write.
+TEST_F(D3d9Shaders, AlphaTestFogAndSrgbWriteFollowThePixelShader) {
+    struct Case {
+        const char* what;
+        float colour[4];  // the pixel shader's output
+        bool model3;
+        DWORD state, value;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"alpha below the reference", {1, 1, 1, 0.25f}, false, D3DRS_ALPHATESTENABLE, TRUE, 0xff0000ff},
+        {"alpha above the reference", {1, 1, 1, 0.75f}, false, D3DRS_ALPHATESTENABLE, TRUE, 0xbfffffff},
+        {"vertex fog after ps_2_0", {1, 1, 1, 1}, false, D3DRS_FOGENABLE, TRUE, 0xffff4040},
+        {"no fog after ps_3_0", {1, 1, 1, 1}, true, D3DRS_FOGENABLE, TRUE, 0xffffffff},
+        {"sRGB write", {0.5f, 0.5f, 0.5f, 1}, false, D3DRS_SRGBWRITEENABLE, TRUE, 0xffbcbcbc},
+    };
+    IDirect3DVertexShader9* vertex20 = vertexShader(
+        "vs_2_0\ndcl_position v0\nmov oPos, v0\nmov oD0, c0\nmov oFog, c1.x\n");
+    IDirect3DVertexShader9* vertex30 = vertexShader(
+        "vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_color o1\nmov o0, v0\nmov o1, c0\n");
+    IDirect3DPixelShader9* pixel20 = pixelShader("ps_2_0\nmov oC0, c0\n");
+    IDirect3DPixelShader9* pixel30 = pixelShader("ps_3_0\nmov oC0, c0\n");
+    const float fogFactor[4] = {0.25f, 0, 0, 0};
+    device->SetVertexShaderConstantF(1, fogFactor, 1);
+    device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    device->SetRenderState(D3DRS_FOGCOLOR, 0xffff0000);
+    device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff0000ff, 1.0f, 0);
+        device->SetVertexShader(c.model3 ? vertex30 : vertex20);
+        device->SetPixelShader(c.model3 ? pixel30 : pixel20);
+        device->SetPixelShaderConstantF(0, c.colour, 1);
+        device->SetRenderState(D3DRENDERSTATETYPE(c.state), c.value);
+        drawClipQuad(0xffffffff);
+        device->SetRenderState(D3DRENDERSTATETYPE(c.state), FALSE);
+        const uint32_t actual = centre();
+        EXPECT_TRUE(channelsNear(actual, c.expected, 2)) << hex(actual);
+    }
+}
+
 // A vertex shader's point size output sizes points.
 TEST_F(D3d9Shaders, VertexShaderPointSizeSizesPoints) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);

@@ -393,7 +393,7 @@ void Device::applyTextures() {
 // pipeline for its stage), linked and given their uniforms.
 bool Device::applyProgram(const VertexDeclaration& declaration) {
     const Stage* vertexShader = shaders::stageOf(state.vertexShader.get());
-    const Stage* pixelShader = shaders::stageOf(state.pixelShader.get());
+    const Stage* pixelShader = shaders::stageOf(state.pixelShader.get(), state);
     vertexHalf = vertexShader != nullptr
                      ? vertexShader
                      : fixedFunction.vertexStage(state, fixedInputsOf(declaration.terminated()), pixelShader != nullptr);

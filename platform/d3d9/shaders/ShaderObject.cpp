@@ -45,7 +45,7 @@ HRESULT create(Device* device, const DWORD* function, Interface** shader, bool v
             std::fprintf(stderr, "d3d9: %s: the device's window has gone\n", call);
             return D3DERR_INVALIDCALL;
         }
-        stage = TranslatedStage::compile(std::move(translation), error);
+        stage = TranslatedStage::compile(std::move(translation), PixelOperations{}, error);
         ok = stage != nullptr;
     }
     if (!ok) {
@@ -73,7 +73,7 @@ ShaderObject<Interface>::~ShaderObject() {
     if (device != nullptr) {
         device->forget(this);
         if (!device->makeCurrent()) {
-            translated->orphan();
+            orphan();
         }
     }
 }
@@ -131,9 +131,36 @@ HRESULT ShaderObject<Interface>::GetFunction(void* data, UINT* sizeOfData) {
 }
 
 template <typename Interface>
+const TranslatedStage& ShaderObject<Interface>::stageFor(const RecordedState& state) {
+    if (translated->vertex()) {
+        return *translated;
+    }
+    const PixelOperations operations = pixelOperationsOf(state, translated->source().version);
+    if (operations.none()) {
+        return *translated;
+    }
+    auto found = variants.find(operations.packed());
+    if (found == variants.end()) {
+        std::string error;
+        auto variant = TranslatedStage::compile(translated->source(), operations, error);
+        if (variant == nullptr) {
+            std::fprintf(stderr, "d3d9: a pixel shader with alpha test, fog or sRGB write does not compile: %s\n",
+                         error.c_str());
+        }
+        found = variants.emplace(operations.packed(), std::move(variant)).first;
+    }
+    return found->second != nullptr ? *found->second : *translated;
+}
+
+template <typename Interface>
 void ShaderObject<Interface>::orphan() {
     device = nullptr;
     translated->orphan();
+    for (auto& [key, variant] : variants) {
+        if (variant != nullptr) {
+            variant->orphan();
+        }
+    }
 }
 
 template class ShaderObject<IDirect3DVertexShader9>;

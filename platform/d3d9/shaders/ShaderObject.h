@@ -2,6 +2,7 @@
 // gave, kept for GetFunction, and its translated stage (platform-internal).
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
     HRESULT GetFunction(void* data, UINT* sizeOfData) override;
 
     const TranslatedStage& stage() const override { return *translated; }
+    // The compiled variant for what the state asks of the pixel (alpha test,
+    // fog, sRGB write), made on first use; the plain stage when it cannot be.
+    const TranslatedStage& stageFor(const RecordedState& state);
     // The device is going: its context frees the GL shader.
     void orphan() override;
 
@@ -46,6 +50,7 @@ private:
     ULONG references = 1;
     std::vector<DWORD> function;
     std::unique_ptr<TranslatedStage> translated;
+    std::map<uint32_t, std::unique_ptr<TranslatedStage>> variants;  // by PixelOperations::packed
 };
 
 using VertexShader = ShaderObject<IDirect3DVertexShader9>;
@@ -60,8 +65,9 @@ HRESULT createPixelShader(Device* device, const DWORD* function, IDirect3DPixelS
 inline const TranslatedStage* stageOf(IDirect3DVertexShader9* shader) {
     return shader != nullptr ? &static_cast<VertexShader*>(shader)->stage() : nullptr;
 }
-inline const TranslatedStage* stageOf(IDirect3DPixelShader9* shader) {
-    return shader != nullptr ? &static_cast<PixelShader*>(shader)->stage() : nullptr;
+// A pixel shader's stage for the recorded state.
+inline const TranslatedStage* stageOf(IDirect3DPixelShader9* shader, const RecordedState& state) {
+    return shader != nullptr ? &static_cast<PixelShader*>(shader)->stageFor(state) : nullptr;
 }
 
 }  // namespace platform::d3d9::shaders

@@ -1,20 +1,14 @@
 #include "d3d9/shaders/TranslatedStage.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 
 #include "d3d9/device/RecordedState.h"
+#include "d3d9/pipeline/StageId.h"
 
 namespace platform::d3d9::shaders {
 
 namespace {
-
-uint64_t nextStageId() {
-    // Far from the fixed-function generator's numbers, never reused.
-    static std::atomic<uint64_t> next{uint64_t(1) << 62};
-    return next++;
-}
 
 // A uniform array of the stage and the registers its elements hold.
 struct UniformArray {
@@ -52,7 +46,8 @@ UniformArray findArray(GLuint program, const std::string& name, const std::vecto
 
 class TranslatedUniforms final : public StageUniforms {
 public:
-    TranslatedUniforms(GLuint program, const Translation& translation) : vertex(translation.version.vertex) {
+    TranslatedUniforms(GLuint program, const Translation& translation)
+        : vertex(translation.version.vertex), operations(program) {
         const std::string prefix = vertex ? "vs_uniforms_" : "ps_uniforms_";
         const bool byIndex = translation.registersByIndex;
         floats = findArray(program, prefix + "vec4", translation.registers.floats, byIndex);
@@ -84,6 +79,7 @@ public:
             }
         } else {
             uploadConstants(state.pixelConstants);
+            operations.upload(state);
         }
     }
 
@@ -126,6 +122,7 @@ private:
     }
 
     bool vertex;
+    PixelOperationUniforms operations;
     UniformArray floats, ints, bools;
     GLint fixup = -1;
     Version seenFloats = 0, seenInts = 0, seenBools = 0, seenViewport = 0;
@@ -138,13 +135,15 @@ private:
 
 GLint samplerUnit(bool vertex, int sampler) { return vertex ? GLint(RecordedState::kPixelSamplers) + sampler : sampler; }
 
-std::unique_ptr<TranslatedStage> TranslatedStage::compile(Translation translation, std::string& error) {
+std::unique_ptr<TranslatedStage> TranslatedStage::compile(Translation translation, const PixelOperations& operations,
+                                                          std::string& error) {
     if (translation.inputs.size() > 16) {
         error = "it reads more than 16 vertex inputs";
         return nullptr;
     }
     GLuint name = glCreateShader(translation.version.vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-    const char* text = translation.glsl.c_str();
+    const std::string glsl = withPixelOperations(translation.glsl, operations);
+    const char* text = glsl.c_str();
     glShaderSource(name, 1, &text, nullptr);
     glCompileShader(name);
     GLint ok = GL_FALSE;
@@ -156,11 +155,11 @@ std::unique_ptr<TranslatedStage> TranslatedStage::compile(Translation translatio
         glDeleteShader(name);
         return nullptr;
     }
-    return std::unique_ptr<TranslatedStage>(new TranslatedStage(std::move(translation), name));
+    return std::unique_ptr<TranslatedStage>(new TranslatedStage(std::move(translation), operations, name));
 }
 
-TranslatedStage::TranslatedStage(Translation translated, GLuint shaderName)
-    : translation(std::move(translated)), name(shaderName), identity(nextStageId()) {
+TranslatedStage::TranslatedStage(Translation translated, const PixelOperations& pixelOperations, GLuint shaderName)
+    : translation(std::move(translated)), operations(pixelOperations), name(shaderName), identity(newStageId()) {
     for (size_t i = 0; i < translation.inputs.size(); ++i) {
         const ShaderInput& input = translation.inputs[i];
         vertexInputs.push_back({input.usage, input.usageIndex, GLuint(i)});

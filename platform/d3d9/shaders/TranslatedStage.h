@@ -8,14 +8,17 @@
 #include <vector>
 
 #include "d3d9/pipeline/Stage.h"
+#include "d3d9/shaders/PixelOperations.h"
 #include "d3d9/shaders/Translation.h"
 
 namespace platform::d3d9::shaders {
 
 class TranslatedStage final : public Stage {
 public:
-    // Compiles the translation; null with a message when GL refuses it.
-    static std::unique_ptr<TranslatedStage> compile(Translation translation, std::string& error);
+    // Compiles the translation (a pixel shader with the operations given);
+    // null with a message when GL refuses it.
+    static std::unique_ptr<TranslatedStage> compile(Translation translation, const PixelOperations& operations,
+                                                    std::string& error);
     ~TranslatedStage() override;
     TranslatedStage(const TranslatedStage&) = delete;
     TranslatedStage& operator=(const TranslatedStage&) = delete;
@@ -26,14 +29,17 @@ public:
     std::unique_ptr<StageUniforms> locate(GLuint program) const override;
 
     bool vertex() const { return translation.version.vertex; }
+    const Translation& source() const { return translation; }
+    const PixelOperations& pixelOperations() const { return operations; }
     bool writesPointSize() const { return translation.writesPointSize; }
     // The GL shader object is freed with the context; after this the stage only forgets it.
     void orphan() { name = 0; }
 
 private:
-    TranslatedStage(Translation translation, GLuint name);
+    TranslatedStage(Translation translation, const PixelOperations& operations, GLuint name);
 
     Translation translation;
+    PixelOperations operations;
     GLuint name;
     uint64_t identity;
     std::vector<VertexInput> vertexInputs;

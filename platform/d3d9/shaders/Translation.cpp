@@ -7,6 +7,7 @@
 
 #include "d3d9/shaders/CompiledContainer.h"
 #include "d3d9/shaders/MojoShaderCall.h"
+#include "d3d9/shaders/PixelOperations.h"
 #include "d3d9/shaders/TextureReads14.h"
 
 namespace platform::d3d9::shaders {
@@ -144,6 +145,9 @@ bool wrapMain(std::string& glsl, bool vertex, const std::string& before, const s
         wrapper += std::string("uniform vec4 ") + kPositionFixup + ";\n";
     }
     wrapper += "void main()\n{\n" + before + "    tv_shader_main();\n" + after;
+    if (!vertex) {
+        wrapper += kPixelOperationsMark;
+    }
     if (vertex) {
         wrapper += std::string("    gl_Position = vec4(gl_Position.x + ") + kPositionFixup + ".x * gl_Position.w, " +
                    kPositionFixup + ".y * gl_Position.w - gl_Position.y, 2.0 * gl_Position.z - gl_Position.w, gl_Position.w);\n";
