@@ -66,13 +66,25 @@ DWORD Pixel(UINT x, UINT y) {
 
 VOID Print(const char* name, DWORD value) { printf("%s %08lx\n", name, (unsigned long)value); }
 
-// A quad facing the camera filling the target (identity transforms), lit.
+// A quad facing the camera filling the target (identity transforms), lit,
+// as a grid of 8 x 8 cells: lighting and generated coordinates are per vertex.
 VOID DrawLitQuad() {
-    LITVERTEX quad[4] = {{-1, 1, 0.5f, 0, 0, -1}, {1, 1, 0.5f, 0, 0, -1}, {-1, -1, 0.5f, 0, 0, -1}, {1, -1, 0.5f, 0, 0, -1}};
+    const int CELLS = 8;
+    LITVERTEX grid[CELLS * CELLS * 6];
+    int n = 0;
+    for (int i = 0; i < CELLS; i++) {
+        for (int j = 0; j < CELLS; j++) {
+            const int corners[6][2] = {{i, j}, {i + 1, j}, {i, j + 1}, {i, j + 1}, {i + 1, j}, {i + 1, j + 1}};
+            for (int k = 0; k < 6; k++) {
+                LITVERTEX v = {-1.0f + 2.0f * corners[k][0] / CELLS, -1.0f + 2.0f * corners[k][1] / CELLS, 0.5f, 0, 0, -1};
+                grid[n++] = v;
+            }
+        }
+    }
     g_pDevice->Clear(0, NULL, D3DCLEAR_TARGET, 0, 1.0f, 0);
     g_pDevice->BeginScene();
     g_pDevice->SetFVF(D3DFVF_XYZ | D3DFVF_NORMAL);
-    g_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(LITVERTEX));
+    g_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, CELLS * CELLS * 2, grid, sizeof(LITVERTEX));
     g_pDevice->EndScene();
 }
 
@@ -86,6 +98,109 @@ VOID DrawScreenQuad(DWORD diffuse) {
     g_pDevice->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1);
     g_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(SCREENVERTEX));
     g_pDevice->EndScene();
+}
+
+// Spot and point lights on the quad: the cone's edge, attenuation, range.
+VOID LightScenes() {
+    D3DMATERIAL9 material;
+    ZeroMemory(&material, sizeof material);
+    material.Diffuse.r = material.Diffuse.g = material.Diffuse.b = material.Diffuse.a = 1.0f;
+    material.Ambient = material.Diffuse;
+    g_pDevice->SetMaterial(&material);
+    g_pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
+    g_pDevice->SetRenderState(D3DRS_AMBIENT, 0);
+    D3DLIGHT9 light;
+    ZeroMemory(&light, sizeof light);
+    light.Type = D3DLIGHT_SPOT;
+    light.Diffuse.r = light.Diffuse.g = light.Diffuse.b = 1.0f;
+    light.Position.z = -0.5f;
+    light.Direction.z = 1.0f;
+    light.Range = 100.0f;
+    light.Attenuation0 = 1.0f;
+    light.Theta = 0.6f;
+    light.Phi = 1.6f;
+    light.Falloff = 2.0f;
+    g_pDevice->SetLight(0, &light);
+    g_pDevice->LightEnable(0, TRUE);
+    DrawLitQuad();
+    static const UINT xs[5] = {16, 19, 22, 25, 28};
+    char name[64];
+    for (int i = 0; i < 5; i++) {
+        sprintf(name, "spot-falloff-%u", xs[i]);
+        Print(name, Pixel(xs[i], 16));
+    }
+    light.Type = D3DLIGHT_POINT;
+    light.Attenuation0 = 0.25f;
+    light.Attenuation1 = 0.5f;
+    light.Attenuation2 = 0.25f;
+    g_pDevice->SetLight(0, &light);
+    DrawLitQuad();
+    Print("point-attenuation-centre", Pixel(16, 16));
+    Print("point-attenuation-corner", Pixel(2, 2));
+    light.Range = 1.2f;
+    g_pDevice->SetLight(0, &light);
+    DrawLitQuad();
+    Print("point-range-centre", Pixel(16, 16));
+    Print("point-range-corner", Pixel(2, 2));
+    // A vertex without a normal, lit: only ambient and emissive remain.
+    material.Emissive.g = 0.25f;
+    g_pDevice->SetMaterial(&material);
+    g_pDevice->SetRenderState(D3DRS_AMBIENT, 0xff404040);
+    D3DVECTOR bare[4] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}, {1, -1, 0.5f}};
+    g_pDevice->Clear(0, NULL, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    g_pDevice->BeginScene();
+    g_pDevice->SetFVF(D3DFVF_XYZ);
+    g_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, bare, sizeof(D3DVECTOR));
+    g_pDevice->EndScene();
+    Print("lit-without-normals", Pixel(16, 16));
+    g_pDevice->LightEnable(0, FALSE);
+    g_pDevice->SetRenderState(D3DRS_AMBIENT, 0);
+    g_pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+}
+
+// Range fog and point scaling seen through a perspective projection.
+VOID FogScenes() {
+    D3DMATRIX projection = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 100.0f / 99.0f, 1, 0, 0, -100.0f / 99.0f, 0};
+    g_pDevice->SetTransform(D3DTS_PROJECTION, &projection);
+    struct COLOURED {
+        FLOAT x, y, z;
+        DWORD diffuse;
+    } quad[4] = {{-4, 4, 4, 0xffffffff}, {4, 4, 4, 0xffffffff}, {-4, -4, 4, 0xffffffff}, {4, -4, 4, 0xffffffff}};
+    g_pDevice->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    g_pDevice->SetRenderState(D3DRS_FOGCOLOR, 0xff000000);
+    g_pDevice->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+    g_pDevice->SetRenderState(D3DRS_FOGSTART, FtoDW(0.0f));
+    g_pDevice->SetRenderState(D3DRS_FOGEND, FtoDW(10.0f));
+    for (int range = 0; range < 2; range++) {
+        g_pDevice->SetRenderState(D3DRS_RANGEFOGENABLE, range);
+        g_pDevice->Clear(0, NULL, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        g_pDevice->BeginScene();
+        g_pDevice->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+        g_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(COLOURED));
+        g_pDevice->EndScene();
+        Print(range ? "fog-range-centre" : "fog-depth-centre", Pixel(16, 16));
+    }
+    g_pDevice->SetRenderState(D3DRS_RANGEFOGENABLE, FALSE);
+    g_pDevice->SetRenderState(D3DRS_FOGENABLE, FALSE);
+
+    // A point 4 away scaled by 1 / d: 32 * 1 * sqrt(1 / 16) = 8 pixels across.
+    COLOURED point = {0, 0, 4, 0xffffffff};
+    g_pDevice->SetRenderState(D3DRS_POINTSCALEENABLE, TRUE);
+    g_pDevice->SetRenderState(D3DRS_POINTSIZE, FtoDW(1.0f));
+    g_pDevice->SetRenderState(D3DRS_POINTSCALE_A, FtoDW(0.0f));
+    g_pDevice->SetRenderState(D3DRS_POINTSCALE_B, FtoDW(0.0f));
+    g_pDevice->SetRenderState(D3DRS_POINTSCALE_C, FtoDW(1.0f));
+    g_pDevice->Clear(0, NULL, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    g_pDevice->BeginScene();
+    g_pDevice->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof point);
+    g_pDevice->EndScene();
+    DWORD covered = 0;
+    for (UINT y = 0; y < TARGET_SIZE; y++)
+        for (UINT x = 0; x < TARGET_SIZE; x++) covered += (Pixel(x, y) & 0xffffff) != 0;
+    Print("point-scale-coverage", covered);
+    g_pDevice->SetRenderState(D3DRS_POINTSCALEENABLE, FALSE);
+    D3DMATRIX identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    g_pDevice->SetTransform(D3DTS_PROJECTION, &identity);
 }
 
 VOID Scenes() {
@@ -183,6 +298,11 @@ VOID Scenes() {
     g_pDevice->SetTexture(0, NULL);
     pFlat->Release();
     pCoordinates->Release();
+    g_pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    g_pDevice->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+
+    LightScenes();
+    FogScenes();
 }
 
 int main() {
