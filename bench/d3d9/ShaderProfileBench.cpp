@@ -73,7 +73,8 @@ std::string toCore(std::string glsl, bool vertex) {
         const char* with;
     };
     static const std::vector<Rule> common = {
-        {std::regex(R"(#version 1[12]0)"), "#version 330 core"},
+        {std::regex(R"(#version \d+( compatibility)?)"), "#version 330 core"},
+        {std::regex(R"(\n\s*gl_ClipVertex = gl_Position;)"), ""},
         {std::regex(R"(\btexture2D(Lod|Proj)?\()"), "texture$1("},
         {std::regex(R"(\bgl_FrontColor\b|\bgl_Color\b)"), "tv_color0"},
         {std::regex(R"(\bgl_FrontSecondaryColor\b|\bgl_SecondaryColor\b)"), "tv_color1"},
