@@ -1,0 +1,151 @@
+// The change-and-look figure: how long a demo maker waits from saving a
+// change to seeing it. A real tarvine plays a small script in a run folder
+// of its own (SDL's offscreen driver, a 160 x 120 window, measured frame
+// times); fx/watch.dll notes the monotonic time of every frame whose picture
+// changed, read back before it is presented. Each round saves a change and
+// waits for the first frame that shows it:
+//   script edit   the background's colour changed in the script (saved as
+//                 editors do: a new file renamed over the old)
+//   module swap   fx/swatch.dll replaced by the other of two builds that
+//                 fill the middle red or green
+// The figure is the median of the rounds, with the fastest and the slowest.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string build = TARVINE_BUILD_DIR;
+const char* const colours[] = {"#2040A0", "#A04020"};
+const char* const seenColours[] = {"2040A0", "A04020"};
+
+int64_t monotonicNanoseconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+std::string script(int colour) {
+    return std::string("<demo><display width=\"160\" height=\"120\"/>\n"
+                       "<module file=\"fx/background.dll\"/><module file=\"fx/swatch.dll\"/><module file=\"fx/watch.dll\"/>\n"
+                       "<effect class=\"background\" name=\"bg\" bank=\"0\"><param name=\"gradient\" value=\"off\"/>"
+                       "<param name=\"top\" value=\"") +
+           colours[colour] + "\"/></effect>\n"
+                             "<effect class=\"swatch\" name=\"sw\" bank=\"1\"/><effect class=\"watch\" name=\"w\" bank=\"3\"/>\n"
+                             "</demo>\n";
+}
+
+void saveAs(const std::string& path, const std::string& contents) {
+    { std::ofstream(path + ".new", std::ios::binary) << contents; }
+    fs::rename(path + ".new", path);
+}
+
+void copyAs(const std::string& from, const std::string& path) {
+    fs::copy_file(from, path + ".new", fs::copy_options::overwrite_existing);
+    fs::rename(path + ".new", path);
+}
+
+// The time of the first line of seen.txt after `lines` lines whose colour
+// field `field` (1 corner, 2 middle) is `wanted`; -1 after ten seconds.
+int64_t waitForColour(const std::string& file, size_t& lines, int field, const std::string& wanted) {
+    for (int tries = 0; tries < 10000; ++tries) {
+        std::ifstream in(file);
+        std::vector<std::string> all;
+        for (std::string line; std::getline(in, line);) all.push_back(line);
+        for (size_t i = lines; i < all.size(); ++i) {
+            std::istringstream words(all[i]);
+            long long at;
+            std::string corner, middle;
+            words >> at >> corner >> middle;
+            if ((field == 1 ? corner : middle) == wanted) {
+                lines = i + 1;
+                return at;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return -1;
+}
+
+void report(const char* what, std::vector<double> times) {
+    if (times.empty()) {
+        std::printf("%-12s no round saw its change\n", what);
+        return;
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%-12s median %6.1f ms   fastest %6.1f ms   slowest %6.1f ms   (%zu rounds)\n", what,
+                times[times.size() / 2], times.front(), times.back(), times.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    std::string root = (fs::temp_directory_path() / ("tarvine-change-and-look-" + std::to_string(getpid()))).string();
+    fs::create_directories(root + "/fx");
+    fs::copy_file(build + "/tarvine", root + "/tarvine");
+    fs::copy_file(build + "/libtarvine_platform.so", root + "/libtarvine_platform.so");
+    fs::copy_file(build + "/fx/demoxml.dll", root + "/fx/demoxml.dll");
+    fs::copy_file(build + "/fx/background.dll", root + "/fx/background.dll");
+    fs::copy_file(build + "/bench/modules/watch.dll", root + "/fx/watch.dll");
+    const std::string builds[] = {build + "/bench/modules/swatch_red.dll", build + "/bench/modules/swatch_green.dll"};
+    fs::copy_file(builds[0], root + "/fx/swatch.dll");
+    saveAs(root + "/script.txt", script(0));
+
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    pid_t child = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, root.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    char* arguments[] = {const_cast<char*>("./tarvine"), nullptr};
+    if (posix_spawn(&child, "./tarvine", &actions, nullptr, arguments, environ) != 0) {
+        std::fprintf(stderr, "change_and_look: tarvine does not start\n");
+        return 1;
+    }
+    std::string seen = root + "/seen.txt";
+    size_t lines = 0;
+    if (waitForColour(seen, lines, 1, seenColours[0]) < 0) {
+        std::fprintf(stderr, "change_and_look: the show never drew its first frame\n");
+    }
+    std::vector<double> edits, swaps;
+    for (int round = 0; round < rounds; ++round) {
+        int next = (round + 1) % 2;
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));   // apart from the last change
+        int64_t saved = monotonicNanoseconds();
+        saveAs(root + "/script.txt", script(next));
+        int64_t shown = waitForColour(seen, lines, 1, seenColours[next]);
+        if (shown > 0) edits.push_back(static_cast<double>(shown - saved) / 1e6);
+
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        saved = monotonicNanoseconds();
+        copyAs(builds[next], root + "/fx/swatch.dll");
+        shown = waitForColour(seen, lines, 2, next == 0 ? "FF0000" : "00FF00");
+        if (shown > 0) swaps.push_back(static_cast<double>(shown - saved) / 1e6);
+    }
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    report("script edit", edits);
+    report("module swap", swaps);
+    fs::remove_all(root);
+    return 0;
+}
