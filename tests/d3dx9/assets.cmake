@@ -27,3 +27,17 @@ if(TARVINE_FUZZ)
     CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz-corpus/x
     SOURCES XFileFuzz.cpp ${CMAKE_SOURCE_DIR}/platform/d3dx9/mesh/XFileReader.cpp)
 endif()
+
+# Sample programs written as effect code uses D3DX, built against the SDK
+# headers as they stand; each checks its own last frame and answers 0.
+foreach(name SpriteFontOverlay XFileMesh)
+  add_executable(d3dx9_program_${name} programs/${name}.cpp)
+  target_link_libraries(d3dx9_program_${name} PRIVATE tarvine_platform)
+  target_compile_options(d3dx9_program_${name} PRIVATE -fno-strict-aliasing -Wno-missing-braces -Wno-unused-parameter)
+  set_target_properties(d3dx9_program_${name} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    BUILD_RPATH "${CMAKE_BINARY_DIR}")
+  add_test(NAME D3dx9Program.${name} COMMAND env ${TARVINE_TEST_ENV} $<TARGET_FILE:d3dx9_program_${name}>
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set_tests_properties(D3dx9Program.${name} PROPERTIES TIMEOUT 120)
+endforeach()
