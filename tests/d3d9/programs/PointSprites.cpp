@@ -3,7 +3,7 @@
 // (POINTSCALEENABLE), blended additively, the way particle effects draw.
 //
 // The program checks its last frame itself: each sprite is a textured square
-// (a bright centre texel, dark corners), and the far ones are smaller.
+// (a white centre, a grey rim), and the far ones are smaller.
 #include <windows.h>
 #include <d3d9.h>
 
@@ -53,7 +53,7 @@ HRESULT InitD3D(HWND hWnd) {
                                                 D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY | D3DUSAGE_POINTS,
                                                 D3DFVF_POINTVERTEX, D3DPOOL_DEFAULT, &g_pVB, NULL)))
         return E_FAIL;
-    // A 4 x 4 spot: white in the middle four texels, black around.
+    // A 4 x 4 spot: white in the middle four texels, grey around.
     if (FAILED(g_pd3dDevice->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &g_pTexture, NULL)))
         return E_FAIL;
     D3DLOCKED_RECT rect;
@@ -61,7 +61,7 @@ HRESULT InitD3D(HWND hWnd) {
     for (int y = 0; y < 4; y++)
         for (int x = 0; x < 4; x++)
             ((DWORD*)((BYTE*)rect.pBits + y * rect.Pitch))[x] =
-                (x == 1 || x == 2) && (y == 1 || y == 2) ? 0xffffffff : 0xff000000;
+                (x == 1 || x == 2) && (y == 1 || y == 2) ? 0xffffffff : 0xff404040;
     g_pTexture->UnlockRect(0);
 
     g_pd3dDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
@@ -111,8 +111,8 @@ VOID Render() {
     g_pd3dDevice->Present(NULL, NULL, NULL, NULL);
 }
 
-// Each sprite: white pixels in its middle half, black at its corners, and the
-// count of white pixels falling with distance.
+// Each sprite: white in its middle, grey at its rim, and the pixels it covers
+// fewer with distance.
 int CheckLastFrame() {
     LPDIRECT3DSURFACE9 pBackBuffer = NULL;
     if (FAILED(g_pd3dDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &pBackBuffer))) return 1;
@@ -122,21 +122,21 @@ int CheckLastFrame() {
     int previous = WIDTH * HEIGHT;
     for (int i = 0; i < PARTICLES; i++) {
         // The sprite's quarter of the screen.
-        int white = 0;
+        int covered = 0;
         for (UINT y = 0; y < HEIGHT; y++)
             for (UINT x = i * WIDTH / PARTICLES; x < (i + 1) * WIDTH / PARTICLES; x++)
-                white += (((DWORD*)((BYTE*)rect.pBits + y * rect.Pitch))[x] & 0xffffff) == 0xffffff;
-        if (white == 0 || white >= previous) {
-            printf("sprite %d: %d white pixels after %d\n", i, white, previous);
+                covered += (((DWORD*)((BYTE*)rect.pBits + y * rect.Pitch))[x] & 0xffffff) != 0;
+        if (covered == 0 || covered >= previous) {
+            printf("sprite %d covers %d pixels after %d\n", i, covered, previous);
             failures++;
         }
-        previous = white;
+        previous = covered;
     }
     // The nearest sprite, about 9 across at its quarter's centre: white in
-    // the middle, black in its corner texel.
+    // the middle, grey in its corner texel.
     DWORD middle = ((DWORD*)((BYTE*)rect.pBits + (HEIGHT / 2) * rect.Pitch))[WIDTH / 8] & 0xffffff;
     DWORD corner = ((DWORD*)((BYTE*)rect.pBits + (HEIGHT / 2 - 3) * rect.Pitch))[WIDTH / 8 - 3] & 0xffffff;
-    if (middle != 0xffffff || corner != 0) {
+    if (middle != 0xffffff || corner != 0x404040) {
         printf("nearest sprite: middle %06lx corner %06lx\n", (unsigned long)middle, (unsigned long)corner);
         failures++;
     }
