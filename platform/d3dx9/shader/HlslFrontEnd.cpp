@@ -141,10 +141,6 @@ constexpr EShMessages kMessages =
 
 }  // namespace
 
-std::string errorLine(const std::string& file, unsigned line, unsigned column, const std::string& message) {
-    return "ERROR " + file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message + "\n";
-}
-
 SpirvModule compileHlsl(const HlslSource& source, IncludeResolver& includes) {
     SpirvModule module;
     std::unique_ptr<ShaderInput> input = makeShader(source);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "d3dx9/shader/Messages.h"
 #include "d3dx9/shader/SourceFiles.h"
 
 namespace platform::d3dx9 {
@@ -28,8 +29,5 @@ SpirvModule compileHlsl(const HlslSource& source, IncludeResolver& includes);
 
 // The source after #include and #define; errors as compileHlsl gives them.
 SpirvModule preprocessHlsl(const HlslSource& source, IncludeResolver& includes, std::string& text);
-
-// One message line in the format of the script reader's.
-std::string errorLine(const std::string& file, unsigned line, unsigned column, const std::string& message);
 
 }  // namespace platform::d3dx9

@@ -22,17 +22,6 @@ HRESULT failWith(const std::string& errors, ID3DXBuffer** errorMsgs) {
     return D3DXERR_INVALIDDATA;
 }
 
-std::optional<SourceText> memorySource(LPCSTR data, UINT length) {
-    if (!data) {
-        return std::nullopt;
-    }
-    size_t size = length ? length : strnlen(data, kMaxSourceBytes + 1);
-    if (size > kMaxSourceBytes) {
-        return std::nullopt;
-    }
-    return SourceText{kMemoryName, std::string(data, size)};
-}
-
 HRESULT assemble(const std::optional<SourceText>& source, const std::string& readError, const D3DXMACRO* defines,
                  ID3DXInclude* include, ID3DXBuffer** shader, ID3DXBuffer** errors) {
     if (shader) {
@@ -89,26 +78,19 @@ HRESULT compile(const std::optional<SourceText>& source, const std::string& read
     return D3D_OK;
 }
 
-std::optional<SourceText> fileSource(LPCSTR path, std::string& error) {
-    if (!path) {
-        error = "no file name";
-        return std::nullopt;
-    }
-    return readSourceFile(path, error);
-}
-
 }  // namespace
 
 HRESULT D3DXAssembleShader(LPCSTR data, UINT dataLength, const D3DXMACRO* defines, ID3DXInclude* include, DWORD,
                            ID3DXBuffer** shader, ID3DXBuffer** errors) {
-    return assemble(memorySource(data, dataLength), "no source, or more than a source may have", defines, include,
-                    shader, errors);
+    std::string error;
+    std::optional<SourceText> source = sourceFromMemory(data, dataLength, error);
+    return assemble(source, error, defines, include, shader, errors);
 }
 
 HRESULT D3DXAssembleShaderFromFileA(LPCSTR srcFile, const D3DXMACRO* defines, ID3DXInclude* include, DWORD,
                                     ID3DXBuffer** shader, ID3DXBuffer** errors) {
     std::string error;
-    std::optional<SourceText> source = fileSource(srcFile, error);
+    std::optional<SourceText> source = sourceFromFile(srcFile, error);
     return assemble(source, error, defines, include, shader, errors);
 }
 
@@ -121,15 +103,16 @@ HRESULT D3DXAssembleShaderFromFileW(LPCWSTR srcFile, const D3DXMACRO* defines, I
 HRESULT D3DXCompileShader(LPCSTR srcData, UINT srcDataLen, const D3DXMACRO* defines, ID3DXInclude* include,
                           LPCSTR functionName, LPCSTR profile, DWORD flags, ID3DXBuffer** shader,
                           ID3DXBuffer** errorMsgs, ID3DXConstantTable** constantTable) {
-    return compile(memorySource(srcData, srcDataLen), "no source, or more than a source may have", defines, include,
-                   functionName, profile, flags, shader, errorMsgs, constantTable);
+    std::string error;
+    std::optional<SourceText> source = sourceFromMemory(srcData, srcDataLen, error);
+    return compile(source, error, defines, include, functionName, profile, flags, shader, errorMsgs, constantTable);
 }
 
 HRESULT D3DXCompileShaderFromFileA(LPCSTR srcFile, const D3DXMACRO* defines, ID3DXInclude* include,
                                    LPCSTR functionName, LPCSTR profile, DWORD flags, ID3DXBuffer** shader,
                                    ID3DXBuffer** errorMsgs, ID3DXConstantTable** constantTable) {
     std::string error;
-    std::optional<SourceText> source = fileSource(srcFile, error);
+    std::optional<SourceText> source = sourceFromFile(srcFile, error);
     return compile(source, error, defines, include, functionName, profile, flags, shader, errorMsgs, constantTable);
 }
 
@@ -149,7 +132,8 @@ HRESULT D3DXPreprocessShader(LPCSTR srcData, UINT srcDataSize, const D3DXMACRO* 
     if (errorMsgs) {
         *errorMsgs = nullptr;
     }
-    std::optional<SourceText> source = memorySource(srcData, srcDataSize);
+    std::string error;
+    std::optional<SourceText> source = sourceFromMemory(srcData, srcDataSize, error);
     if (!source || !shaderText) {
         return D3DERR_INVALIDCALL;
     }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace platform::d3dx9 {
 
@@ -39,6 +40,28 @@ std::optional<SourceText> readSourceFile(const std::string& path, std::string& e
     }
     std::fclose(file);
     return source;
+}
+
+std::optional<SourceText> sourceFromMemory(const void* data, UINT length, std::string& error) {
+    if (!data) {
+        error = "no source";
+        return std::nullopt;
+    }
+    const char* text = static_cast<const char*>(data);
+    size_t size = length ? length : strnlen(text, kMaxSourceBytes + 1);
+    if (size > kMaxSourceBytes) {
+        error = "the source is larger than the " + std::to_string(kMaxSourceBytes) + " bytes a source may have";
+        return std::nullopt;
+    }
+    return SourceText{"memory", std::string(text, size)};
+}
+
+std::optional<SourceText> sourceFromFile(LPCSTR path, std::string& error) {
+    if (!path) {
+        error = "no file name";
+        return std::nullopt;
+    }
+    return readSourceFile(path, error);
 }
 
 std::string macroLines(const D3DXMACRO* defines) {

@@ -26,6 +26,12 @@ struct SourceText {
 // The file's text, or an error line naming what went wrong.
 std::optional<SourceText> readSourceFile(const std::string& path, std::string& error);
 
+// Source handed to a D3DX call: text in memory (length 0: up to its NUL), named
+// "memory" in messages, or a file by its path. Nothing when there is none or
+// it is larger than a source may be; error says why.
+std::optional<SourceText> sourceFromMemory(const void* data, UINT length, std::string& error);
+std::optional<SourceText> sourceFromFile(LPCSTR path, std::string& error);
+
 // "#define NAME DEFINITION" lines for a {null, null}-terminated macro array
 // (at most 1024 entries are read).
 std::string macroLines(const D3DXMACRO* defines);

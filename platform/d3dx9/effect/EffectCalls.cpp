@@ -1,0 +1,97 @@
+// D3DXCreateEffect and its forms: the source preprocessed (#include,
+// #define), read by the effect parser and built on the device.
+#include <cstring>
+
+#include "d3dx9/effect/Effect.h"
+#include "d3dx9/shader/Buffer.h"
+#include "d3dx9/shader/HlslFrontEnd.h"
+#include "d3dx9/texture/ImageSource.h"
+
+using namespace platform::d3dx9;
+
+namespace {
+
+HRESULT createEffect(IDirect3DDevice9* device, const std::optional<SourceText>& source, const std::string& readError,
+                     const D3DXMACRO* defines, ID3DXInclude* include, DWORD flags, ID3DXEffectPool* pool,
+                     ID3DXEffect** effect, ID3DXBuffer** compilationErrors) {
+    if (effect) {
+        *effect = nullptr;
+    }
+    if (compilationErrors) {
+        *compilationErrors = nullptr;
+    }
+    if (!device || !effect) {
+        return D3DERR_INVALIDCALL;
+    }
+    auto fail = [&](const std::string& errors) {
+        handBack(compilationErrors, textBuffer(errors));
+        return D3DXERR_INVALIDDATA;
+    };
+    if (!source) {
+        return fail(errorLine("memory", 1, 1, readError));
+    }
+    HlslSource hlsl;
+    hlsl.name = source->name;
+    hlsl.text = source->text;
+    hlsl.defines = macroLines(defines);
+    hlsl.entryPoint = "main";
+    IncludeResolver includes(include, source->name);
+    std::string text;
+    SpirvModule preprocessed = preprocessHlsl(hlsl, includes, text);
+    if (!preprocessed.errors.empty()) {
+        return fail(preprocessed.errors);
+    }
+    fx::EffectDescription description;
+    std::string errors;
+    if (!fx::parseEffect(text, source->name, description, errors)) {
+        return fail(errors);
+    }
+    // Effects of one pool share values; the pool is ours, as every pool is.
+    auto* ourPool = static_cast<fx::EffectPool*>(pool);
+    *effect = fx::Effect::create(device, std::move(description), ourPool, flags, errors);
+    return *effect ? D3D_OK : fail(errors);
+}
+
+}  // namespace
+
+HRESULT D3DXCreateEffect(IDirect3DDevice9* device, LPCVOID srcData, UINT srcDataLen, const D3DXMACRO* defines,
+                         ID3DXInclude* include, DWORD flags, ID3DXEffectPool* pool, ID3DXEffect** effect,
+                         ID3DXBuffer** compilationErrors) {
+    std::string error;
+    std::optional<SourceText> source = sourceFromMemory(srcData, srcDataLen, error);
+    return createEffect(device, source, error, defines, include, flags, pool, effect, compilationErrors);
+}
+
+HRESULT D3DXCreateEffectEx(IDirect3DDevice9* device, LPCVOID srcData, UINT srcDataLen, const D3DXMACRO* defines,
+                           ID3DXInclude* include, LPCSTR, DWORD flags, ID3DXEffectPool* pool, ID3DXEffect** effect,
+                           ID3DXBuffer** compilationErrors) {
+    return D3DXCreateEffect(device, srcData, srcDataLen, defines, include, flags, pool, effect, compilationErrors);
+}
+
+HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, LPCSTR srcFile, const D3DXMACRO* defines,
+                                  ID3DXInclude* include, DWORD flags, ID3DXEffectPool* pool, ID3DXEffect** effect,
+                                  ID3DXBuffer** compilationErrors) {
+    std::string error;
+    std::optional<SourceText> source = sourceFromFile(srcFile, error);
+    return createEffect(device, source, error, defines, include, flags, pool, effect, compilationErrors);
+}
+
+HRESULT D3DXCreateEffectFromFileW(IDirect3DDevice9* device, LPCWSTR srcFile, const D3DXMACRO* defines,
+                                  ID3DXInclude* include, DWORD flags, ID3DXEffectPool* pool, ID3DXEffect** effect,
+                                  ID3DXBuffer** compilationErrors) {
+    std::string name = narrowName(srcFile);
+    return D3DXCreateEffectFromFileA(device, srcFile ? name.c_str() : nullptr, defines, include, flags, pool, effect,
+                                     compilationErrors);
+}
+
+HRESULT D3DXCreateEffectFromFileExA(IDirect3DDevice9* device, LPCSTR srcFile, const D3DXMACRO* defines,
+                                    ID3DXInclude* include, LPCSTR, DWORD flags, ID3DXEffectPool* pool,
+                                    ID3DXEffect** effect, ID3DXBuffer** compilationErrors) {
+    return D3DXCreateEffectFromFileA(device, srcFile, defines, include, flags, pool, effect, compilationErrors);
+}
+
+HRESULT D3DXCreateEffectFromFileExW(IDirect3DDevice9* device, LPCWSTR srcFile, const D3DXMACRO* defines,
+                                    ID3DXInclude* include, LPCSTR, DWORD flags, ID3DXEffectPool* pool,
+                                    ID3DXEffect** effect, ID3DXBuffer** compilationErrors) {
+    return D3DXCreateEffectFromFileW(device, srcFile, defines, include, flags, pool, effect, compilationErrors);
+}
