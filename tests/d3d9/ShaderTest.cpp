@@ -457,6 +457,32 @@ TEST_F(D3d9Shaders, ConstantsAndShadersReadBack) {
     EXPECT_EQ(noPixelShader, nullptr);
 }
 
+// Shaders released between draws take their programs along, and the shaders
+// made next draw with their own colours.
+TEST_F(D3d9Shaders, ShadersReleasedAndMadeAgainDrawTheirOwnColours) {
+    const D3DCOLOR colours[] = {0xffff0000, 0xff00ff00, 0xff0000ff};
+    for (D3DCOLOR colour : colours) {
+        SCOPED_TRACE(hex(colour));
+        std::vector<DWORD> vs = assemble(kPassVs20), ps = assemble("ps_2_0\nmov oC0, c0\n");
+        IDirect3DVertexShader9* vertex = nullptr;
+        IDirect3DPixelShader9* pixel = nullptr;
+        ASSERT_EQ(device->CreateVertexShader(vs.data(), &vertex), D3D_OK);
+        ASSERT_EQ(device->CreatePixelShader(ps.data(), &pixel), D3D_OK);
+        const float rgba[4] = {float((colour >> 16) & 0xff) / 255, float((colour >> 8) & 0xff) / 255,
+                               float(colour & 0xff) / 255, 1};
+        device->SetVertexShader(vertex);
+        device->SetPixelShader(pixel);
+        device->SetPixelShaderConstantF(0, rgba, 1);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
+        drawClipQuad(0xffffffff);
+        EXPECT_EQ(centre(), colour);
+        device->SetVertexShader(nullptr);
+        device->SetPixelShader(nullptr);
+        EXPECT_EQ(vertex->Release(), 0u);
+        EXPECT_EQ(pixel->Release(), 0u);
+    }
+}
+
 // Malformed bytecode is refused with D3DERR_INVALIDCALL and no shader, and
 // nothing reads past the stream's end.
 TEST_F(D3d9Shaders, MalformedBytecodeIsRefused) {

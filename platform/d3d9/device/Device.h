@@ -218,7 +218,8 @@ public:
     void flush();
     // Shaders tell the device they live and die, to be orphaned if it goes first.
     void adopt(shaders::LiveShader* shader) { liveShaders.insert(shader); }
-    void forget(shaders::LiveShader* shader) { liveShaders.erase(shader); }
+    // A shader that goes takes its programs along (DeviceShaders.cpp).
+    void forget(shaders::LiveShader* shader);
 
     // ---- For resources, state blocks and queries (DeviceResources.cpp) ----
     // Every live storage, state block and query: orphaned when the device

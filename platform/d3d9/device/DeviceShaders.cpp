@@ -41,6 +41,17 @@ HRESULT answer(bool done) { return done ? D3D_OK : D3DERR_INVALIDCALL; }
 
 }  // namespace
 
+void Device::forget(shaders::LiveShader* shader) {
+    liveShaders.erase(shader);
+    const bool current = makeCurrent();
+    for (uint64_t id : shader->stageIds()) {
+        linker.forget(id, current);
+    }
+    // The current program may have been one of them.
+    program = nullptr;
+    vertexHalf = nullptr;
+}
+
 // ---- Vertex shaders ----
 
 HRESULT Device::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) {

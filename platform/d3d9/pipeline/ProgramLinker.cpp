@@ -35,4 +35,17 @@ LinkedProgram* ProgramLinker::program(const Stage& vertex, const Stage& fragment
     return result;
 }
 
+void ProgramLinker::forget(uint64_t stageId, bool contextCurrent) {
+    for (auto it = programs.begin(); it != programs.end();) {
+        if (it->first.first != stageId && it->first.second != stageId) {
+            ++it;
+            continue;
+        }
+        if (contextCurrent && it->second != nullptr) {
+            glDeleteProgram(it->second->name);
+        }
+        it = programs.erase(it);
+    }
+}
+
 }  // namespace platform::d3d9

@@ -28,6 +28,9 @@ public:
     // The program of the pair, linked on first use; null when it does not
     // link (logged once, answered null from then on).
     LinkedProgram* program(const Stage& vertex, const Stage& fragment);
+    // Drops the programs a half that is going took part in (their GL names
+    // too when the context is current).
+    void forget(uint64_t stageId, bool contextCurrent);
 
 private:
     std::map<std::pair<uint64_t, uint64_t>, std::unique_ptr<LinkedProgram>> programs;

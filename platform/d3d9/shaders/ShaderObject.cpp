@@ -131,6 +131,17 @@ HRESULT ShaderObject<Interface>::GetFunction(void* data, UINT* sizeOfData) {
 }
 
 template <typename Interface>
+std::vector<uint64_t> ShaderObject<Interface>::stageIds() const {
+    std::vector<uint64_t> ids = {translated->id()};
+    for (const auto& [key, variant] : variants) {
+        if (variant != nullptr) {
+            ids.push_back(variant->id());
+        }
+    }
+    return ids;
+}
+
+template <typename Interface>
 const TranslatedStage& ShaderObject<Interface>::stageFor(const RecordedState& state) {
     if (translated->vertex()) {
         return *translated;

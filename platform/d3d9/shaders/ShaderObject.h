@@ -20,6 +20,8 @@ class LiveShader {
 public:
     virtual void orphan() = 0;
     virtual const TranslatedStage& stage() const = 0;
+    // The ids of the stage and of its variants, for the programs made of them.
+    virtual std::vector<uint64_t> stageIds() const = 0;
 
 protected:
     ~LiveShader() = default;
@@ -37,6 +39,7 @@ public:
     HRESULT GetFunction(void* data, UINT* sizeOfData) override;
 
     const TranslatedStage& stage() const override { return *translated; }
+    std::vector<uint64_t> stageIds() const override;
     // The compiled variant for what the state asks of the pixel (alpha test,
     // fog, sRGB write), made on first use; the plain stage when it cannot be.
     const TranslatedStage& stageFor(const RecordedState& state);
