@@ -432,6 +432,48 @@ TEST_F(D3d9Resources, PrivateDataKeepsBytesAndHoldsInterfaces) {
     EXPECT_EQ(texture->Release(), 0u);
 }
 
+// The levels of a volume texture are volumes: their sizes, a box locked
+// inside one, and the texture as their container (as a texture's levels
+// have theirs, and a surface of its own has the device).
+TEST_F(D3d9Resources, VolumesAndSurfacesKnowTheirSizesAndContainers) {
+    IDirect3DVolumeTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateVolumeTexture(8, 4, 4, 0, 0, D3DFMT_L8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 4u);
+    IDirect3DVolume9* volume = nullptr;
+    ASSERT_EQ(texture->GetVolumeLevel(1, &volume), D3D_OK);
+    D3DVOLUME_DESC desc{};
+    volume->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, 4u);
+    EXPECT_EQ(desc.Height, 2u);
+    EXPECT_EQ(desc.Depth, 2u);
+    EXPECT_EQ(desc.Type, D3DRTYPE_VOLUME);
+    const D3DBOX box{1, 1, 3, 2, 1, 2};
+    D3DLOCKED_BOX locked{};
+    ASSERT_EQ(volume->LockBox(&locked, &box, 0), D3D_OK);
+    static_cast<BYTE*>(locked.pBits)[0] = 0x77;
+    volume->UnlockBox();
+    ASSERT_EQ(volume->LockBox(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<const BYTE*>(locked.pBits)[1 * 8 + 1 * 4 + 1], 0x77);  // slice 1, row 1, column 1
+    volume->UnlockBox();
+    const D3DBOX outside{0, 0, 5, 1, 0, 1};
+    EXPECT_EQ(volume->LockBox(&locked, &outside, 0), D3DERR_INVALIDCALL);
+    void* container = nullptr;
+    ASSERT_EQ(volume->GetContainer(IID_IDirect3DVolumeTexture9, &container), D3D_OK);
+    EXPECT_EQ(container, static_cast<void*>(texture));
+    static_cast<IUnknown*>(container)->Release();
+    volume->Release();
+    EXPECT_EQ(texture->GetVolumeLevel(4, &volume), D3DERR_INVALIDCALL);
+    EXPECT_EQ(texture->Release(), 0u);
+
+    IDirect3DSurface9* plain = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &plain, nullptr), D3D_OK);
+    ASSERT_EQ(plain->GetContainer(IID_IDirect3DDevice9, &container), D3D_OK);
+    EXPECT_EQ(container, static_cast<void*>(device));
+    static_cast<IUnknown*>(container)->Release();
+    EXPECT_EQ(plain->GetContainer(IID_IDirect3DTexture9, &container), E_NOINTERFACE);
+    plain->Release();
+}
+
 // Code written for Direct3D 9 fills every level of a managed or
 // system-memory texture through the pointer of level 0: the levels follow
 // one another in one allocation, so the writes land in them.

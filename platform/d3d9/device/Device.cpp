@@ -199,10 +199,16 @@ bool Device::makeCurrent() {
     return true;
 }
 
-HRESULT Device::QueryInterface(REFIID, void** object) {
-    if (object != nullptr) {
-        *object = nullptr;
+HRESULT Device::QueryInterface(REFIID riid, void** object) {
+    if (object == nullptr) {
+        return E_POINTER;
     }
+    if (riid == IID_IUnknown || riid == IID_IDirect3DDevice9) {
+        AddRef();
+        *object = static_cast<IDirect3DDevice9*>(this);
+        return S_OK;
+    }
+    *object = nullptr;
     return E_NOINTERFACE;
 }
 
