@@ -24,8 +24,8 @@ int usageCode(const std::string& name) {
     return -1;
 }
 
-// MojoShader's assembler writes every ps_3_0 input declaration as POSITION0;
-// the usage is put back from the source's dcl_<usage><index> vN lines.
+}  // namespace
+
 void mendPixelInputUsages(const std::string& source, std::vector<uint32_t>& tokens) {
     static const std::regex version(R"(^\s*ps_3_0\b)", std::regex::icase);
     if (!std::regex_search(source, version)) {
@@ -60,8 +60,6 @@ void mendPixelInputUsages(const std::string& source, std::vector<uint32_t>& toke
         at += 1 + ((token >> 24) & 0x0F);
     }
 }
-
-}  // namespace
 
 bool assembleShader(const std::string& source, std::vector<uint32_t>& tokens, std::string& error) {
     MojoShaderCall call;
