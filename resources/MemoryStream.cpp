@@ -1,6 +1,11 @@
 #include "resources/MemoryStream.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +14,70 @@
 #include "resources/DataPath.h"
 #include "resources/FileStream.h"
 #include "shell/Run.h"
+
+namespace {
+
+// Buffers of this size and more are anonymous mappings aligned to a huge
+// page and marked for huge pages: the kernel hands their pages out already
+// zeroed as the read lands in them, two megabytes per fault, so filling one
+// costs a single copy. Smaller buffers come from the heap. The size alone
+// says which, so the destructor needs nothing more than the buffer's size.
+constexpr uint32_t mappedFrom = 2u << 20;
+constexpr size_t hugePageSize = 2u << 20;
+
+void* allocateBuffer(uint32_t count) {
+    if (count < mappedFrom) {
+        return std::malloc(count);
+    }
+    // Over-map by one huge page, then give back the ends outside the
+    // aligned run so exactly [start, start + count) stays mapped.
+    size_t span = count + hugePageSize;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        return nullptr;
+    }
+    uintptr_t first = reinterpret_cast<uintptr_t>(mapped);
+    uintptr_t start = (first + hugePageSize - 1) & ~(hugePageSize - 1);
+    size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    uintptr_t end = start + ((count + page - 1) & ~(page - 1));
+    if (start > first) {
+        munmap(mapped, start - first);
+    }
+    if (first + span > end) {
+        munmap(reinterpret_cast<void*>(end), first + span - end);
+    }
+    (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);   // a hint only
+    return reinterpret_cast<void*>(start);
+}
+
+void releaseBuffer(void* bytes, uint32_t count) {
+    if (bytes == nullptr) {
+        return;
+    }
+    if (count < mappedFrom) {
+        std::free(bytes);
+    } else {
+        munmap(bytes, count);
+    }
+}
+
+// Reads up to `count` bytes from the start of the file; answers how many came.
+uint32_t readFrom(int descriptor, uint8_t* destination, uint32_t count) {
+    uint32_t done = 0;
+    while (done < count) {
+        ssize_t got = pread(descriptor, destination + done, count - done, done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<uint32_t>(got);
+    }
+    return done;
+}
+
+}  // namespace
 
 MemoryStream::MemoryStream(const char* name) {
     std::string path = dataPathOf(name);
@@ -26,7 +95,7 @@ MemoryStream::MemoryStream(const void* bytes, uint32_t count) {
     if (bytes == nullptr || count == 0) {
         return;
     }
-    handle = std::malloc(count);
+    handle = allocateBuffer(count);
     if (handle == nullptr) {
         return;
     }
@@ -34,26 +103,27 @@ MemoryStream::MemoryStream(const void* bytes, uint32_t count) {
     dataSize = count;
 }
 
-MemoryStream::~MemoryStream() { std::free(handle); }
+MemoryStream::~MemoryStream() { releaseBuffer(handle, dataSize); }
 
-// One read of the whole file into one allocation of exactly its size. The
-// buffer starts zeroed, so a file that shrinks under us reads as zeros.
+// The whole file read straight into one buffer of exactly the size it had
+// when opened. Bytes a file that shrinks under us no longer has read as
+// zeros (a mapping's pages start zeroed; a heap buffer's tail is cleared).
 void MemoryStream::readFile(const char* path) {
     FileStream file(path, FileStream::modeRead);
     uint32_t length = file.size();
     if (length == 0) {
         return;
     }
-    handle = std::calloc(length, 1);
+    handle = allocateBuffer(length);
     if (handle == nullptr) {
         std::printf("Error: out of memory %s\n", path);
         return;
     }
     dataSize = length;
-    uint32_t kept = file.tell();
-    file.seek(0, 0);
-    file.read(handle, length);
-    file.seek(static_cast<int32_t>(kept), 0);
+    uint32_t got = readFrom(fileno(static_cast<FILE*>(file.handle)), buffer(), length);
+    if (got < length) {
+        std::memset(buffer() + got, 0, length - got);
+    }
 }
 
 int32_t MemoryStream::read(void* destination, uint32_t count) {

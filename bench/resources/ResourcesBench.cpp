@@ -3,10 +3,13 @@
 //   UpdateCameras/32     the frame's update of 32 such cameras, per camera
 //   MemoryStream64MiB    reading a 64 MiB data file whole through MemoryStream
 //   Cat64MiB             `cat` of the same file to /dev/null, for comparison
+// Compare real times, repetitions in one run (cat's CPU time is a child's):
+//   taskset -c 6,7 resources_bench --benchmark_filter='64MiB' --benchmark_repetitions=9
 // Run from any folder: the data file is made once in a temporary folder.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +78,10 @@ BENCHMARK(UpdateCameras)->Arg(32);
 
 constexpr size_t bigFileSize = 64u << 20;
 
+// Repetitions report their minimum and maximum beside the mean and median.
+double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double maximum(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
 // A folder with data/music/big.wav of 64 MiB, made on first use and
 // removed at exit.
 class BigDataFile {
@@ -112,7 +119,10 @@ void MemoryStream64MiB(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bigFileSize));
 }
-BENCHMARK(MemoryStream64MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(MemoryStream64MiB)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", minimum)
+    ->ComputeStatistics("max", maximum);
 
 void Cat64MiB(benchmark::State& state) {
     std::string command = "cat '" + (dataFolder() / "data/music/big.wav").string() + "' > /dev/null";
@@ -123,7 +133,10 @@ void Cat64MiB(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bigFileSize));
 }
-BENCHMARK(Cat64MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(Cat64MiB)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", minimum)
+    ->ComputeStatistics("max", maximum);
 
 }  // namespace
 

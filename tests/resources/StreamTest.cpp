@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,6 +107,50 @@ TEST_F(ResourcesMemoryStream, WithoutAKernelNothingIsLogged) {
     MemoryStream stream("a.txt");
     EXPECT_EQ(endConsole(), "");
     EXPECT_EQ(stream.size(), 1u);
+}
+
+// Sizes on both sides of where buffers move from the heap to a mapping
+// (2 MiB), and an odd size past a huge page: every byte arrives, through the
+// file and through a copy, and reads past the end still zero-fill.
+TEST_F(ResourcesMemoryStream, LargeFilesArriveWholeOnEitherKindOfBuffer) {
+    for (uint32_t length : {(2u << 20) - 1, 2u << 20, (3u << 20) + 4097}) {
+        std::string bytes(length, '\0');
+        for (uint32_t i = 0; i < length; ++i) {
+            bytes[i] = static_cast<char>(i * 2654435761u >> 24);
+        }
+        writeFile("data/big.bin", bytes);
+        kernelInterface = nullptr;
+        MemoryStream stream("big.bin");
+        ASSERT_EQ(stream.size(), length);
+        EXPECT_EQ(std::memcmp(stream.handle, bytes.data(), length), 0) << length;
+        MemoryStream copy(bytes.data(), length);
+        ASSERT_EQ(copy.size(), length);
+        EXPECT_EQ(std::memcmp(copy.handle, bytes.data(), length), 0) << length;
+        char tail[4] = {1, 1, 1, 1};
+        stream.seek(2, 2);
+        stream.read(tail, 4);
+        EXPECT_EQ(std::string(tail, 4), bytes.substr(length - 2) + std::string(2, '\0')) << length;
+    }
+}
+
+// A sysfs file says 4096 bytes but holds a short line: the stream keeps the
+// size the file claimed and reads zeros where the bytes never came, as for
+// a file that shrinks while it is read.
+TEST_F(ResourcesMemoryStream, BytesThatNeverCameReadAsZeros) {
+    const char* claimsMore = "/sys/kernel/mm/transparent_hugepage/enabled";
+    struct stat info {};
+    if (stat(claimsMore, &info) != 0 || info.st_size <= 64) {
+        GTEST_SKIP() << "no sysfs file that claims more than it holds";
+    }
+    std::filesystem::create_directories("data");
+    std::filesystem::create_symlink(claimsMore, "data/short.bin");
+    kernelInterface = nullptr;
+    MemoryStream stream("short.bin");
+    ASSERT_EQ(stream.size(), static_cast<uint32_t>(info.st_size));
+    const uint8_t* bytes = static_cast<const uint8_t*>(stream.handle);
+    const uint8_t* line = static_cast<const uint8_t*>(std::memchr(bytes, '\n', 64));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(std::all_of(line + 1, bytes + stream.size(), [](uint8_t b) { return b == 0; }));
 }
 
 // "data/" + 506 characters = 511, split into sub-folders within the file system's limit.
