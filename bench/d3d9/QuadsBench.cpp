@@ -7,7 +7,6 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,12 +21,8 @@ constexpr int kHeight = 480;
 constexpr int kQuads = 10000;
 constexpr int kTextureSize = 32;
 
-struct Vertex {
-    float x, y, z, rhw;
-    D3DCOLOR colour;
-    float u, v;
-};
-constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+using Vertex = ScreenVertex;
+constexpr DWORD kFvf = kScreenVertexFvf;
 
 // Four strip-ordered corners per quad at fixed pseudo-random places.
 const std::vector<Vertex>& quads() {
@@ -86,14 +81,7 @@ public:
         const std::vector<Vertex>& v = quads();
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
         device->BeginScene();
-        device->SetRenderState(D3DRS_ZENABLE, FALSE);
-        device->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        device->SetTexture(0, texture);
-        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        setBlendedSpriteStates(device, texture);
         device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
         device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
         device->SetFVF(kFvf);
@@ -122,25 +110,7 @@ void BM_DeviceDrawPrimitiveUP(benchmark::State& state) {
 // vertex, one indexed draw, a blit to the window.
 class PlainGl {
 public:
-    PlainGl() {
-        shared();  // SDL's video is up
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        window = SDL_CreateWindow("plain gl", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        context = SDL_GL_CreateContext(window);
-        SDL_GL_MakeCurrent(window, context);
-        SDL_GL_SetSwapInterval(0);
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glGenTextures(1, &colour);
-        glBindTexture(GL_TEXTURE_2D, colour);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
-        glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    PlainGl() : target(kWidth, kHeight) {
         program = link();
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "image"), 0);
@@ -163,43 +133,20 @@ public:
             }
         }
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-        glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(16));
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(20));
+        PlainGlTarget::screenVertexAttributes();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glViewport(0, 0, kWidth, kHeight);
-    }
-    ~PlainGl() {
-        SDL_GL_DeleteContext(context);
-        SDL_DestroyWindow(window);
     }
 
     void frame() {
-        SDL_GL_MakeCurrent(window, context);
         const std::vector<Vertex>& v = quads();
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        target.begin();
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(Vertex)), v.data(), GL_STREAM_DRAW);
         glDrawElements(GL_TRIANGLES, kQuads * 6, GL_UNSIGNED_INT, nullptr);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, kWidth, kHeight, 0, kHeight, kWidth, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        SDL_GL_SwapWindow(window);
-        glFinish();
+        target.present();
     }
 
 private:
-    static GLuint compile(GLenum type, const char* source) {
-        GLuint shader = glCreateShader(type);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        return shader;
-    }
     static GLuint link() {
         const char* vertex = R"(#version 330 core
 layout(location = 0) in vec4 position;
@@ -218,20 +165,16 @@ in vec2 vUv;
 uniform sampler2D image;
 out vec4 result;
 void main() { result = texture(image, vUv) * vColour; })";
-        GLuint program = glCreateProgram();
-        glAttachShader(program, compile(GL_VERTEX_SHADER, vertex));
-        glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragment));
-        glLinkProgram(program);
-        return program;
+        return PlainGlTarget::link(vertex, fragment);
     }
 
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    GLuint framebuffer = 0, colour = 0, depth = 0, program = 0, texture = 0;
+    PlainGlTarget target;
+    GLuint program = 0, texture = 0;
     GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
 };
 
 PlainGl& plain() {
+    shared();  // SDL's video is up
     static PlainGl gl;
     return gl;
 }
@@ -243,28 +186,10 @@ void BM_PlainOpenGl(benchmark::State& state) {
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The two frames taken in turns, so that a machine whose load changes while
-// it runs weighs on both alike: the medians of each and their ratio.
+// The two frames taken in turns: the medians of each and their ratio.
 void BM_InTurns(benchmark::State& state) {
     DeviceFrame device;
-    std::vector<double> deviceTimes, plainTimes;
-    auto timed = [](auto&& draw) {
-        auto start = std::chrono::steady_clock::now();
-        draw();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    };
-    for (auto _ : state) {
-        deviceTimes.push_back(timed([&] { device.frame(); }));
-        plainTimes.push_back(timed([] { plain().frame(); }));
-    }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    double d = median(deviceTimes), p = median(plainTimes);
-    state.counters["device_ms"] = d;
-    state.counters["plain_gl_ms"] = p;
-    state.counters["ratio"] = p > 0 ? d / p : 0;
+    framesInTurns(state, [&] { device.frame(); }, [] { plain().frame(); });
 }
 
 }  // namespace

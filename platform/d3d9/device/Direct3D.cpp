@@ -59,14 +59,17 @@ void describeCaps(D3DCAPS9& caps, UINT maxTextureSize) {
     caps.MaxTextureAspectRatio = maxTextureSize;
     caps.MaxAnisotropy = 1;
     caps.MaxVertexW = 1e10f;
-    caps.FVFCaps = 1;  // one texture coordinate set
+    caps.FVFCaps = 8 | D3DFVFCAPS_PSIZE;  // eight texture coordinate sets and point sizes
     caps.MaxTextureBlendStages = 1;
     caps.MaxSimultaneousTextures = 1;
     caps.MaxPointSize = 64.0f;
     caps.MaxPrimitiveCount = 0xfffff;
     caps.MaxVertexIndex = 0xffffff;
-    caps.MaxStreams = 1;
-    caps.MaxStreamStride = 255;
+    caps.MaxStreams = 16;
+    caps.MaxStreamStride = 508;
+    caps.DeclTypes = D3DDTCAPS_UBYTE4 | D3DDTCAPS_UBYTE4N | D3DDTCAPS_SHORT2N | D3DDTCAPS_SHORT4N | D3DDTCAPS_USHORT2N |
+                     D3DDTCAPS_USHORT4N | D3DDTCAPS_UDEC3 | D3DDTCAPS_DEC3N | D3DDTCAPS_FLOAT16_2 | D3DDTCAPS_FLOAT16_4;
+    caps.DevCaps2 |= D3DDEVCAPS2_STREAMOFFSET | D3DDEVCAPS2_VERTEXELEMENTSCANSHARESTREAMOFFSET;
     shaders::describeShaderCaps(caps);
     caps.NumberOfAdaptersInGroup = 1;
     caps.NumSimultaneousRTs = 4;
