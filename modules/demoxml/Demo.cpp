@@ -88,6 +88,10 @@ void Demo::run() {
             break;
         }
     }
+    if (overlay.framesDrawn() > 0) {
+        kernel.log("overlay: shown in %llu frames, %.3f ms a frame to draw", static_cast<unsigned long long>(overlay.framesDrawn()),
+                   overlay.drawMilliseconds() / static_cast<double>(overlay.framesDrawn()));
+    }
     music.close();
 }
 
@@ -134,6 +138,10 @@ void Demo::captureFromCommandLine(std::vector<std::string>& errors) {
 
 void Demo::applySwitches() {
     transport.configure(switches.shot ? std::nullopt : script.endTime, switches.loop, script.options.fixedFrameRate);
+    if (switches.overlay) {
+        overlay.show();
+    }
+    lastFrameEnd = std::chrono::steady_clock::now();
     if (switches.shot) {
         transport.setPaused(true);
         transport.seek(switches.shot->time);
@@ -149,8 +157,17 @@ bool Demo::afterFrame() {
         kernel.close();
         return false;
     }
+    auto now = std::chrono::steady_clock::now();
+    overlay.frameTook(std::chrono::duration<float, std::milli>(now - lastFrameEnd).count());
+    lastFrameEnd = now;
     for (ControlAction action : controlKeys.pressed()) {
-        transport.act(action);
+        if (action == ControlAction::Overlay) {
+            overlay.toggleStatus();
+        } else if (action == ControlAction::Help) {
+            overlay.toggleHelp();
+        } else {
+            transport.act(action);
+        }
     }
     transport.afterFrame();
     watchFiles();
@@ -164,9 +181,55 @@ void Demo::jumped(float time) {
 }
 
 void Demo::paintLayer() {
+    if (overlay.shown()) {
+        overlay.draw(kernel.getDevice(), kernel.getWidth(), kernel.getHeight(), statusLines(), helpLines());
+    }
     if (switches.shot && !shotTaken) {
         takeShot();
     }
+}
+
+std::vector<std::string> Demo::statusLines() {
+    char line[160];
+    float now = kernel.getTime();
+    std::vector<std::string> lines;
+    int used = std::snprintf(line, sizeof line, "TIME %.2f S", static_cast<double>(now));
+    if (script.tempo) {
+        double rows = static_cast<double>(now) * script.rows().rowsPerSecond();
+        std::snprintf(line + used, sizeof line - static_cast<size_t>(used), "  ROW %.0f  BEAT %.2f", std::floor(rows + 1e-3),
+                      rows / script.tempo->rowsPerBeat);
+    }
+    lines.push_back(std::string(line) + (transport.paused() ? "  PAUSED" : ""));
+    float frame = overlay.lastFrame();
+    std::snprintf(line, sizeof line, "FPS %.1f  FRAME %.1f MS", frame > 0 ? 1000.0 / static_cast<double>(frame) : 0.0,
+                  static_cast<double>(frame));
+    lines.push_back(line);
+    for (size_t bank = 0; bank < banks.size(); ++bank) {
+        std::string names;
+        for (uint32_t index : banks[bank]) {
+            if (index < effects.size() && effects[index] != nullptr && effects[index]->active != 0) {
+                names += std::string(" ") + effects[index]->instanceName;
+            }
+        }
+        lines.push_back("BANK " + std::to_string(bank) + ":" + (names.empty() ? std::string(" -") : names));
+    }
+    if (editor.active()) {
+        lines.push_back("SYNC: " + editor.state());
+    }
+    if (!lastProblem.empty()) {
+        lines.push_back("LAST: " + shortened(lastProblem, 60));
+    }
+    lines.push_back("F1: KEYS");
+    return lines;
+}
+
+std::vector<std::string> Demo::helpLines() {
+    std::vector<std::string> lines;
+    for (const ControlKey& key : demoxml::controlKeys()) {
+        std::string name = key.keyName;
+        lines.push_back(name + std::string(7 - std::min<size_t>(name.size(), 6), ' ') + key.what);
+    }
+    return lines;
 }
 
 void Demo::takeShot() {
@@ -564,6 +627,7 @@ void Demo::beforeFrame() {
 }
 
 void Demo::bankChanged(uint32_t bank, const std::vector<uint32_t>& indices) {
+    banks[bank] = indices;
     kernel.clearBank(bank);
     for (uint32_t index : indices) {
         kernel.addToBank(effects[index], bank);

@@ -5,6 +5,8 @@
 // music in step with the demo clock.
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "KeyReplay.h"
 #include "LoadingProgress.h"
 #include "MusicPlayer.h"
+#include "Overlay.h"
 #include "ScriptWarnings.h"
 #include "ScriptReader.h"
 #include "RunSwitches.h"
@@ -101,6 +104,8 @@ private:
     void applySwitches();
     void takeShot();
     void applyTracks(float time);
+    std::vector<std::string> statusLines();
+    static std::vector<std::string> helpLines();
     void startEditorLink();
     void saveTracks();
     void warnAboutEvents();
@@ -132,6 +137,9 @@ private:
     std::string reloadFolder;   // fresh copies of rebuilt modules, made when first needed
     uint32_t reloadCopies = 0;
     std::string lastProblem;    // the last error or warning, for the overlay
+    Overlay overlay;
+    std::array<std::vector<uint32_t>, 4> banks;   // the effects the timeline put in each bank
+    std::chrono::steady_clock::time_point lastFrameEnd;
 };
 
 }  // namespace demoxml

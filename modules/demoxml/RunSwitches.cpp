@@ -48,7 +48,7 @@ bool endsWithPng(const std::string& file) {
 }  // namespace
 
 const char* switchUsage() {
-    return "the switches are --start T, --loop A B, --shot T FILE.png, --sync HOST:PORT, --capture FILE and --rate N";
+    return "the switches are --start T, --loop A B, --shot T FILE.png, --sync HOST:PORT, --overlay, --capture FILE and --rate N";
 }
 
 RunSwitches readSwitches(const std::vector<std::string>& arguments, std::vector<std::string>& errors) {
@@ -76,6 +76,8 @@ RunSwitches readSwitches(const std::vector<std::string>& arguments, std::vector<
             }
         } else if (name == "--sync") {
             switches.sync = reader.word(name);
+        } else if (name == "--overlay") {
+            switches.overlay = true;
         } else if (name == "--capture") {
             switches.capture = reader.word(name);
         } else if (name == "--rate") {

@@ -3,6 +3,7 @@
 //   --loop A B        play the range A to B over and over
 //   --shot T FILE     draw the single frame at T into FILE (.png), headless, and end
 //   --sync HOST:PORT  connect to a sync editor there (overrides the script's <sync>)
+//   --overlay         show the overlay from the start (F2 toggles it)
 //   --capture FILE    record the demo into FILE (any path; overrides the script's <capture> file)
 //   --rate N          frames a second of that capture, 1 to 240
 // read from the kernel's control interface, which hands on the arguments.
@@ -27,6 +28,7 @@ struct RunSwitches {
     std::optional<std::string> sync;
     std::optional<std::string> capture;
     std::optional<int32_t> rate;
+    bool overlay = false;   // --overlay: the overlay shown from the start (also in a --shot)
 };
 
 // The switches of these arguments; every problem is one line in `errors`.

@@ -122,3 +122,22 @@ TEST_F(DriverRun, ReplayedAndSkippedEventsStayOutOfTheKeyLog) {
     EXPECT_FALSE(logHas("probe trigger x")) << "an event jumped over is not replayed\n" << log;
     EXPECT_EQ(folder.readFile("keylog.txt"), "");
 }
+
+TEST_F(DriverRun, OverlayIsToggledByF2AndDrawnOverTheLastEffect) {
+    // F2 at frames 3 and 13: shown for the ten frames between.
+    RunResult result = run(probeScript("3:0x71 13:0x71 20:27", "30"));
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(logHas("overlay: shown in 10 frames")) << log;
+
+    // Over a white background the overlay's shaded box darkens the top-left corner.
+    std::string white = "<module file=\"fx/background.dll\"/><effect class=\"background\" name=\"bg\" bank=\"0\">"
+                        "<param name=\"top\" value=\"#FFFFFF\"/><param name=\"gradient\" value=\"off\"/></effect>";
+    folder.installModule(std::string(TARVINE_BUILD_DIR) + "/fx/background.dll", "background.dll");
+    run(probeScript("", "5", white), {"--shot", "1", "plain.png"});
+    EXPECT_FALSE(logHas("overlay: shown")) << "a hidden overlay is never drawn";
+    run(probeScript("", "5", white), {"--shot", "1", "overlay.png", "--overlay"});
+    std::string plain = folder.readFile("plain.png");
+    std::string shown = folder.readFile("overlay.png");
+    ASSERT_FALSE(plain.empty() || shown.empty()) << log;
+    EXPECT_NE(plain, shown);
+}
