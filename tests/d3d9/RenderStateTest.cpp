@@ -225,6 +225,21 @@ TEST_F(D3d9RenderStates, DepthBiasAndSlopeScaledBias) {
     EXPECT_TRUE(secondWins(-0.001f, 0.0f));
     EXPECT_FALSE(secondWins(0.001f, 0.0f));
     EXPECT_TRUE(secondWins(0.0f, -1.0f));
+    EXPECT_TRUE(secondWins(-1e-6f, 0.0f));  // 17 steps of a 24-bit buffer
+
+    // The bias is in depth units whatever the buffer's precision: in a 16-bit
+    // buffer 1e-6 is a fifteenth of a step and moves nothing.
+    IDirect3DSurface9* depth16 = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilSurface(kWidth, kHeight, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, TRUE, &depth16,
+                                                nullptr),
+              D3D_OK);
+    device->SetDepthStencilSurface(depth16);
+    EXPECT_FALSE(secondWins(0.0f, 0.0f));
+    EXPECT_TRUE(secondWins(-0.001f, 0.0f));
+    EXPECT_FALSE(secondWins(0.001f, 0.0f));
+    EXPECT_FALSE(secondWins(-1e-6f, 0.0f));
+    device->SetDepthStencilSurface(nullptr);
+    depth16->Release();
 }
 
 // A plane in world space (x >= 0) cuts a quad moved by the world matrix.

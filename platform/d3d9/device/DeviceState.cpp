@@ -413,6 +413,21 @@ bool Device::applyProgram(const VertexDeclaration& declaration) {
     return true;
 }
 
+// The steps of a depth buffer that a depth bias of 1 spans (a float
+// buffer's are its mantissa's).
+static int depthBitsOf(const Surface* depth) {
+    if (depth == nullptr) {
+        return 24;
+    }
+    switch (depth->format().targetStorage) {
+        case GL_DEPTH_COMPONENT16: return 16;
+        case GL_DEPTH_COMPONENT32: return 32;
+        case GL_DEPTH_COMPONENT32F:
+        case GL_DEPTH32F_STENCIL8: return 23;
+        default: return 24;
+    }
+}
+
 bool Device::applyState() {
     if (!applyTarget()) {
         return false;
@@ -431,6 +446,7 @@ bool Device::applyState() {
     DrawSetup setup;
     setup.targetHasDepth = targets.hasDepth();
     setup.targetHasStencil = targets.hasStencil();
+    setup.depthBits = depthBitsOf(targets.depth());
     setup.pretransformed = declaration->pretransformed();
     const shaders::TranslatedStage* vertexShader = shaders::stageOf(state.vertexShader.get());
     setup.vertexShader = vertexShader != nullptr;
