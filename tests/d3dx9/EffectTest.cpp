@@ -404,3 +404,38 @@ TEST_F(EffectTest, PassesCompileTheirShadersWithBoundArguments) {
     EXPECT_EQ(order, 1);
     effect->Release();
 }
+
+TEST_F(EffectTest, ShaderPassesDrawWithTheirParameters) {
+    const char* fx = R"(
+float4x4 Transform : WORLDVIEWPROJECTION;
+float4 Tint = {0.25, 0.25, 0.25, 1};
+float4 VS(float3 p : POSITION) : POSITION { return mul(float4(p, 1), Transform); }
+float4 PS(uniform float gain) : COLOR { return Tint * gain; }
+technique Doubled { pass P { VertexShader = compile vs_2_0 VS(); PixelShader = compile ps_2_0 PS(2.0); } }
+technique Fixed { pass P { VertexShader = NULL; PixelShader = NULL; Lighting = FALSE; } }
+)";
+    ID3DXEffect* effect = create(fx);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(effect->ValidateTechnique("Doubled"), D3D_OK);
+    D3DXMATRIX half;
+    D3DXMatrixScaling(&half, 0.5f, 0.5f, 1.0f);
+    effect->SetMatrix(effect->GetParameterBySemantic(nullptr, "WorldViewProjection"), &half);
+    struct Vertex {
+        float x, y, z;
+    } quad[4] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}, {1, -1, 0.5f}};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
+    UINT passes = 0;
+    ASSERT_EQ(effect->Begin(&passes, 0), D3D_OK);
+    ASSERT_EQ(effect->BeginPass(0), D3D_OK);
+    device->SetFVF(D3DFVF_XYZ);
+    EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), D3D_OK);
+    effect->EndPass();
+    effect->End();
+    d3d9test::Image image = backBuffer();
+    EXPECT_NEAR(int(image.at(32, 24) & 0xff), 0x80, 1) << "the tint doubled by the bound argument";
+    EXPECT_EQ(image.at(4, 4) & 0xffffff, 0u) << "the quad halved by the matrix set by semantic";
+    IDirect3DVertexShader9* vs = nullptr;
+    device->GetVertexShader(&vs);
+    EXPECT_EQ(vs, nullptr) << "End put the fixed function back";
+    effect->Release();
+}

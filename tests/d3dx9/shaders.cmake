@@ -17,3 +17,6 @@ if(TARVINE_FUZZ)
             ${CMAKE_SOURCE_DIR}/platform/d3dx9/shader/ConstantTableData.cpp
             ${CMAKE_SOURCE_DIR}/platform/d3dx9/shader/Messages.cpp)
 endif()
+tarvine_add_test(d3dx9_shader_draw_tests
+  SOURCES ShaderDrawTest.cpp ${CMAKE_SOURCE_DIR}/tests/d3d9/DeviceFixture.cpp
+  LIBS tarvine_platform)
