@@ -179,12 +179,16 @@ TARVINE_PLATFORM_API HRESULT D3DXCreateVolumeTexture(IDirect3DDevice9* device, U
 
 // ---- Filling and filtering ----
 // Called for every texel of every level with its centre in texture
-// coordinates and the size of one texel; the colour written is ARGB in 0..1.
+// coordinates and the size of one texel; x, y, z and w of the colour written
+// are red, green, blue and alpha, from 0 to 1.
 typedef VOID (*LPD3DXFILL2D)(D3DXVECTOR4* out, const D3DXVECTOR2* texCoord, const D3DXVECTOR2* texelSize,
                              LPVOID data);
 typedef VOID (*LPD3DXFILL3D)(D3DXVECTOR4* out, const D3DXVECTOR3* texCoord, const D3DXVECTOR3* texelSize,
                              LPVOID data);
 TARVINE_PLATFORM_API HRESULT D3DXFillTexture(IDirect3DTexture9* texture, LPD3DXFILL2D function, LPVOID data);
+// For cube faces the coordinate is the direction through the texel's centre.
+TARVINE_PLATFORM_API HRESULT D3DXFillCubeTexture(IDirect3DCubeTexture9* cubeTexture, LPD3DXFILL3D function,
+                                                LPVOID data);
 TARVINE_PLATFORM_API HRESULT D3DXFillVolumeTexture(IDirect3DVolumeTexture9* volumeTexture, LPD3DXFILL3D function,
                                                   LPVOID data);
 // Rebuilds the levels below srcLevel (D3DX_DEFAULT: 0) from it with the
@@ -231,6 +235,13 @@ TARVINE_PLATFORM_API HRESULT D3DXSaveTextureToFileA(LPCSTR destFile, D3DXIMAGE_F
                                                    IDirect3DBaseTexture9* srcTexture, const PALETTEENTRY* srcPalette);
 TARVINE_PLATFORM_API HRESULT D3DXSaveTextureToFileW(LPCWSTR destFile, D3DXIMAGE_FILEFORMAT destFormat,
                                                    IDirect3DBaseTexture9* srcTexture, const PALETTEENTRY* srcPalette);
+// The same files' bytes in a new buffer.
+TARVINE_PLATFORM_API HRESULT D3DXSaveSurfaceToFileInMemory(ID3DXBuffer** destBuffer, D3DXIMAGE_FILEFORMAT destFormat,
+                                                          IDirect3DSurface9* srcSurface, const PALETTEENTRY* srcPalette,
+                                                          const RECT* srcRect);
+TARVINE_PLATFORM_API HRESULT D3DXSaveTextureToFileInMemory(ID3DXBuffer** destBuffer, D3DXIMAGE_FILEFORMAT destFormat,
+                                                          IDirect3DBaseTexture9* srcTexture,
+                                                          const PALETTEENTRY* srcPalette);
 
 // ---- Not offered: these answer E_NOTIMPL and log their name once ----
 TARVINE_PLATFORM_API HRESULT D3DXCreateTextureFromResourceA(IDirect3DDevice9* device, HMODULE module,

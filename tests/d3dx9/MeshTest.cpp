@@ -236,9 +236,6 @@ TEST_F(D3dxMeshes, EveryStockShapeDrawsLit) {
         const HRESULT drawn = mesh->DrawSubset(0);
         device->EndScene();
         mesh->Release();
-        if (drawn == D3DERR_INVALIDCALL) {
-            GTEST_SKIP() << "the device draws no index buffers yet";
-        }
         ASSERT_EQ(drawn, D3D_OK);
         const Image frame = backBuffer();
         size_t lit = 0;

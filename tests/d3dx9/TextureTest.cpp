@@ -114,11 +114,7 @@ TEST_F(D3dxTextures, CubeAndVolumeFilesFillEveryFaceAndSlice) {
     ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(cubeFile.data(), UINT(cubeFile.size()), &info), D3D_OK);
     EXPECT_EQ(info.ResourceType, D3DRTYPE_CUBETEXTURE);
     IDirect3DCubeTexture9* cube = nullptr;
-    HRESULT result = D3DXCreateCubeTextureFromFileInMemory(device, cubeFile.data(), UINT(cubeFile.size()), &cube);
-    if (result == D3DERR_INVALIDCALL || result == E_NOTIMPL) {
-        GTEST_SKIP() << "the device makes no cube textures yet";
-    }
-    ASSERT_EQ(result, D3D_OK);
+    ASSERT_EQ(D3DXCreateCubeTextureFromFileInMemory(device, cubeFile.data(), UINT(cubeFile.size()), &cube), D3D_OK);
     for (UINT face = 0; face < 6; ++face) {
         D3DLOCKED_RECT locked{};
         ASSERT_EQ(cube->LockRect(D3DCUBEMAP_FACES(face), 0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
@@ -127,6 +123,25 @@ TEST_F(D3dxTextures, CubeAndVolumeFilesFillEveryFaceAndSlice) {
         const uint8_t start = uint8_t(face * 16);
         EXPECT_EQ(first & 0xff, start) << face;
         cube->UnlockRect(D3DCUBEMAP_FACES(face), 0);
+    }
+    // Filled by direction: the first texel of a 2 x 2 face lies half a face from its centre.
+    ASSERT_EQ(D3DXFillCubeTexture(
+                  cube,
+                  [](D3DXVECTOR4* out, const D3DXVECTOR3* d, const D3DXVECTOR3*, LPVOID) {
+                      *out = D3DXVECTOR4(d->x * 0.5f + 0.5f, d->y * 0.5f + 0.5f, d->z * 0.5f + 0.5f, 1);
+                  },
+                  nullptr),
+              D3D_OK);
+    // +x: (1, .5, .5), -x: (-1, .5, -.5), +y: (-.5, 1, -.5), -y: (-.5, -1, .5), +z: (-.5, .5, 1), -z: (.5, .5, -1).
+    const uint32_t first[6] = {0xffffbfbf, 0xff00bf40, 0xff40ff40, 0xff4000bf, 0xff40bfff, 0xffbfbf00};
+    for (UINT face = 0; face < 6; ++face) {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(cube->LockRect(D3DCUBEMAP_FACES(face), 0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+        const uint32_t texel = static_cast<const uint32_t*>(locked.pBits)[0];
+        cube->UnlockRect(D3DCUBEMAP_FACES(face), 0);
+        for (int shift = 0; shift < 24; shift += 8) {
+            EXPECT_NEAR(double((texel >> shift) & 0xff), double((first[face] >> shift) & 0xff), 1.0) << face;
+        }
     }
     cube->Release();
     std::vector<uint8_t> volumeFile = ddsFile(DdsKind::Volume, format::A8R8G8B8, 2, 2, 2, 1);
@@ -167,6 +182,15 @@ TEST_F(D3dxTextures, SavedFilesReadBackEqual) {
         EXPECT_EQ(level(back, 0), original);
         back->Release();
     }
+    // The same bytes into a buffer, and back.
+    ID3DXBuffer* saved = nullptr;
+    ASSERT_EQ(D3DXSaveTextureToFileInMemory(&saved, D3DXIFF_DDS, texture, nullptr), D3D_OK);
+    IDirect3DTexture9* back = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemory(device, saved->GetBufferPointer(), saved->GetBufferSize(), &back),
+              D3D_OK);
+    EXPECT_EQ(level(back, 0), original);
+    back->Release();
+    saved->Release();
     // A surface's rectangle alone.
     IDirect3DSurface9* surface = nullptr;
     texture->GetSurfaceLevel(0, &surface);

@@ -129,6 +129,8 @@ TEST(XFile, FilesThatLieAreRefusedWithWhereAndWhy) {
     } cases[] = {
         {"xof 0302txt 0032 Mesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,9;; }", "Mesh faces: face 0 names index 9 of 3"},
         {"xof 0302txt 0032 Mesh { 4000000000; 0;0;0;; }", "Mesh vertices: count beyond the data"},
+        {"xof 0302txt 0032 Mesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,3e62;; }",
+         "Mesh faces: face 0 names index 3e+62 of 3"},
         {"xof 0302txt 0032 Mesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 99;0,1,2;; }", "Mesh faces: face 0 runs past the data"},
         {"xof 0302txt 0032\nMesh {\n 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;;", "line 3: '}' missing at the end of Mesh"},
         {"xof 0302txt 0032 Mesh { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 4;; } }",

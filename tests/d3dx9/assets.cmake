@@ -41,5 +41,3 @@ foreach(name SpriteFontOverlay XFileMesh)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_tests_properties(D3dx9Program.${name} PROPERTIES TIMEOUT 120)
 endforeach()
-# The mesh program draws through DrawIndexedPrimitive, which the device does not offer yet.
-set_tests_properties(D3dx9Program.XFileMesh PROPERTIES DISABLED TRUE)

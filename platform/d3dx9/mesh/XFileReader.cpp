@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -511,6 +512,13 @@ private:
     size_t at = 0;
 };
 
+// A number from the file as the messages show it, whatever its size.
+std::string numberText(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, std::fabs(v) < 1e15 ? "%.0f" : "%g", v);
+    return text;
+}
+
 struct Polygon {
     std::vector<uint32_t> corners;
 };
@@ -533,8 +541,8 @@ bool readPolygons(Numbers& in, uint32_t limit, std::vector<Polygon>& faces, std:
             double v = 0;
             in.take(v);
             if (v < 0 || v >= double(limit)) {
-                error = std::string(what) + ": face " + std::to_string(f) + " names index " +
-                        std::to_string(int64_t(v)) + " of " + std::to_string(limit);
+                error = std::string(what) + ": face " + std::to_string(f) + " names index " + numberText(v) +
+                        " of " + std::to_string(limit);
                 return false;
             }
             corner = uint32_t(v);
@@ -715,8 +723,8 @@ private:
                 v = faceMaterials[f - 1];
             }
             if (v < 0 || v >= double(materialCount)) {
-                error = "MeshMaterialList: face " + std::to_string(f) + " names material " +
-                        std::to_string(int64_t(v)) + " of " + std::to_string(materialCount);
+                error = "MeshMaterialList: face " + std::to_string(f) + " names material " + numberText(v) + " of " +
+                        std::to_string(materialCount);
                 return false;
             }
             faceMaterials[f] = uint32_t(v);

@@ -69,6 +69,42 @@ TARVINE_PLATFORM_API HRESULT D3DXFillVolumeTexture(IDirect3DVolumeTexture9* volu
     return FAILED(result) ? reportFailure("D3DXFillVolumeTexture", result, "a level could not be written") : result;
 }
 
+// The direction through a texel of a cube face: s across the face, t down it, both -1 to 1.
+D3DXVECTOR3 cubeDirection(uint32_t face, float s, float t) {
+    switch (face) {
+        case D3DCUBEMAP_FACE_POSITIVE_X:
+            return D3DXVECTOR3(1, -t, -s);
+        case D3DCUBEMAP_FACE_NEGATIVE_X:
+            return D3DXVECTOR3(-1, -t, s);
+        case D3DCUBEMAP_FACE_POSITIVE_Y:
+            return D3DXVECTOR3(s, 1, t);
+        case D3DCUBEMAP_FACE_NEGATIVE_Y:
+            return D3DXVECTOR3(s, -1, -t);
+        case D3DCUBEMAP_FACE_POSITIVE_Z:
+            return D3DXVECTOR3(s, -t, 1);
+        default:
+            return D3DXVECTOR3(-s, -t, -1);
+    }
+}
+
+TARVINE_PLATFORM_API HRESULT D3DXFillCubeTexture(IDirect3DCubeTexture9* cubeTexture, LPD3DXFILL3D function,
+                                                LPVOID data) {
+    if (cubeTexture == nullptr || function == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    HRESULT result = D3D_OK;
+    for (uint32_t face = 0; face < 6 && SUCCEEDED(result); ++face) {
+        std::unique_ptr<LevelWriter> levels(cubeFaceLevels(cubeTexture, face));
+        result = fill(*levels, [&](float u, float v, float, float du, float dv, float) {
+            D3DXVECTOR4 out(0, 0, 0, 0);
+            const D3DXVECTOR3 direction = cubeDirection(face, u * 2 - 1, v * 2 - 1), size(du * 2, dv * 2, 0);
+            function(&out, &direction, &size, data);
+            return out;
+        });
+    }
+    return FAILED(result) ? reportFailure("D3DXFillCubeTexture", result, "a face could not be written") : result;
+}
+
 TARVINE_PLATFORM_API HRESULT D3DXFilterTexture(IDirect3DBaseTexture9* baseTexture, const PALETTEENTRY*,
                                               UINT srcLevel, DWORD filter) {
     if (baseTexture == nullptr) {

@@ -1,5 +1,6 @@
 // Saving surfaces and textures: PNG, BMP and TGA through 8-bit BGRA, DDS in
 // the format as it is with every level and face.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -124,9 +125,9 @@ HRESULT readLevels(IDirect3DBaseTexture9* texture, DdsContent& content) {
     return result;
 }
 
-HRESULT saveSurface(const char* call, const char* name, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface,
-                    const RECT* rect) {
-    if (name == nullptr || surface == nullptr) {
+HRESULT encodeSurface(const char* call, D3DXIMAGE_FILEFORMAT format, IDirect3DSurface9* surface, const RECT* rect,
+                      std::vector<uint8_t>& bytes) {
+    if (surface == nullptr) {
         return D3DERR_INVALIDCALL;
     }
     if (!isPicture(format) && format != D3DXIFF_DDS) {
@@ -137,7 +138,6 @@ HRESULT saveSurface(const char* call, const char* name, D3DXIMAGE_FILEFORMAT for
     if (FAILED(result)) {
         return reportFailure(call, result, "the surface cannot be read");
     }
-    std::vector<uint8_t> bytes;
     std::string why;
     if (isPicture(format)) {
         result = encodePicture(format, pixels.view, rect, bytes, why);
@@ -163,14 +163,12 @@ HRESULT saveSurface(const char* call, const char* name, D3DXIMAGE_FILEFORMAT for
         content.images.push_back(std::move(pixels));
         result = encodeDds(content, bytes, why);
     }
-    if (FAILED(result)) {
-        return reportFailure(call, result, why);
-    }
-    return writeFile(name, bytes) ? D3D_OK : reportFailure(call, D3DERR_INVALIDCALL, std::string(name) + ": cannot write");
+    return FAILED(result) ? reportFailure(call, result, why) : D3D_OK;
 }
 
-HRESULT saveTexture(const char* call, const char* name, D3DXIMAGE_FILEFORMAT format, IDirect3DBaseTexture9* texture) {
-    if (name == nullptr || texture == nullptr) {
+HRESULT encodeTexture(const char* call, D3DXIMAGE_FILEFORMAT format, IDirect3DBaseTexture9* texture,
+                      std::vector<uint8_t>& bytes) {
+    if (texture == nullptr) {
         return D3DERR_INVALIDCALL;
     }
     if (!isPicture(format) && format != D3DXIFF_DDS) {
@@ -181,14 +179,30 @@ HRESULT saveTexture(const char* call, const char* name, D3DXIMAGE_FILEFORMAT for
     if (FAILED(result)) {
         return reportFailure(call, result, "the texture's levels cannot be read");
     }
-    std::vector<uint8_t> bytes;
     std::string why;
     result = isPicture(format) ? encodePicture(format, content.images[0].view, nullptr, bytes, why)
                                : encodeDds(content, bytes, why);
-    if (FAILED(result)) {
-        return reportFailure(call, result, why);
+    return FAILED(result) ? reportFailure(call, result, why) : D3D_OK;
+}
+
+// The encoded bytes to a file.
+HRESULT toFile(const char* call, const char* name, HRESULT encoded, const std::vector<uint8_t>& bytes) {
+    if (FAILED(encoded)) {
+        return encoded;
     }
     return writeFile(name, bytes) ? D3D_OK : reportFailure(call, D3DERR_INVALIDCALL, std::string(name) + ": cannot write");
+}
+
+// The encoded bytes to a new buffer.
+HRESULT toBuffer(HRESULT encoded, const std::vector<uint8_t>& bytes, ID3DXBuffer** buffer) {
+    if (FAILED(encoded)) {
+        return encoded;
+    }
+    HRESULT result = D3DXCreateBuffer(DWORD(bytes.size()), buffer);
+    if (SUCCEEDED(result)) {
+        std::copy(bytes.begin(), bytes.end(), static_cast<uint8_t*>((*buffer)->GetBufferPointer()));
+    }
+    return result;
 }
 
 }  // namespace
@@ -196,23 +210,63 @@ HRESULT saveTexture(const char* call, const char* name, D3DXIMAGE_FILEFORMAT for
 TARVINE_PLATFORM_API HRESULT D3DXSaveSurfaceToFileA(LPCSTR destFile, D3DXIMAGE_FILEFORMAT destFormat,
                                                    IDirect3DSurface9* srcSurface, const PALETTEENTRY*,
                                                    const RECT* srcRect) {
-    return saveSurface("D3DXSaveSurfaceToFileA", destFile, destFormat, srcSurface, srcRect);
+    if (destFile == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    std::vector<uint8_t> bytes;
+    return toFile("D3DXSaveSurfaceToFileA", destFile,
+                  encodeSurface("D3DXSaveSurfaceToFileA", destFormat, srcSurface, srcRect, bytes), bytes);
 }
 
 TARVINE_PLATFORM_API HRESULT D3DXSaveSurfaceToFileW(LPCWSTR destFile, D3DXIMAGE_FILEFORMAT destFormat,
                                                    IDirect3DSurface9* srcSurface, const PALETTEENTRY*,
                                                    const RECT* srcRect) {
-    const std::string name = narrowName(destFile);
-    return saveSurface("D3DXSaveSurfaceToFileW", destFile ? name.c_str() : nullptr, destFormat, srcSurface, srcRect);
+    if (destFile == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    std::vector<uint8_t> bytes;
+    return toFile("D3DXSaveSurfaceToFileW", narrowName(destFile).c_str(),
+                  encodeSurface("D3DXSaveSurfaceToFileW", destFormat, srcSurface, srcRect, bytes), bytes);
+}
+
+TARVINE_PLATFORM_API HRESULT D3DXSaveSurfaceToFileInMemory(ID3DXBuffer** destBuffer, D3DXIMAGE_FILEFORMAT destFormat,
+                                                          IDirect3DSurface9* srcSurface, const PALETTEENTRY*,
+                                                          const RECT* srcRect) {
+    if (destBuffer == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *destBuffer = nullptr;
+    std::vector<uint8_t> bytes;
+    return toBuffer(encodeSurface("D3DXSaveSurfaceToFileInMemory", destFormat, srcSurface, srcRect, bytes), bytes,
+                    destBuffer);
 }
 
 TARVINE_PLATFORM_API HRESULT D3DXSaveTextureToFileA(LPCSTR destFile, D3DXIMAGE_FILEFORMAT destFormat,
                                                    IDirect3DBaseTexture9* srcTexture, const PALETTEENTRY*) {
-    return saveTexture("D3DXSaveTextureToFileA", destFile, destFormat, srcTexture);
+    if (destFile == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    std::vector<uint8_t> bytes;
+    return toFile("D3DXSaveTextureToFileA", destFile,
+                  encodeTexture("D3DXSaveTextureToFileA", destFormat, srcTexture, bytes), bytes);
 }
 
 TARVINE_PLATFORM_API HRESULT D3DXSaveTextureToFileW(LPCWSTR destFile, D3DXIMAGE_FILEFORMAT destFormat,
                                                    IDirect3DBaseTexture9* srcTexture, const PALETTEENTRY*) {
-    const std::string name = narrowName(destFile);
-    return saveTexture("D3DXSaveTextureToFileW", destFile ? name.c_str() : nullptr, destFormat, srcTexture);
+    if (destFile == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    std::vector<uint8_t> bytes;
+    return toFile("D3DXSaveTextureToFileW", narrowName(destFile).c_str(),
+                  encodeTexture("D3DXSaveTextureToFileW", destFormat, srcTexture, bytes), bytes);
+}
+
+TARVINE_PLATFORM_API HRESULT D3DXSaveTextureToFileInMemory(ID3DXBuffer** destBuffer, D3DXIMAGE_FILEFORMAT destFormat,
+                                                          IDirect3DBaseTexture9* srcTexture, const PALETTEENTRY*) {
+    if (destBuffer == nullptr) {
+        return D3DERR_INVALIDCALL;
+    }
+    *destBuffer = nullptr;
+    std::vector<uint8_t> bytes;
+    return toBuffer(encodeTexture("D3DXSaveTextureToFileInMemory", destFormat, srcTexture, bytes), bytes, destBuffer);
 }
