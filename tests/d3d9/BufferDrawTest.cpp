@@ -394,4 +394,31 @@ TEST_F(BufferDraws, FlatShadingTakesDirect3DsVertexInStripsAndFans) {
     }
 }
 
+// Direct3D unsets stream 0 after a user-pointer draw, and the indices after
+// an indexed one; the next buffer draw must set them again.
+TEST_F(BufferDraws, UserPointerDrawsUnsetStreamZeroAndTheIndices) {
+    std::vector<ScreenColorVertex> vertices = colored(rectangle(0, 0, 16, 16), 0xffff0000);
+    IDirect3DVertexBuffer9* buffer = vertexBuffer(vertices);
+    IDirect3DIndexBuffer9* indices = indexBuffer(std::vector<uint16_t>{0, 1, 2, 3, 4, 5});
+    ASSERT_EQ(device->SetFVF(kScreenColorFvf), D3D_OK);
+    ASSERT_EQ(device->SetStreamSource(0, buffer, 0, sizeof(ScreenColorVertex)), D3D_OK);
+    ASSERT_EQ(device->SetIndices(indices), D3D_OK);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, vertices.data(), sizeof(ScreenColorVertex)), D3D_OK);
+    IDirect3DVertexBuffer9* stream = buffer;
+    UINT offset = 1, stride = 1;
+    ASSERT_EQ(device->GetStreamSource(0, &stream, &offset, &stride), D3D_OK);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_EQ(stride, 0u);
+    IDirect3DIndexBuffer9* set = nullptr;
+    ASSERT_EQ(device->GetIndices(&set), D3D_OK);
+    EXPECT_EQ(set, indices);  // a plain user-pointer draw keeps them
+    set->Release();
+    const uint16_t list[] = {0, 1, 2};
+    ASSERT_EQ(device->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 3, 1, list, D3DFMT_INDEX16, vertices.data(),
+                                             sizeof(ScreenColorVertex)),
+              D3D_OK);
+    ASSERT_EQ(device->GetIndices(&set), D3D_OK);
+    EXPECT_EQ(set, nullptr);
+}
+
 }  // namespace d3d9test

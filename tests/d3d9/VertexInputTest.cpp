@@ -177,6 +177,17 @@ TEST_F(D3d9VertexInput, BuffersLockWithinTheirSizeAndDescribeThemselves) {
     ASSERT_EQ(vertices->Lock(95, 1, &data, D3DLOCK_READONLY), D3D_OK);
     EXPECT_EQ(*static_cast<BYTE*>(data), 0x5a);
     EXPECT_EQ(vertices->Unlock(), D3D_OK);
+    // Private data and priority, as every resource has them.
+    const GUID tag = {0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    const DWORD note = 0xc0ffee;
+    ASSERT_EQ(vertices->SetPrivateData(tag, &note, sizeof note, 0), D3D_OK);
+    DWORD read = 0, size = sizeof read;
+    ASSERT_EQ(vertices->GetPrivateData(tag, &read, &size), D3D_OK);
+    EXPECT_EQ(read, note);
+    ASSERT_EQ(vertices->FreePrivateData(tag), D3D_OK);
+    EXPECT_EQ(vertices->GetPrivateData(tag, &read, &size), D3DERR_NOTFOUND);
+    EXPECT_EQ(vertices->SetPriority(3), 0u);
+    EXPECT_EQ(vertices->GetPriority(), 3u);
     vertices->Release();
 
     struct Refused {

@@ -1,13 +1,14 @@
 // What vertex and index buffers share: the reference count, the resource
-// calls and Lock/Unlock over one BufferStorage (platform-internal).
+// calls (private data, priority) and Lock/Unlock over one BufferStorage
+// (platform-internal).
 #pragma once
 
 #include <utility>
 
 #include "d3d9.h"
 #include "d3d9/device/Device.h"
-#include "d3d9/device/NotImplemented.h"
 #include "d3d9/resources/BufferStorage.h"
+#include "d3d9/resources/PrivateData.h"
 
 namespace platform::d3d9 {
 
@@ -46,15 +47,11 @@ public:
         *out = store.owner();
         return D3D_OK;
     }
-    HRESULT SetPrivateData(REFGUID, const void*, DWORD, DWORD) override {
-        return notImplemented("IDirect3DResource9::SetPrivateData (buffers)");
+    HRESULT SetPrivateData(REFGUID guid, const void* data, DWORD size, DWORD flags) override {
+        return privateData.set(guid, data, size, flags);
     }
-    HRESULT GetPrivateData(REFGUID, void*, DWORD*) override {
-        return notImplemented("IDirect3DResource9::GetPrivateData (buffers)");
-    }
-    HRESULT FreePrivateData(REFGUID) override {
-        return notImplemented("IDirect3DResource9::FreePrivateData (buffers)");
-    }
+    HRESULT GetPrivateData(REFGUID guid, void* data, DWORD* size) override { return privateData.get(guid, data, size); }
+    HRESULT FreePrivateData(REFGUID guid) override { return privateData.free(guid); }
     DWORD SetPriority(DWORD value) override { return std::exchange(priority, value); }
     DWORD GetPriority() override { return priority; }
     void PreLoad() override {}
@@ -76,6 +73,7 @@ protected:
 private:
     ULONG references = 1;
     DWORD priority = 0;
+    PrivateData privateData;
 };
 
 }  // namespace platform::d3d9
