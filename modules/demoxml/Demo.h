@@ -33,7 +33,7 @@ namespace demoxml {
 // Why the last loadLibrary failed, as the kernel left it for GetLastError.
 std::string loadFailure();
 
-class Demo : public TimelineTarget, public ProgressDisplay, public JumpListener, public LayerPainter {
+class Demo final : public TimelineTarget, public ProgressDisplay, public JumpListener, public LayerPainter {
 public:
     static constexpr size_t maximumScriptBytes = 16 * 1024 * 1024;
     static constexpr const char* captureModule = "fx/capture.dll";

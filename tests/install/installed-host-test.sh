@@ -53,7 +53,8 @@ play "$work/mine"
 # Running tarvine-new again keeps every file as it is.
 echo "// edited" >>"$work/mine/Mine.cpp"
 before=$(cd "$work/mine" && find . -path ./build -prune -o -type f -print0 | sort -z | xargs -0 sha256sum)
-"$prefix/bin/tarvine-new" "$work/mine" | grep -q "kept" || fail "a second tarvine-new did not say it kept the files"
+again=$("$prefix/bin/tarvine-new" "$work/mine") || fail "a second tarvine-new failed"
+[[ "$again" == *kept* ]] || fail "a second tarvine-new did not say it kept the files: $again"
 after=$(cd "$work/mine" && find . -path ./build -prune -o -type f -print0 | sort -z | xargs -0 sha256sum)
 [ "$before" = "$after" ] || fail "a second tarvine-new changed files"
 
