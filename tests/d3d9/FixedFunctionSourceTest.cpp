@@ -119,6 +119,7 @@ std::vector<FixedVertexKey> vertexKeys() {
         key.pointScale = 1;
         key.hasPointSize = fog & 1;
         key.clipPlanes = 0x3f;
+        key.vertexBlend = fog;  // 0..3 weights
         keys.push_back(key);
     }
     return keys;

@@ -274,6 +274,43 @@ TEST_F(D3d9RenderStates, UserClipPlanesCutInWorldSpace) {
     EXPECT_EQ(back[0], 1.0f);
 }
 
+// VERTEXBLEND mixes world matrices 0 and 1 by the vertex's weight: world 1
+// moves x by 1 (half the target), so a weight of 0.5 moves the square by a
+// quarter of the target.
+TEST_F(D3d9RenderStates, VertexBlendingMixesWorldMatrices) {
+    D3DMATRIX moved{};
+    moved._11 = moved._22 = moved._33 = moved._44 = 1.0f;
+    moved._41 = 1.0f;
+    device->SetTransform(D3DTS_WORLDMATRIX(1), &moved);
+    struct Vertex {
+        float x, y, z, weight;
+        D3DCOLOR color;
+    };
+    auto columnDrawn = [&](float weight, DWORD blend) {
+        device->SetRenderState(D3DRS_VERTEXBLEND, blend);
+        Vertex quad[4] = {{-1.0f, 0.5f, 0.5f, weight, 0xffffffff},
+                          {-0.5f, 0.5f, 0.5f, weight, 0xffffffff},
+                          {-1.0f, -0.5f, 0.5f, weight, 0xffffffff},
+                          {-0.5f, -0.5f, 0.5f, weight, 0xffffffff}};
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->SetFVF(D3DFVF_XYZB1 | D3DFVF_DIFFUSE);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+        Image image = backBuffer();
+        // The square spans 8 pixels; where do they start?
+        for (int x = 0; x < kWidth; ++x) {
+            if (image.at(x, kHeight / 2) != 0) {
+                return x;
+            }
+        }
+        return -1;
+    };
+    EXPECT_EQ(columnDrawn(0.5f, D3DVBF_DISABLE), 0);
+    EXPECT_EQ(columnDrawn(1.0f, D3DVBF_1WEIGHTS), 0);
+    EXPECT_EQ(columnDrawn(0.5f, D3DVBF_1WEIGHTS), 16);
+    EXPECT_EQ(columnDrawn(0.0f, D3DVBF_1WEIGHTS), 32);
+    device->SetRenderState(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
+}
+
 TEST_F(D3d9RenderStates, FillModesFlatShadingAndDepthClamp) {
     device->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);

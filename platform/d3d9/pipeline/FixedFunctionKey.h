@@ -27,11 +27,13 @@ enum FixedAttribute : uint8_t {
     kAttributeDiffuse = 2,
     kAttributeSpecular = 3,
     kAttributePointSize = 4,
+    kAttributeBlendWeight = 5,
     kAttributeTexCoord0 = 8,  // texture coordinate set n at 8 + n
 };
 
 struct FixedVertexKey {
     uint8_t pretransformed;      // POSITIONT: screen x, y, depth z and 1/w
+    uint8_t vertexBlend;         // weights read (VERTEXBLEND 1..3), 0 without blending
     uint8_t hasNormal;
     uint8_t hasDiffuse;          // COLOR0 in the vertex
     uint8_t hasSpecular;         // COLOR1 in the vertex

@@ -88,6 +88,10 @@ FixedVertexKey fixedVertexKey(const RecordedState& state, const FixedVertexInput
     const auto& rs = state.renderStates;
     FixedVertexKey key{};
     key.pretransformed = inputs.pretransformed;
+    // Blending 1..3 weights over world matrices 0..3; the other settings
+    // (none, tweening, 0 weights) draw with world matrix 0.
+    const DWORD blend = rs[D3DRS_VERTEXBLEND];
+    key.vertexBlend = blend >= D3DVBF_1WEIGHTS && blend <= D3DVBF_3WEIGHTS && !inputs.pretransformed ? uint8_t(blend) : 0;
     key.hasNormal = inputs.normal;
     key.hasDiffuse = inputs.diffuse;
     key.hasSpecular = inputs.specular;

@@ -138,16 +138,20 @@ public:
     }
 
 private:
+    // World matrices 0..3 (as far as vertex blending reaches) with the view.
     void uploadTransforms(const RecordedState& state) {
-        const D3DMATRIX& w = state.world[0];
-        D3DMATRIX wv = multiplyMatrices(w, state.view);
-        glUniformMatrix4fv(worldView, 1, GL_FALSE, &wv.m[0][0]);
-        glUniformMatrix4fv(world, 1, GL_FALSE, &w.m[0][0]);
-        float n[9];
-        normalMatrix(wv, n);
-        glUniformMatrix3fv(normals, 1, GL_FALSE, n);
+        D3DMATRIX wv[kBlendMatrices];
+        float n[kBlendMatrices][9];
+        for (int i = 0; i < kBlendMatrices; ++i) {
+            wv[i] = multiplyMatrices(state.world[i], state.view);
+            normalMatrix(wv[i], n[i]);
+        }
+        glUniformMatrix4fv(worldView, kBlendMatrices, GL_FALSE, &wv[0].m[0][0]);
+        glUniformMatrix4fv(world, kBlendMatrices, GL_FALSE, &state.world[0].m[0][0]);
+        glUniformMatrix3fv(normals, kBlendMatrices, GL_FALSE, &n[0][0]);
         glUniformMatrix4fv(textureMatrix, kFixedStages, GL_FALSE, &state.texture[0].m[0][0]);
     }
+    static constexpr int kBlendMatrices = 4;
 
     // The first eight enabled lights, in index order as the key packs them,
     // moved into camera space.
@@ -270,6 +274,9 @@ std::vector<VertexInput> inputsOf(const FixedVertexKey& key) {
         {D3DDECLUSAGE_COLOR, 1, kAttributeSpecular},
         {D3DDECLUSAGE_PSIZE, 0, kAttributePointSize},
     };
+    if (key.vertexBlend != 0) {
+        inputs.push_back({D3DDECLUSAGE_BLENDWEIGHT, 0, kAttributeBlendWeight});
+    }
     for (int set = 0; set < kFixedStages; ++set) {
         if (key.texCoordSize[set] != 0) {
             inputs.push_back({D3DDECLUSAGE_TEXCOORD, BYTE(set), GLuint(kAttributeTexCoord0 + set)});

@@ -20,10 +20,12 @@ layout(location = 1) in vec3 ffp_normal;
 layout(location = 2) in vec4 ffp_diffuse;
 layout(location = 3) in vec4 ffp_specular;
 layout(location = 4) in float ffp_psize;
-uniform mat4 ffp_worldView;
-uniform mat4 ffp_projection;   // with the change to GL's clip space
-uniform mat3 ffp_normalMatrix; // inverse transpose of the world-view rotation part
-uniform mat4 ffp_world;
+layout(location = 5) in vec4 ffp_blendweight;
+// World matrices 0..3 (vertex blending uses up to four), with the view.
+uniform mat4 ffp_worldView[4];
+uniform mat4 ffp_projection;      // with the change to GL's clip space
+uniform mat3 ffp_normalMatrix[4]; // inverse transposes of the world-view rotation parts
+uniform mat4 ffp_world[4];
 uniform vec4 ffp_screen;       // pretransformed: 2/width, 2/height, viewport origin
 uniform vec2 ffp_depth;        // pretransformed: z to GL depth
 uniform mat4 ffp_textureMatrix[8];
@@ -69,6 +71,20 @@ std::string colorSource(uint8_t source, const char* material) {
     }
 }
 
+// sum over the blended matrices of weight * (matrix[i] * value); matrix 0
+// alone without vertex blending. The last weight makes the sum 1.
+std::string blended(const FixedVertexKey& key, const char* matrix, const char* value) {
+    if (key.vertexBlend == 0) {
+        return std::string(matrix) + "[0] * " + value;
+    }
+    std::string sum;
+    for (int i = 0; i <= key.vertexBlend; ++i) {
+        sum += std::string(i > 0 ? " + " : "") + "blend[" + number(i) + "] * (" + matrix + "[" + number(i) + "] * " +
+               value + ")";
+    }
+    return sum;
+}
+
 void placePosition(const FixedVertexKey& key, std::string& out) {
     if (key.pretransformed) {
         // Screen x, y and depth z as given; 1/rhw restores w for perspective-
@@ -79,13 +95,22 @@ void placePosition(const FixedVertexKey& key, std::string& out) {
                "    vec3 eye = vec3(0.0);\n";
         return;
     }
-    out += "    vec4 eye4 = ffp_worldView * ffp_position;\n"
+    if (key.vertexBlend != 0) {
+        static const char* kComponent = "xyzw";
+        out += "    float blend[4];\n    float rest = 1.0;\n";
+        for (int i = 0; i < key.vertexBlend; ++i) {
+            out += "    blend[" + number(i) + "] = ffp_blendweight." + kComponent[i] + ";\n"
+                   "    rest -= blend[" + number(i) + "];\n";
+        }
+        out += "    blend[" + number(key.vertexBlend) + "] = rest;\n";
+    }
+    out += "    vec4 eye4 = " + blended(key, "ffp_worldView", "ffp_position") + ";\n" +
            "    vec3 eye = eye4.xyz;\n"
            "    gl_Position = ffp_projection * eye4;\n";
     if (key.clipPlanes != 0) {
         // User clip planes are given in world space: the legacy modelview stays
         // identity, so GL compares them with the world position.
-        out += "    gl_ClipVertex = ffp_world * ffp_position;\n";
+        out += "    gl_ClipVertex = " + blended(key, "ffp_world", "ffp_position") + ";\n";
     }
 }
 
@@ -94,7 +119,7 @@ void computeNormal(const FixedVertexKey& key, std::string& out) {
         out += "    vec3 normal = vec3(0.0);\n";
         return;
     }
-    out += "    vec3 normal = ffp_normalMatrix * ffp_normal;\n";
+    out += "    vec3 normal = " + blended(key, "ffp_normalMatrix", "ffp_normal") + ";\n";
     if (key.normalizeNormals) {
         out += "    normal = normalize(normal);\n";
     }
