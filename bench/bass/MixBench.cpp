@@ -9,6 +9,7 @@
 #include <libopenmpt/libopenmpt.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -144,12 +145,17 @@ void pullDecodingChannel(benchmark::State& state, bool music) {
 void ModuleDecodeChannel(benchmark::State& state) { pullDecodingChannel(state, true); }
 void OggDecodeChannel(benchmark::State& state) { pullDecodingChannel(state, false); }
 
-BENCHMARK(ModuleDirect)->Name("Module/Direct")->Unit(benchmark::kMillisecond);
-BENCHMARK(ModuleMixer)->Name("Module/Mixer")->Unit(benchmark::kMillisecond);
-BENCHMARK(ModuleDecodeChannel)->Name("Module/DecodeChannel")->Unit(benchmark::kMillisecond);
-BENCHMARK(OggDirect)->Name("Ogg/Direct")->Unit(benchmark::kMillisecond);
-BENCHMARK(OggMixer)->Name("Ogg/Mixer")->Unit(benchmark::kMillisecond);
-BENCHMARK(OggDecodeChannel)->Name("Ogg/DecodeChannel")->Unit(benchmark::kMillisecond);
+// Repetitions report their minimum and maximum beside the mean and median;
+// compare CPU times in one run: taskset -c 8 bass_mix_bench --benchmark_repetitions=7
+double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double maximum(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+BENCHMARK(ModuleDirect)->Name("Module/Direct")->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum)->ComputeStatistics("max", maximum);
+BENCHMARK(ModuleMixer)->Name("Module/Mixer")->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum)->ComputeStatistics("max", maximum);
+BENCHMARK(ModuleDecodeChannel)->Name("Module/DecodeChannel")->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum)->ComputeStatistics("max", maximum);
+BENCHMARK(OggDirect)->Name("Ogg/Direct")->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum)->ComputeStatistics("max", maximum);
+BENCHMARK(OggMixer)->Name("Ogg/Mixer")->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum)->ComputeStatistics("max", maximum);
+BENCHMARK(OggDecodeChannel)->Name("Ogg/DecodeChannel")->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum)->ComputeStatistics("max", maximum);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "bass.h"
 #include "bass/Output.h"
+#include "bass/SampleLoops.h"
 
 namespace bass {
 namespace {
@@ -290,7 +291,30 @@ Channel::Gains Channel::targetGains() const {
     return {volume * std::min(1.0f, 1.0f - pan), volume * std::min(1.0f, 1.0f + pan)};
 }
 
+void Channel::addSteady(float* out, size_t frames, Gains gains) const {
+    const float* source = source_.data();
+    const float left = gains.left;
+    const float right = gains.right;
+    if (channels_ == 2) {
+        addStereo(out, source, frames, left, right);
+    } else if (channels_ == 1) {
+        for (size_t j = 0; j < frames; ++j) {
+            out[j * 2] += source[j] * left;
+            out[j * 2 + 1] += source[j] * right;
+        }
+    } else {
+        for (size_t j = 0; j < frames; ++j) {
+            out[j * 2] += source[j * channels_] * left;
+            out[j * 2 + 1] += source[j * channels_ + 1] * right;
+        }
+    }
+}
+
 void Channel::addFrames(float* out, size_t frames, double step, Gains from, Gains to) {
+    if (step == 1.0 && phase_ == 0.0 && from.left == to.left && from.right == to.right) {
+        addSteady(out, frames, from);
+        return;
+    }
     const unsigned width = channels_;
     const unsigned second = width > 1 ? 1 : 0;
     const float* source = source_.data();

@@ -79,6 +79,10 @@ private:
     Gains targetGains() const;
     // Adds `frames` resampled frames, the gains going from `from` to `to`.
     void addFrames(float* out, size_t frames, double step, Gains from, Gains to);
+    // The usual case of that, frames at the device rate and gains that hold:
+    // the same sums without the ramp's dependence from frame to frame, stereo
+    // four samples at a time.
+    void addSteady(float* out, size_t frames, Gains gains) const;
 
     const ChannelKind kind_;
     const DWORD flags_;

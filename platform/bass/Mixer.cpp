@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "bass/SampleLoops.h"
+
 namespace bass {
 namespace {
 
@@ -83,8 +85,13 @@ void Mixer::mix(float* out, size_t frames, Clock::time_point due) {
             channel.mixInto(out, frames, due);
         }
     }
-    // The master volume is ramped from the last block's like a channel's.
+    // The master volume is ramped from the last block's like a channel's;
+    // one that holds takes a loop the compiler vectorises.
     const float master = master_.load();
+    if (master == appliedMaster_) {
+        scaleAndClamp(out, frames * 2, master);
+        return;
+    }
     const float step = (master - appliedMaster_) / float(frames);
     float gain = appliedMaster_;
     for (size_t i = 0; i < frames; ++i, gain += step) {

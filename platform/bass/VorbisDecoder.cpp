@@ -2,6 +2,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "bass.h"
@@ -79,12 +80,7 @@ public:
                 failed_ = true;  // a chained part with another layout: not playable here
                 break;
             }
-            for (long i = 0; i < got; ++i) {
-                for (unsigned c = 0; c < channels_; ++c) {
-                    float value = pcm[c][i];
-                    out[(done + size_t(i)) * channels_ + c] = std::isfinite(value) ? value : 0.0f;
-                }
-            }
+            interleave(pcm, size_t(got), out + done * channels_);
             done += size_t(got);
         }
         return done;
@@ -96,6 +92,19 @@ public:
     }
 
 private:
+    // The decoder's planes interleaved into frames, a sample that is not
+    // finite (a broken packet) made silence, in one pass per plane.
+    void interleave(float* const* planes, size_t frames, float* out) const {
+        for (unsigned c = 0; c < channels_; ++c) {
+            const float* plane = planes[c];
+            float* at = out + c;
+            for (size_t i = 0; i < frames; ++i) {
+                const float value = plane[i];
+                at[i * channels_] = std::fabs(value) <= FLT_MAX ? value : 0.0f;
+            }
+        }
+    }
+
     DataSource data_;
     SourceCursor reader_;
     OggVorbis_File file_{};
