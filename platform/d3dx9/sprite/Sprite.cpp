@@ -4,6 +4,7 @@
 #include "d3dx9/sprite/Sprite.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform::d3dx9 {
 
@@ -64,6 +65,9 @@ HRESULT Sprite::SetTransform(const D3DXMATRIX* m) {
         return D3DERR_INVALIDCALL;
     }
     transform = *m;
+    D3DXMATRIX unit;
+    D3DXMatrixIdentity(&unit);
+    identity = std::memcmp(&transform, &unit, sizeof unit) == 0;
     return D3D_OK;
 }
 
@@ -100,11 +104,14 @@ HRESULT Sprite::Draw(IDirect3DTexture9* texture, const RECT* srcRect, const D3DX
     if (!begun || texture == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    D3DSURFACE_DESC desc{};
-    if (FAILED(texture->GetLevelDesc(0, &desc)) || desc.Width == 0 || desc.Height == 0) {
-        return D3DERR_INVALIDCALL;
+    if (texture != sizedTexture) {
+        D3DSURFACE_DESC desc{};
+        if (FAILED(texture->GetLevelDesc(0, &desc)) || desc.Width == 0 || desc.Height == 0) {
+            return D3DERR_INVALIDCALL;
+        }
+        sizedTexture = texture, textureWidth = desc.Width, textureHeight = desc.Height;
     }
-    const RECT source = srcRect != nullptr ? *srcRect : RECT{0, 0, LONG(desc.Width), LONG(desc.Height)};
+    const RECT source = srcRect != nullptr ? *srcRect : RECT{0, 0, LONG(textureWidth), LONG(textureHeight)};
     const float w = float(source.right - source.left), h = float(source.bottom - source.top);
     const D3DXVECTOR3 c = center != nullptr ? *center : D3DXVECTOR3(0, 0, 0);
     const D3DXVECTOR3 p = position != nullptr ? *position : D3DXVECTOR3(0, 0, 0);
@@ -113,13 +120,15 @@ HRESULT Sprite::Draw(IDirect3DTexture9* texture, const RECT* srcRect, const D3DX
     q.texture = texture;
     q.depth = p.z;
     q.order = uint32_t(queue.size());
-    const float u0 = float(source.left) / float(desc.Width), u1 = float(source.right) / float(desc.Width);
-    const float v0 = float(source.top) / float(desc.Height), v1 = float(source.bottom) / float(desc.Height);
+    const float u0 = float(source.left) / float(textureWidth), u1 = float(source.right) / float(textureWidth);
+    const float v0 = float(source.top) / float(textureHeight), v1 = float(source.bottom) / float(textureHeight);
     const float corner[4][4] = {{0, 0, u0, v0}, {w, 0, u1, v0}, {0, h, u0, v1}, {w, h, u1, v1}};
     for (int i = 0; i < 4; ++i) {
         const D3DXVECTOR3 local(corner[i][0] - c.x + p.x, corner[i][1] - c.y + p.y, p.z - c.z);
-        D3DXVECTOR3 out;
-        D3DXVec3TransformCoord(&out, &local, &transform);
+        D3DXVECTOR3 out = local;
+        if (!identity) {
+            D3DXVec3TransformCoord(&out, &local, &transform);
+        }
         // In screen space a texel lands on the pixel it covers: corners half a pixel before the centres.
         q.corners[i] = Vertex{screen ? out.x - 0.5f : out.x, screen ? out.y - 0.5f : out.y, out.z, 1.0f, color,
                               corner[i][2], corner[i][3]};
@@ -231,6 +240,7 @@ HRESULT Sprite::Flush() {
         }
     }
     queue.clear();
+    sizedTexture = nullptr;  // a texture released after the flush may come back at the same address
     return D3D_OK;
 }
 

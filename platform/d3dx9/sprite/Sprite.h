@@ -53,6 +53,10 @@ private:
     ULONG references = 1;
     IDirect3DDevice9* device;
     D3DXMATRIX transform;
+    bool identity = true;  // the transform leaves points where they are
+    // The last texture drawn and its size, asked of it once.
+    IDirect3DTexture9* sizedTexture = nullptr;
+    UINT textureWidth = 0, textureHeight = 0;
     DWORD flags = 0;
     bool begun = false;
     std::vector<Queued> queue;
