@@ -5,10 +5,12 @@
 #include "d3dx9/mesh/XFileReader.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -140,12 +142,12 @@ private:
             text[n++] = *p++;
         }
         text[n] = 0;
-        char* stop = nullptr;
         Token t;
         t.type = TokenType::Number;
-        t.number = std::strtod(text, &stop);
-        // "1.#QNB" and other spellings of non-numbers some exporters write read as 0.
-        if (stop == text || !std::isfinite(t.number)) {
+        const char* first = text[0] == '+' ? text + 1 : text;
+        const auto [stop, failure] = std::from_chars(first, text + n, t.number);
+        // Spellings of non-numbers some exporters write ("1.#QNB") read as far as they are numbers.
+        if (failure != std::errc() || stop == first || !std::isfinite(t.number)) {
             t.number = 0;
         }
         return t;
@@ -771,14 +773,18 @@ private:
         Matrix normalMatrix = inverseTranspose(world);
         // A vertex of the mesh is a (position, normal) pair: a corner whose normal
         // differs from another corner's at the same position gets its own vertex.
-        std::map<std::pair<uint32_t, uint32_t>, uint32_t> made;
+        // Each position keeps a chain of the vertices made for it.
+        constexpr uint32_t kNone = 0xffffffff;
+        const uint32_t base = uint32_t(out.positions.size());
+        std::vector<uint32_t> head(positions.size(), kNone);
+        std::vector<std::pair<uint32_t, uint32_t>> chain;  // per vertex made: its normal, the next of its position
         auto vertexFor = [&](uint32_t position, uint32_t normal) {
-            auto key = std::make_pair(position, normal);
-            auto found = made.find(key);
-            if (found != made.end()) {
-                return found->second;
+            for (uint32_t v = head[position]; v != kNone; v = chain[v - base].second) {
+                if (chain[v - base].first == normal) {
+                    return v;
+                }
             }
-            uint32_t index = uint32_t(out.positions.size());
+            const uint32_t index = uint32_t(out.positions.size());
             out.positions.push_back(transform(world, positions[position], 1.0));
             if (withNormals) {
                 out.normals.push_back(normals.empty() ? Float3{0, 0, 0}
@@ -787,7 +793,8 @@ private:
             if (withTexcoords) {
                 out.texcoords.push_back(texcoords.empty() ? Float2{0, 0} : texcoords[position]);
             }
-            made.emplace(key, index);
+            chain.emplace_back(normal, head[position]);
+            head[position] = index;
             return index;
         };
         for (size_t f = 0; f < faces.size(); ++f) {
