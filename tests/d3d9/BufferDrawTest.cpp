@@ -394,6 +394,30 @@ TEST_F(BufferDraws, FlatShadingTakesDirect3DsVertexInStripsAndFans) {
     }
 }
 
+// A buffer released and another made in its place (GL may hand out the
+// same name) with the same stream settings: the second draw reads the new
+// buffer, not what GL detached with the old one.
+TEST_F(BufferDraws, ABufferMadeInPlaceOfAReleasedOneIsBoundAfresh) {
+    ASSERT_EQ(device->SetFVF(kScreenColorFvf), D3D_OK);
+    const UINT stride = sizeof(ScreenColorVertex);
+    for (D3DCOLOR color : {0xffff0000u, 0xff00ff00u}) {
+        std::vector<ScreenColorVertex> vertices = colored(rectangle(0, 0, 16, 16), color);
+        IDirect3DVertexBuffer9* buffer = nullptr;
+        ASSERT_EQ(device->CreateVertexBuffer(UINT(vertices.size()) * stride, 0, 0, D3DPOOL_DEFAULT, &buffer, nullptr),
+                  D3D_OK);
+        void* data = nullptr;
+        ASSERT_EQ(buffer->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, vertices.data(), vertices.size() * stride);
+        ASSERT_EQ(buffer->Unlock(), D3D_OK);
+        clear();
+        ASSERT_EQ(device->SetStreamSource(0, buffer, 0, stride), D3D_OK);
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+        EXPECT_EQ(backBuffer().at(8, 8), color);
+        ASSERT_EQ(device->SetStreamSource(0, nullptr, 0, 0), D3D_OK);
+        buffer->Release();
+    }
+}
+
 // Direct3D unsets stream 0 after a user-pointer draw, and the indices after
 // an indexed one; the next buffer draw must set them again.
 TEST_F(BufferDraws, UserPointerDrawsUnsetStreamZeroAndTheIndices) {

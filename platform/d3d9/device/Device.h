@@ -208,6 +208,8 @@ public:
 
     // Everything the device records between draws.
     const RecordedState& recorded() const { return state; }
+    // A vertex buffer's GL name is going: bind every attribute afresh at the next draw.
+    void forgetVertexAttributes() { attributes.forget(); }
     // The declaration SetFVF sets for an FVF code, made once; null for a code without a position.
     IDirect3DVertexDeclaration9* declarationForFvf(DWORD fvf);
 

@@ -35,6 +35,8 @@ BufferStorage::~BufferStorage() {
     }
     // Without the device its context has gone, and the GL name with it.
     if (glName != 0 && link->device != nullptr && link->device->makeCurrent()) {
+        // GL may give the name to the next buffer: what the device bound goes with it.
+        link->device->forgetVertexAttributes();
         glDeleteBuffers(1, &glName);
     }
 }
