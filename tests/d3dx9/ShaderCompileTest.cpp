@@ -358,6 +358,20 @@ TEST(D3dxShaderCompile, AssemblyAndTokenStreams) {
     EXPECT_EQ(text, nullptr);
     code->Release();
 
+    // A ps_3_0 input keeps the usage its dcl_ line names, so it links with the vertex half that writes it.
+    const char* ps = "ps_3_0\ndcl_texcoord2 v0\ndcl_color1 v1\nadd oC0, v0, v1\n";
+    ASSERT_EQ(D3DXAssembleShader(ps, UINT(strlen(ps)), nullptr, nullptr, 0, &code, &errors), D3D_OK);
+    std::vector<std::pair<DWORD, DWORD>> usages;   // (usage, index) of each input declaration
+    const DWORD* words = static_cast<const DWORD*>(code->GetBufferPointer());
+    for (size_t at = 1; at + 2 < code->GetBufferSize() / 4 && words[at] != 0x0000FFFFu;
+         at += 1 + ((words[at] & 0xFFFF) == 0xFFFE ? (words[at] >> 16) & 0x7FFF : (words[at] >> 24) & 0x0F)) {
+        if ((words[at] & 0xFFFF) == 0x1F) {
+            usages.push_back({words[at + 1] & 0x1F, (words[at + 1] >> 16) & 0xF});
+        }
+    }
+    EXPECT_EQ(usages, (std::vector<std::pair<DWORD, DWORD>>{{D3DDECLUSAGE_TEXCOORD, 2}, {D3DDECLUSAGE_COLOR, 1}}));
+    code->Release();
+
     const char* bad = "ps_2_0\nmov r0, t0\nfrobnicate r1\n";
     ASSERT_EQ(D3DXAssembleShader(bad, UINT(strlen(bad)), nullptr, nullptr, 0, &code, &errors), D3DXERR_INVALIDDATA);
     ASSERT_NE(errors, nullptr);

@@ -13,6 +13,19 @@
 
 namespace platform::d3d9::shaders {
 
+// What an assembly may take beside its text: the file name its messages
+// name, macros, and the callbacks that open #include files. MojoShader hands
+// the callbacks the arena's own pointer; includeData(that pointer) gives
+// back `includeData` here.
+struct AssemblyInput {
+    const char* filename = nullptr;
+    const MOJOSHADER_preprocessorDefine* defines = nullptr;
+    unsigned defineCount = 0;
+    MOJOSHADER_includeOpen open = nullptr;
+    MOJOSHADER_includeClose close = nullptr;
+    void* includeData = nullptr;
+};
+
 class MojoShaderCall {
 public:
     MojoShaderCall() = default;
@@ -24,7 +37,9 @@ public:
     // up on an assertion. Valid while this object lives.
     const MOJOSHADER_parseData* parse(const char* profile, const uint32_t* tokens, size_t dwords);
     // The bytecode of assembly source, or null likewise.
-    const MOJOSHADER_parseData* assemble(const std::string& source);
+    const MOJOSHADER_parseData* assemble(const std::string& source, const AssemblyInput& input = {});
+    // Inside an include callback: the includeData of the assembly it serves.
+    static void* includeData(void* callbackData) { return static_cast<MojoShaderCall*>(callbackData)->include; }
 
 private:
     template <typename Call>
@@ -33,6 +48,7 @@ private:
     static void release(void* block, void* self);
 
     std::vector<void*> blocks;
+    void* include = nullptr;
 };
 
 }  // namespace platform::d3d9::shaders

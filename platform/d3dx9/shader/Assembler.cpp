@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "d3d9/shaders/Assembly.h"
+#include "d3d9/shaders/MojoShaderCall.h"
 #include "d3dx9/shader/HlslFrontEnd.h"
 
 namespace platform::d3dx9 {
@@ -17,7 +19,7 @@ struct IncludeContext {
 
 int openInclude(MOJOSHADER_includeType type, const char* name, const char* parent, const char** data,
                 unsigned int* bytes, MOJOSHADER_malloc, MOJOSHADER_free, void* user) {
-    auto* context = static_cast<IncludeContext*>(user);
+    auto* context = static_cast<IncludeContext*>(d3d9::shaders::MojoShaderCall::includeData(user));
     auto opened = context->includes.open(name ? name : "", parent ? parent : "", type == MOJOSHADER_INCLUDETYPE_SYSTEM,
                                          context->error);
     if (!opened) {
@@ -39,12 +41,14 @@ AssembledShader assembleShader(const SourceText& source, const D3DXMACRO* define
         macros.push_back({defines[i].Name, defines[i].Definition ? defines[i].Definition : ""});
     }
     IncludeContext context{includes, {}};
-    const MOJOSHADER_parseData* data = MOJOSHADER_assemble(
-        source.name.c_str(), source.text.data(), unsigned(source.text.size()), nullptr, 0, nullptr, 0,
-        macros.data(), unsigned(macros.size()), openInclude, closeInclude, nullptr, nullptr, &context);
+    // Through the device's guard: an assertion MojoShader fails on odd
+    // source ends this assembly, not the process.
+    d3d9::shaders::MojoShaderCall call;
+    const MOJOSHADER_parseData* data = call.assemble(
+        source.text, {source.name.c_str(), macros.data(), unsigned(macros.size()), openInclude, closeInclude, &context});
     AssembledShader assembled;
     if (!data) {
-        assembled.errors = errorLine(source.name, 1, 1, "out of memory while assembling");
+        assembled.errors = errorLine(source.name, 1, 1, "the assembler gave up on this source (an internal check failed)");
         return assembled;
     }
     for (int i = 0; i < data->error_count; ++i) {
@@ -59,10 +63,11 @@ AssembledShader assembleShader(const SourceText& source, const D3DXMACRO* define
     if (data->error_count == 0 && data->output && data->output_len >= 4) {
         assembled.tokens.resize(size_t(data->output_len) / 4);
         std::memcpy(assembled.tokens.data(), data->output, assembled.tokens.size() * 4);
+        // The assembler writes every ps_3_0 input as POSITION0; the source's dcl_ lines say what they are.
+        d3d9::shaders::mendPixelInputUsages(source.text, assembled.tokens);
     } else if (assembled.errors.empty()) {
         assembled.errors = errorLine(source.name, 1, 1, "the assembler wrote no shader");
     }
-    MOJOSHADER_freeParseData(data);
     return assembled;
 }
 
