@@ -1,5 +1,7 @@
 #include "Demo.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -47,6 +49,9 @@ Demo::~Demo() {
     music.close();
     for (Resource* resource : resources) {
         delete resource;
+    }
+    if (!reloadFolder.empty()) {
+        rmdir(reloadFolder.c_str());   // its copies were removed as soon as they were loaded
     }
 }
 
