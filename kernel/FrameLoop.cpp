@@ -1,5 +1,7 @@
 // The frame loop: message pump, demo clock, cameras, banks or render
 // delegate, present, and the 14 ms busy wait on the tick count.
+#include <sched.h>
+
 #include <cstdio>
 
 #include "d3d9.h"
@@ -91,9 +93,14 @@ void Kernel::drawBanks(float scaled) {
 }
 
 void Kernel::waitForFrameEnd() {
-    // A busy wait, without sleeping or yielding, on an unsigned difference,
-    // so that a wrap of the tick counter changes nothing.
+    // A busy wait that never sleeps, on an unsigned difference, so that a
+    // wrap of the tick counter changes nothing. Each turn yields the
+    // processor: alone on a core that returns at once, and when other
+    // processes compete for the cores it hands them the time it would burn,
+    // with intervals as near 14 ms as the plain spin's or nearer
+    // (bench/runtime/WaitUnderLoad.cpp measures both).
     while (static_cast<uint32_t>(GetTickCount() - frameTimer->frameEndMark()) < frameFloorMilliseconds) {
+        sched_yield();
     }
 }
 
