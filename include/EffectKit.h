@@ -24,6 +24,8 @@ namespace tarvine::fx {
 class ParameterList {
 public:
     ParameterList(std::initializer_list<const Parameter*> descriptors) : items(descriptors) {}
+    // A list made at run time (descriptors read from a file, say).
+    explicit ParameterList(std::vector<const Parameter*> descriptors) : items(std::move(descriptors)) {}
     uint32_t count() const { return static_cast<uint32_t>(items.size()); }
     const Parameter* get(uint32_t index) const { return index < items.size() ? items[index] : nullptr; }
 

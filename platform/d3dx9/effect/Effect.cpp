@@ -27,8 +27,10 @@ bool isSampler(const ValueShape& s) {
 
 }  // namespace
 
+// The effect does not hold a reference to its device: modules release their
+// effects in deinit, after the kernel may have let the device go with its
+// window, and the device's last release must not come after the window's.
 Effect::Effect(IDirect3DDevice9* device, EffectPool* pool, DWORD flags) : device_(device), pool_(pool), flags_(flags) {
-    device_->AddRef();
     if (pool_) {
         pool_->AddRef();
     }

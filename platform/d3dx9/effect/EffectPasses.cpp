@@ -49,7 +49,6 @@ Effect::~Effect() {
     if (pool_) {
         pool_->Release();
     }
-    device_->Release();
 }
 
 // ---- Techniques ----

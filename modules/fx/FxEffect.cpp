@@ -1,0 +1,193 @@
+#include "FxEffect.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+
+#include "Draw.h"
+
+namespace tarvine::fx::shader {
+
+namespace {
+
+// "x y z w" or "#RRGGBB[AA]" as a vector; missing numbers stay 0.
+D3DXVECTOR4 vectorOf(const std::string& text) {
+    D3DXVECTOR4 v(0, 0, 0, 0);
+    if (!text.empty() && text[0] == '#') {
+        uint32_t argb = parseColour(text, 0xFFFFFFFFu);
+        return D3DXVECTOR4(((argb >> 16) & 0xff) / 255.0f, ((argb >> 8) & 0xff) / 255.0f, (argb & 0xff) / 255.0f,
+                           (argb >> 24) / 255.0f);
+    }
+    const char* at = text.c_str();
+    for (float* component : {&v.x, &v.y, &v.z, &v.w}) {
+        char* end = nullptr;
+        float value = std::strtof(at, &end);
+        if (end == at) {
+            break;
+        }
+        *component = value;
+        at = end;
+    }
+    return v;
+}
+
+struct QuadVertex {
+    float x, y, z;
+    float u, v;
+};
+
+}  // namespace
+
+void FxEffect::init() {
+    IDirect3DDevice9* device = kernel->getDevice();
+    ID3DXBuffer* errors = nullptr;
+    if (!device ||
+        FAILED(D3DXCreateEffectFromFileA(device, owner_.path().c_str(), nullptr, nullptr, 0, nullptr, &effect_, &errors))) {
+        kernel->log("fx: %s: %s\n", owner_.path().c_str(),
+                    errors ? static_cast<const char*>(errors->GetBufferPointer()) : "no device");
+    }
+    if (errors) {
+        errors->Release();
+    }
+    fed_.assign(owner_.offered().size(), ~0u);
+}
+
+void FxEffect::release() {
+    if (effect_) {
+        effect_->Release();
+        effect_ = nullptr;
+    }
+    if (shape_) {
+        shape_->Release();
+        shape_ = nullptr;
+    }
+}
+
+void FxEffect::feedParameters() {
+    for (size_t i = 0; i < owner_.offered().size(); ++i) {
+        const uint32_t index = uint32_t(FixedCount + i);
+        if (fed_[i] == values.changes(index)) {
+            continue;
+        }
+        fed_[i] = values.changes(index);
+        const OfferedParameter& p = owner_.offered()[i];
+        const char* name = p.effectName.c_str();
+        switch (p.feed) {
+            case Feed::Float: effect_->SetFloat(name, values.number(index)); break;
+            case Feed::Switch: effect_->SetBool(name, values.flag(index)); break;
+            case Feed::Vector: {
+                D3DXVECTOR4 v = vectorOf(values.text(index));
+                effect_->SetVector(name, &v);
+                break;
+            }
+            case Feed::Texture: {
+                const std::string& file = values.text(index);
+                Texture* texture = file.empty() ? nullptr : kernel->loadTexture(file.c_str());
+                effect_->SetTexture(name, texture ? texture->texture : nullptr);
+                break;
+            }
+        }
+    }
+}
+
+void FxEffect::feedSemantics(const D3DXMATRIX& world, const D3DXMATRIX& view, const D3DXMATRIX& projection) {
+    auto set = [&](const char* semantic, const D3DXMATRIX& m) {
+        if (D3DXHANDLE h = effect_->GetParameterBySemantic(nullptr, semantic)) {
+            effect_->SetMatrix(h, &m);
+        }
+    };
+    set("WORLD", world);
+    set("VIEW", view);
+    set("PROJECTION", projection);
+    set("WORLDVIEW", world * view);
+    set("VIEWPROJECTION", view * projection);
+    set("WORLDVIEWPROJECTION", world * view * projection);
+    if (D3DXHANDLE h = effect_->GetParameterBySemantic(nullptr, "TIME")) {
+        effect_->SetFloat(h, kernel->getTime());
+    }
+    if (D3DXHANDLE h = effect_->GetParameterBySemantic(nullptr, "VIEWPORTPIXELSIZE")) {
+        D3DXVECTOR4 size(kernel->getWidth(), kernel->getHeight(), 0, 0);
+        effect_->SetVector(h, &size);
+    }
+}
+
+void FxEffect::makeShape() {
+    const std::string& wanted = values.text(Mesh);
+    if (wanted == shapeName_) {
+        return;
+    }
+    shapeName_ = wanted;
+    if (shape_) {
+        shape_->Release();
+        shape_ = nullptr;
+    }
+    IDirect3DDevice9* device = kernel->getDevice();
+    const char* n = wanted.c_str();
+    HRESULT made = S_OK;
+    if (strcasecmp(n, "box") == 0) {
+        made = D3DXCreateBox(device, 1.4f, 1.4f, 1.4f, &shape_, nullptr);
+    } else if (strcasecmp(n, "sphere") == 0) {
+        made = D3DXCreateSphere(device, 1.0f, 48, 24, &shape_, nullptr);
+    } else if (strcasecmp(n, "cylinder") == 0) {
+        made = D3DXCreateCylinder(device, 0.8f, 0.8f, 1.6f, 48, 4, &shape_, nullptr);
+    } else if (strcasecmp(n, "torus") == 0) {
+        made = D3DXCreateTorus(device, 0.35f, 0.9f, 32, 64, &shape_, nullptr);
+    } else if (strcasecmp(n, "teapot") == 0) {
+        made = D3DXCreateTeapot(device, &shape_, nullptr);
+    } else if (strcasecmp(n, "quad") != 0) {
+        kernel->log("fx: the mesh '%s' is none of quad, box, sphere, cylinder, torus, teapot; drawing a quad\n", n);
+    }
+    if (FAILED(made)) {
+        kernel->log("fx: the %s could not be made; drawing a quad\n", n);
+        shape_ = nullptr;
+    }
+}
+
+void FxEffect::drawQuad(IDirect3DDevice9* device) {
+    // Clip-space corners (the matrices are identities for the quad), texture
+    // coordinates from the top left.
+    const QuadVertex quad[4] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {1, -1, 0.5f, 1, 1}};
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
+}
+
+void FxEffect::render() {
+    IDirect3DDevice9* device = kernel->getDevice();
+    if (!device || !effect_) {
+        return;
+    }
+    makeShape();
+    feedParameters();
+    D3DXMATRIX world, view, projection;
+    D3DXMatrixIdentity(&world);
+    D3DXMatrixIdentity(&view);
+    D3DXMatrixIdentity(&projection);
+    if (shape_) {
+        D3DXVECTOR3 eye(0, 0.6f, -3.6f), at(0, 0, 0), up(0, 1, 0);
+        float turn = kernel->getTime() * values.number(Spin) * 2 * D3DX_PI;
+        D3DXMatrixRotationYawPitchRoll(&world, turn, turn * 0.37f, 0);
+        D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+        D3DXMatrixPerspectiveFovLH(&projection, D3DX_PI / 4, kernel->getWidth() / kernel->getHeight(), 0.1f, 50.0f);
+    }
+    feedSemantics(world, view, projection);
+    const std::string& technique = values.text(Technique);
+    D3DXHANDLE chosen = technique.empty() ? nullptr : effect_->GetTechniqueByName(technique.c_str());
+    if (!chosen || FAILED(effect_->ValidateTechnique(chosen))) {
+        effect_->FindNextValidTechnique(nullptr, &chosen);
+    }
+    if (!chosen || FAILED(effect_->SetTechnique(chosen))) {
+        return;
+    }
+    UINT passes = 0;
+    if (FAILED(effect_->Begin(&passes, 0))) {
+        return;
+    }
+    for (UINT p = 0; p < passes; ++p) {
+        effect_->BeginPass(p);
+        shape_ ? (void)shape_->DrawSubset(0) : drawQuad(device);
+        effect_->EndPass();
+    }
+    effect_->End();
+}
+
+}  // namespace tarvine::fx::shader

@@ -1,0 +1,57 @@
+// fx/fx.dll: every .fx file of data/effects/ is an effect class of its own,
+// drawn by its passes with the script's values for the file's parameters.
+#include <gtest/gtest.h>
+
+#include "effects/EffectRun.h"
+
+namespace {
+
+using namespace tarvine::test;
+
+// A flat colour over the whole screen from a parameter, with a switch that
+// halves it: enough to see each kind of value arrive.
+const char* const kFlatFx = R"(
+float4 Colour <string UIName = "the colour"; string UIWidget = "Color";> = {0, 1, 0, 1};
+float Gain <string UIName = "how bright"; float UIMin = 0; float UIMax = 1;> = 1;
+bool Half = false;
+float4 FullScreen(float3 p : POSITION) : POSITION { return float4(p, 1); }
+float4 Flat() : COLOR { return Colour * Gain * (Half ? 0.5 : 1.0); }
+technique Fill { pass P { ZEnable = FALSE; VertexShader = compile vs_2_0 FullScreen(); PixelShader = compile ps_2_0 Flat(); } }
+)";
+
+EffectRunResult runFx(const std::string& effects) {
+    return runEffects("module fx/fx.dll\n" + effects + "frames 2\ndump 1\n", {1}, {}, {}, [](RunFolder& folder) {
+        folder.writeFile("data/effects/flat.fx", kFlatFx);
+        folder.writeFile("data/effects/broken.fx", "technique T { pass P { Nonsense = 1; } }\n");
+    });
+}
+
+}  // namespace
+
+TEST(FxModule, AnEffectFileIsAClassWithItsParameters) {
+    struct Case {
+        const char* params;
+        uint32_t expected;  // RGB at the centre
+    } cases[] = {
+        {"", 0x00ff00},                                      // the file's initial values
+        {"param Colour #FF0000\n", 0xff0000},                // a colour as text
+        {"param Colour 0 0 1 1\nparam Gain 0.5\n", 0x000080},  // numbers, and a float in its range
+        {"param Colour #FFFFFF\nparam Half 1\n", 0x808080},  // a switch
+    };
+    for (const Case& c : cases) {
+        EffectRunResult r = runFx(std::string("effect fx.flat flat 0\n") + c.params);
+        ASSERT_EQ(r.dumps.size(), 1u) << r.run.out << r.driverReport;
+        uint32_t centre = r.dumps[0].at(r.dumps[0].width / 2, r.dumps[0].height / 2) & 0xffffff;
+        EXPECT_LE(colourDistance(centre, c.expected), 1) << c.params << std::hex << centre;
+        EXPECT_EQ(r.driverReport, "") << c.params;
+    }
+}
+
+TEST(FxModule, AFileThatDoesNotBuildIsLeftOutWithItsMessages) {
+    EffectRunResult r = runFx("effect fx.flat flat 0\n");
+    ASSERT_EQ(r.dumps.size(), 1u);
+    EXPECT_NE(r.run.out.find("ERROR data/effects/broken.fx:1:24: 'Nonsense' is no state an effect can set"),
+              std::string::npos)
+        << r.run.out;
+    EXPECT_NE(r.run.out.find("fx: 'data/effects/broken.fx' is left out"), std::string::npos);
+}
