@@ -30,7 +30,7 @@ endif()
 
 # Sample programs written as effect code uses D3DX, built against the SDK
 # headers as they stand; each checks its own last frame and answers 0.
-foreach(name SpriteFontOverlay XFileMesh)
+foreach(name SpriteFontOverlay XFileMesh FxEffect HlslPostEffect)
   add_executable(d3dx9_program_${name} programs/${name}.cpp)
   target_link_libraries(d3dx9_program_${name} PRIVATE tarvine_platform)
   target_compile_options(d3dx9_program_${name} PRIVATE -fno-strict-aliasing -Wno-missing-braces -Wno-unused-parameter)

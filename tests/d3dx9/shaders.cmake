@@ -20,3 +20,4 @@ endif()
 tarvine_add_test(d3dx9_shader_draw_tests
   SOURCES ShaderDrawTest.cpp ${CMAKE_SOURCE_DIR}/tests/d3d9/DeviceFixture.cpp
   LIBS tarvine_platform)
+
