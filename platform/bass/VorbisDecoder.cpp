@@ -30,6 +30,8 @@ long tellCallback(void* source) { return long(static_cast<SourceCursor*>(source)
 
 const ov_callbacks kCallbacks = {readCallback, seekCallback, nullptr, tellCallback};
 
+float finiteOrSilence(float value) { return std::fabs(value) <= FLT_MAX ? value : 0.0f; }
+
 class VorbisDecoder final : public Decoder {
 public:
     explicit VorbisDecoder(DataSource data) : data_(std::move(data)) { reader_.source = &data_; }
@@ -95,12 +97,20 @@ private:
     // The decoder's planes interleaved into frames, a sample that is not
     // finite (a broken packet) made silence, in one pass per plane.
     void interleave(float* const* planes, size_t frames, float* out) const {
+        if (channels_ == 2) {
+            const float* left = planes[0];
+            const float* right = planes[1];
+            for (size_t i = 0; i < frames; ++i) {
+                out[i * 2] = finiteOrSilence(left[i]);
+                out[i * 2 + 1] = finiteOrSilence(right[i]);
+            }
+            return;
+        }
         for (unsigned c = 0; c < channels_; ++c) {
             const float* plane = planes[c];
             float* at = out + c;
             for (size_t i = 0; i < frames; ++i) {
-                const float value = plane[i];
-                at[i * channels_] = std::fabs(value) <= FLT_MAX ? value : 0.0f;
+                at[i * channels_] = finiteOrSilence(plane[i]);
             }
         }
     }
