@@ -19,9 +19,18 @@ float4 Flat() : COLOR { return Colour * Gain * (Half ? 0.5 : 1.0); }
 technique Fill { pass P { ZEnable = FALSE; VertexShader = compile vs_2_0 FullScreen(); PixelShader = compile ps_2_0 Flat(); } }
 )";
 
+// White wherever the mesh lands through the matrices the effect fills.
+const char* const kShapeFx = R"(
+float4x4 Transform : WORLDVIEWPROJECTION;
+float4 Place(float3 p : POSITION) : POSITION { return mul(float4(p, 1), Transform); }
+float4 White() : COLOR { return 1; }
+technique Solid { pass P { ZEnable = FALSE; CullMode = NONE; VertexShader = compile vs_2_0 Place(); PixelShader = compile ps_2_0 White(); } }
+)";
+
 EffectRunResult runFx(const std::string& effects) {
     return runEffects("module fx/fx.dll\n" + effects + "frames 2\ndump 1\n", {1}, {}, {}, [](RunFolder& folder) {
         folder.writeFile("data/effects/flat.fx", kFlatFx);
+        folder.writeFile("data/effects/shape.fx", kShapeFx);
         folder.writeFile("data/effects/broken.fx", "technique T { pass P { Nonsense = 1; } }\n");
     });
 }
@@ -54,4 +63,15 @@ TEST(FxModule, AFileThatDoesNotBuildIsLeftOutWithItsMessages) {
               std::string::npos)
         << r.run.out;
     EXPECT_NE(r.run.out.find("fx: 'data/effects/broken.fx' is left out"), std::string::npos);
+}
+
+TEST(FxModule, AStockShapeIsDrawnThroughTheMatricesTheEffectFills) {
+    EffectRunResult r = runFx("effect fx.shape s 0\nparam mesh sphere\n");
+    ASSERT_EQ(r.dumps.size(), 1u) << r.run.out << r.driverReport;
+    const Picture& p = r.dumps[0];
+    EXPECT_EQ(p.at(p.width / 2, p.height / 2) & 0xffffff, 0xffffffu) << "the sphere in the middle";
+    EXPECT_EQ(p.at(2, 2) & 0xffffff, 0u) << "the corners are clear";
+    size_t lit = p.litPixels();
+    EXPECT_GT(lit, p.pixels.size() / 20);
+    EXPECT_LT(lit, p.pixels.size() / 2) << "a sphere, not the whole screen";
 }
