@@ -356,27 +356,61 @@ TEST_F(D3d9TextureStages, OutOfRangeValuesDrawSensibly) {
 }
 
 // WRAP0 makes u take the short way round between a triangle's corners: from
-// 0.75 over 1 to 1.25 instead of back through 0.5 to 0.25.
+// 0.75 over 1 to 1.25 instead of back through 0.5 to 0.25; the same whether
+// the triangles come from the caller's memory or from vertex and index buffers.
 TEST_F(D3d9TextureStages, CylindricalWrappingTakesTheShortWayRound) {
     IDirect3DTexture9* quarters = makeTexture(4, 1, {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff});
     ASSERT_NE(quarters, nullptr);
     device->SetTexture(0, quarters);
     stage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-    ScreenVertex quad[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xffffffff, 0.75f, 0.5f},
-                            {7.5f, -0.5f, 0.5f, 1, 0xffffffff, 0.25f, 0.5f},
-                            {-0.5f, 1.5f, 0.5f, 1, 0xffffffff, 0.75f, 0.5f},
-                            {7.5f, 1.5f, 0.5f, 1, 0xffffffff, 0.25f, 0.5f}};
-    auto row = [&] {
+    const ScreenVertex quad[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xffffffff, 0.75f, 0.5f},
+                                  {7.5f, -0.5f, 0.5f, 1, 0xffffffff, 0.25f, 0.5f},
+                                  {-0.5f, 1.5f, 0.5f, 1, 0xffffffff, 0.75f, 0.5f},
+                                  {7.5f, 1.5f, 0.5f, 1, 0xffffffff, 0.25f, 0.5f}};
+    IDirect3DVertexBuffer9* vertices = nullptr;
+    IDirect3DIndexBuffer9* indices = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(sizeof quad + sizeof(ScreenVertex), 0, kScreenFvf, D3DPOOL_MANAGED,
+                                         &vertices, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateIndexBuffer(4 * sizeof(WORD), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr),
+              D3D_OK);
+    void* bytes = nullptr;
+    ASSERT_EQ(vertices->Lock(0, 0, &bytes, 0), D3D_OK);
+    std::memcpy(static_cast<BYTE*>(bytes) + sizeof(ScreenVertex), quad, sizeof quad);   // from vertex 1 on
+    vertices->Unlock();
+    ASSERT_EQ(indices->Lock(0, 0, &bytes, 0), D3D_OK);
+    const WORD strip[4] = {1, 2, 3, 4};
+    std::memcpy(bytes, strip, sizeof strip);
+    indices->Unlock();
+    enum class From { Memory, Buffer, IndexedBuffer };
+    auto row = [&](From from) {
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
         device->SetFVF(kScreenFvf);
-        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+        if (from == From::Memory) {
+            device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex));
+        } else {
+            device->SetStreamSource(0, vertices, 0, sizeof(ScreenVertex));
+            device->SetIndices(indices);
+            if (from == From::Buffer) {
+                EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 1, 2), D3D_OK);
+            } else {
+                EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 1, 4, 0, 2), D3D_OK);
+            }
+        }
         Image image = backBuffer();
         return std::make_pair(image.at(1, 0), image.at(6, 0));
     };
-    EXPECT_EQ(row(), std::make_pair(0xff0000ffu, 0xff00ff00u));  // u 0.66 and 0.34
-    device->SetRenderState(D3DRS_WRAP0, D3DWRAPCOORD_0);
-    EXPECT_EQ(row(), std::make_pair(0xffffffffu, 0xffff0000u));  // u 0.84 and 1.16
+    for (From from : {From::Memory, From::Buffer, From::IndexedBuffer}) {
+        SCOPED_TRACE(int(from));
+        device->SetRenderState(D3DRS_WRAP0, 0);
+        EXPECT_EQ(row(from), std::make_pair(0xff0000ffu, 0xff00ff00u));  // u 0.66 and 0.34
+        device->SetRenderState(D3DRS_WRAP0, D3DWRAPCOORD_0);
+        EXPECT_EQ(row(from), std::make_pair(0xffffffffu, 0xffff0000u));  // u 0.84 and 1.16
+    }
     device->SetRenderState(D3DRS_WRAP0, 0);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    vertices->Release();
+    indices->Release();
     device->SetTexture(0, texture);
     quarters->Release();
 }

@@ -294,6 +294,7 @@ private:
     void unsetUserPointerSources(bool indices);
     bool placeStreams(int64_t first, int64_t last, UINT instances, StreamSlots& slots);
     bool prepareBufferDraw(int64_t first, int64_t last, UINT instances);
+    const BYTE* wrappedStreamVertex(GLenum mode, int64_t first, UINT count) const;
     UINT instanceCount() const;
 
     ULONG references = 1;

@@ -2,6 +2,8 @@
 // draw call per batch; draws from vertex and index buffers, checked so that
 // GL never reads past a buffer; patches.
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "d3d9/device/Device.h"
 #include "d3d9/device/NotImplemented.h"
@@ -225,12 +227,48 @@ bool Device::prepareBufferDraw(int64_t first, int64_t last, UINT instances) {
     return true;
 }
 
+// Cylindrical wrapping (WRAP0..7) reshapes triangles on the CPU as they are
+// gathered, so a triangle draw from buffers with wrapping on is gathered like
+// a user-pointer draw, from the buffer's own copy of its bytes. That takes one
+// stream and no instancing; the vertex `first` of stream 0, when vertices
+// [first, first + count) lie wholly inside its buffer, else null (the draw
+// then goes to GL as it is, unwrapped).
+const BYTE* Device::wrappedStreamVertex(GLenum mode, int64_t first, UINT count) const {
+    bool wrapping = false;
+    for (DWORD set = 0; set < 8; ++set) {
+        wrapping = wrapping || (state.renderStates[D3DRS_WRAP0 + set] & 0xf) != 0;
+    }
+    const VertexDeclaration* declaration = declarationOf(state.declaration.get());
+    if (!wrapping || mode != GL_TRIANGLES || declaration == nullptr || instanceCount() != 1 || first < 0) {
+        return nullptr;
+    }
+    for (UINT i = 0; i < declaration->count(); ++i) {
+        if (declaration->terminated()[i].Stream != 0) {
+            return nullptr;
+        }
+    }
+    const StreamSource& stream = state.streams[0];
+    const VertexBuffer* buffer = vertexBufferOf(stream.buffer.get());
+    if (buffer == nullptr || stream.stride == 0 || (stream.frequency & D3DSTREAMSOURCE_INSTANCEDATA) != 0 ||
+        stream.offset + (uint64_t(first) + count) * stream.stride > buffer->storage().length()) {
+        return nullptr;
+    }
+    return buffer->storage().data() + stream.offset + uint64_t(first) * stream.stride;
+}
+
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
     GLenum mode = 0;
     if (!nativeMode(type, mode) || primitiveCount == 0 || primitiveCount > kMaxPrimitives) {
         return D3DERR_INVALIDCALL;
     }
     const UINT count = DrawBatch::vertexCount(type, primitiveCount);
+    GLenum listMode = 0;
+    DrawBatch::listMode(type, listMode);
+    if (const BYTE* vertices = wrappedStreamVertex(listMode, startVertex, count)) {
+        gather(*declarationOf(state.declaration.get()), state.streams[0].stride, listMode);
+        batch.addPrimitives(type, primitiveCount, vertices, count);
+        return D3D_OK;
+    }
     if (!prepareBufferDraw(startVertex, int64_t(startVertex) + count - 1, 1)) {
         return D3DERR_INVALIDCALL;
     }
@@ -268,6 +306,21 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex,
         return refuse("d3d9: DrawIndexedPrimitive refused: an index lies outside MinVertexIndex + NumVertices");
     }
     const int64_t first = int64_t(baseVertexIndex) + minVertexIndex;
+    GLenum listMode = 0;
+    DrawBatch::listMode(type, listMode);
+    if (const BYTE* vertices = wrappedStreamVertex(listMode, first, numVertices)) {
+        // Indices counted from the first vertex the draw may reach.
+        std::vector<uint32_t> relative(count);
+        const BYTE* source = indices->storage().data() + uint64_t(startIndex) * indices->indexSize();
+        for (UINT i = 0; i < count; ++i) {
+            uint32_t index = 0;
+            std::memcpy(&index, source + uint64_t(i) * indices->indexSize(), indices->indexSize());
+            relative[i] = index - minVertexIndex;
+        }
+        gather(*declarationOf(state.declaration.get()), state.streams[0].stride, listMode);
+        batch.addIndexed(type, primitiveCount, relative.data(), vertices, 0, numVertices);
+        return D3D_OK;
+    }
     const UINT instances = instanceCount();
     if (!prepareBufferDraw(first, first + numVertices - 1, instances)) {
         return D3DERR_INVALIDCALL;
