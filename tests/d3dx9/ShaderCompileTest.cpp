@@ -387,3 +387,43 @@ TEST(D3dxShaderCompile, AssemblyAndTokenStreams) {
     EXPECT_EQ(D3DXGetShaderVersion(notAShader), 0u);
     EXPECT_EQ(D3DXGetShaderConstantTable(notAShader, &table), D3DXERR_INVALIDDATA);
 }
+
+TEST(D3dxShaderCompile, AnIncludeHandlerOpensTheIncludes) {
+    struct Headers : ID3DXInclude {
+        int opened = 0, closed = 0;
+        std::string asked;
+        HRESULT Open(D3DXINCLUDE_TYPE, LPCSTR name, LPCVOID, LPCVOID* data, UINT* bytes) override {
+            asked = name;
+            static const char text[] = "float4 shade() { return float4(0.5, 0.5, 0.5, 1); }\n";
+            if (asked != "shade.h") {
+                return E_FAIL;
+            }
+            ++opened;
+            *data = text;
+            *bytes = sizeof text - 1;
+            return S_OK;
+        }
+        HRESULT Close(LPCVOID) override {
+            ++closed;
+            return S_OK;
+        }
+    } headers;
+    const std::string good = "#include \"shade.h\"\nfloat4 main() : COLOR { return shade(); }\n";
+    Compiled compiled;
+    ID3DXBuffer* errors = nullptr;
+    take(compiled, D3DXCompileShader(good.c_str(), UINT(good.size()), nullptr, &headers, "main", "ps_2_0", 0,
+                                     &compiled.code, &errors, nullptr),
+         errors);
+    EXPECT_EQ(compiled.result, D3D_OK) << compiled.errors;
+    EXPECT_EQ(headers.opened, 1);
+    EXPECT_EQ(headers.closed, 1) << "every opened include is closed";
+
+    const std::string bad = "#include \"missing.h\"\nfloat4 main() : COLOR { return 1; }\n";
+    Compiled failed;
+    errors = nullptr;
+    take(failed, D3DXCompileShader(bad.c_str(), UINT(bad.size()), nullptr, &headers, "main", "ps_2_0", 0, &failed.code,
+                                   &errors, nullptr),
+         errors);
+    EXPECT_EQ(failed.result, D3DXERR_INVALIDDATA);
+    EXPECT_NE(failed.errors.find("missing.h"), std::string::npos) << failed.errors;
+}
