@@ -42,8 +42,11 @@ function(tarvine_add_test target)
   endif()
   # The test environment goes on each test's command line through env(1):
   # a list-valued ENVIRONMENT property does not survive test discovery.
-  set_target_properties(${target} PROPERTIES
-    CROSSCOMPILING_EMULATOR "env;${TARVINE_TEST_ENV};${T_ENV}")
+  set(runner "env;${TARVINE_TEST_ENV};${T_ENV}")
+  if(TARVINE_SANITIZE)
+    list(APPEND runner sh ${CMAKE_SOURCE_DIR}/tests/support/run-sanitized.sh)
+  endif()
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${runner}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests

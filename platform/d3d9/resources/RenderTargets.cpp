@@ -34,9 +34,8 @@ void RenderTargets::releaseAll(bool glAlive) {
         if (surface == nullptr) {
             continue;
         }
-        if (!glAlive) {
-            surface->storage().orphan();
-        }
+        // Its storage leaves the device's list as it goes; without a context
+        // it frees no GL object.
         Surface::destroyImplicit(surface);
     }
     implicitColor = implicitDepth = spareDepth = nullptr;
