@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "KernelInterface.h"
@@ -25,16 +26,19 @@ constexpr uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
 
 inline uint32_t toChannel(float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-// "#RRGGBB" or "#AARRGGBB" (the '#' may be left out); anything else gives fallback.
-inline uint32_t parseColour(const std::string& text, uint32_t fallback) {
+// "#RRGGBB" or "#AARRGGBB" (the '#' may be left out) as ARGB; nothing for other text.
+inline std::optional<uint32_t> colourOf(const std::string& text) {
     std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
-    if (digits.size() != 6 && digits.size() != 8) return fallback;
+    if (digits.size() != 6 && digits.size() != 8) return std::nullopt;
     for (char c : digits) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return fallback;
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
     }
     uint32_t value = static_cast<uint32_t>(std::strtoul(digits.c_str(), nullptr, 16));
     return digits.size() == 6 ? (0xFF000000u | value) : value;
 }
+
+// The colour of the text, or fallback when it is none.
+inline uint32_t parseColour(const std::string& text, uint32_t fallback) { return colourOf(text).value_or(fallback); }
 
 // The colour with its alpha multiplied by a factor in 0..1.
 inline uint32_t withAlpha(uint32_t colour, float factor) {

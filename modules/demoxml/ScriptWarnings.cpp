@@ -1,26 +1,14 @@
 #include "ScriptWarnings.h"
 
-#include <cctype>
 #include <unistd.h>
 
+#include "Draw.h"
 #include "Values.h"
 
 namespace demoxml {
 namespace {
 
-bool isColour(const std::string& text) {
-    const size_t start = !text.empty() && text[0] == '#' ? 1 : 0;
-    const size_t digits = text.size() - start;
-    if (digits != 6 && digits != 8) {
-        return false;
-    }
-    for (size_t i = start; i < text.size(); ++i) {
-        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
+bool isColour(const std::string& text) { return tarvine::fx::colourOf(text).has_value(); }
 
 // A text parameter holds a colour when its default is one (#RRGGBB or #AARRGGBB).
 bool takesColour(const Parameter& descriptor) {
@@ -37,12 +25,11 @@ bool endsWith(const std::string& text, const char* tail) {
 }
 
 // The run-folder path of the texture a value names, as the library's effects
-// find it: a bare name in data/textures/, a name with a folder as it stands.
-// Empty when the value names no image file.
+// find it; empty when the value names no image file.
 std::string texturePath(const std::string& value) {
     for (const char* extension : {".png", ".jpg", ".jpeg", ".tga", ".bmp", ".gif", ".dds"}) {
         if (endsWith(value, extension)) {
-            return value.find('/') == std::string::npos ? "data/textures/" + value : value;
+            return tarvine::fx::texturePath(value);
         }
     }
     return {};

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "Draw.h"
@@ -105,14 +106,13 @@ public:
 private:
     // "#RRGGBB" (an alpha part, "#AARRGGBB", is taken and ignored); anything else is refused.
     int32_t setColour(const char* text) {
-        // Text that is no colour gives back the fallback whatever it is.
-        const uint32_t argb = tarvine::fx::parseColour(text, 0);
-        if (argb == 0 && tarvine::fx::parseColour(text, 1) == 1) {
+        const std::optional<uint32_t> argb = tarvine::fx::colourOf(text);
+        if (!argb) {
             return -1;
         }
-        colour3[0] = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
-        colour3[1] = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
-        colour3[2] = static_cast<float>(argb & 0xFF) / 255.0f;
+        colour3[0] = static_cast<float>((*argb >> 16) & 0xFF) / 255.0f;
+        colour3[1] = static_cast<float>((*argb >> 8) & 0xFF) / 255.0f;
+        colour3[2] = static_cast<float>(*argb & 0xFF) / 255.0f;
         return 0;
     }
 

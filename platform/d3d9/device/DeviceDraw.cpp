@@ -18,6 +18,15 @@ namespace {
 
 // A batch this large is drawn before more is added.
 constexpr size_t kBatchBytesLimit = 8u << 20;
+
+// The WRAP0..7 render states, the components each wraps.
+WrapFlags wrapFlagsOf(const RecordedState& state) {
+    WrapFlags wrap;
+    for (DWORD set = 0; set < 8; ++set) {
+        wrap.sets[set] = state.renderStates[D3DRS_WRAP0 + set] & 0xf;
+    }
+    return wrap;
+}
 // The caps' MaxPrimitiveCount.
 constexpr UINT kMaxPrimitives = 0xfffff;
 constexpr UINT kFrequencyCount = ~(D3DSTREAMSOURCE_INDEXEDDATA | D3DSTREAMSOURCE_INSTANCEDATA);
@@ -145,10 +154,7 @@ void Device::flush() {
     const VertexDeclaration& declaration = *declarationOf(state.declaration.get());
     const std::vector<BYTE>* vertexBytes = &batch.vertexBytes();
     const std::vector<uint32_t>* indices = &batch.indexList();
-    WrapFlags wrap;
-    for (DWORD set = 0; set < 8; ++set) {
-        wrap.sets[set] = state.renderStates[D3DRS_WRAP0 + set] & 0xf;
-    }
+    const WrapFlags wrap = wrapFlagsOf(state);
     std::vector<BYTE> wrappedVertices;
     std::vector<uint32_t> wrappedIndices;
     if (batch.mode() == GL_TRIANGLES && wrap.any()) {
@@ -234,12 +240,8 @@ bool Device::prepareBufferDraw(int64_t first, int64_t last, UINT instances) {
 // [first, first + count) lie wholly inside its buffer, else null (the draw
 // then goes to GL as it is, unwrapped).
 const BYTE* Device::wrappedStreamVertex(GLenum mode, int64_t first, UINT count) const {
-    bool wrapping = false;
-    for (DWORD set = 0; set < 8; ++set) {
-        wrapping = wrapping || (state.renderStates[D3DRS_WRAP0 + set] & 0xf) != 0;
-    }
     const VertexDeclaration* declaration = declarationOf(state.declaration.get());
-    if (!wrapping || mode != GL_TRIANGLES || declaration == nullptr || instanceCount() != 1 || first < 0) {
+    if (!wrapFlagsOf(state).any() || mode != GL_TRIANGLES || declaration == nullptr || instanceCount() != 1 || first < 0) {
         return nullptr;
     }
     for (UINT i = 0; i < declaration->count(); ++i) {
