@@ -4,7 +4,9 @@
 // driver, dummy audio). A preloaded library notes the time of the first
 // SDL_GL_SwapWindow and ends the process there. The two run in turns;
 // prints minimum, median and maximum of each and the ratio of the medians.
-//   taskset -c 6,7 build/bench/startup_bench [ROUNDS]
+// A second build folder (another checkout's build, say the one before a
+// change) runs in the same turns, so both ratios come from one run.
+//   taskset -c 6,7 build/bench/startup_bench [ROUNDS [OTHER_BUILD]]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -24,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string build = TARVINE_BUILD_DIR;
+const std::string ownBuild = TARVINE_BUILD_DIR;
 
 long long monotonicNanoseconds() {
     timespec now{};
@@ -32,8 +34,10 @@ long long monotonicNanoseconds() {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-std::string layOutRunFolder() {
-    std::string root = (fs::temp_directory_path() / "tarvine-startup-bench").string();
+// The host, its platform library, the effect library and the bundled demo
+// of BUILD in a run folder named NAME.
+std::string layOutRunFolder(const std::string& build, const std::string& name) {
+    std::string root = (fs::temp_directory_path() / name).string();
     fs::remove_all(root);
     fs::create_directories(root + "/fx");
     fs::copy_file(build + "/tarvine", root + "/tarvine");
@@ -86,35 +90,52 @@ Spread spreadOf(std::vector<double> values) {
     return {values.front(), values[values.size() / 2], values.back()};
 }
 
+struct Host {
+    std::string label;
+    std::string root;
+    std::vector<double> times;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
-    std::string root = layOutRunFolder();
-    if (chdir(root.c_str()) != 0) {
-        return 1;
+    std::vector<Host> hosts = {{"tarvine", layOutRunFolder(ownBuild, "tarvine-startup-bench"), {}}};
+    if (argc > 2) {
+        hosts.push_back({std::string("tarvine of ") + argv[2], layOutRunFolder(argv[2], "tarvine-startup-bench-b"), {}});
     }
-    const std::string stamp = root + "/first-present";
+    const std::string stamp = (fs::temp_directory_path() / "tarvine-startup-bench-stamp").string();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("TARVINE_FIRST_PRESENT", stamp.c_str(), 1);
-    setenv("LD_PRELOAD", (build + "/bench/libstartup_first_present.so").c_str(), 1);
-    std::vector<double> bare, host;
+    setenv("LD_PRELOAD", (ownBuild + "/bench/libstartup_first_present.so").c_str(), 1);
+    std::vector<double> bare;
     for (int round = 0; round < rounds; ++round) {
-        double anchor = timeToFirstPresent(build + "/bench/startup_bare_window", {}, stamp);
-        double ours = timeToFirstPresent(root + "/tarvine", {"demo.xml"}, stamp);
-        if (anchor < 0 || ours < 0) {
-            std::fprintf(stderr, "a program ended without presenting (bare %.1f, tarvine %.1f)\n", anchor, ours);
+        double anchor = timeToFirstPresent(ownBuild + "/bench/startup_bare_window", {}, stamp);
+        if (anchor < 0) {
+            std::fprintf(stderr, "the bare program ended without presenting\n");
             return 1;
         }
         bare.push_back(anchor);
-        host.push_back(ours);
+        for (Host& host : hosts) {
+            if (chdir(host.root.c_str()) != 0) {
+                return 1;
+            }
+            double ours = timeToFirstPresent(host.root + "/tarvine", {"demo.xml"}, stamp);
+            if (ours < 0) {
+                std::fprintf(stderr, "%s ended without presenting\n", host.label.c_str());
+                return 1;
+            }
+            host.times.push_back(ours);
+        }
     }
     Spread a = spreadOf(bare);
-    Spread b = spreadOf(host);
     std::printf("exec to first present, %d rounds in turns (ms: min / median / max)\n", rounds);
-    std::printf("  bare SDL2 + GL   %7.1f %7.1f %7.1f\n", a.minimum, a.median, a.maximum);
-    std::printf("  tarvine          %7.1f %7.1f %7.1f\n", b.minimum, b.median, b.maximum);
-    std::printf("  ratio of medians %.2f\n", b.median / a.median);
+    std::printf("  %-40s %7.1f %7.1f %7.1f\n", "bare SDL2 + GL", a.minimum, a.median, a.maximum);
+    for (const Host& host : hosts) {
+        Spread b = spreadOf(host.times);
+        std::printf("  %-40s %7.1f %7.1f %7.1f  ratio of medians %.2f\n", host.label.c_str(), b.minimum, b.median,
+                    b.maximum, b.median / a.median);
+    }
     return 0;
 }
