@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "BundledDemoFolder.h"
+
 extern char** environ;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -27,26 +29,11 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 std::string layOutRunFolder(double seconds) {
-    std::string root = (fs::temp_directory_path() / "tarvine-demo-figures").string();
-    fs::remove_all(root);
-    fs::create_directories(root + "/fx");
-    const std::string build = TARVINE_BUILD_DIR;
-    fs::copy_file(build + "/tarvine", root + "/tarvine");
-    fs::copy_file(build + "/libtarvine_platform.so", root + "/libtarvine_platform.so");
-    for (const auto& e : fs::directory_iterator(build + "/fx")) {
-        if (e.path().extension() == ".dll") fs::copy_file(e.path(), root + "/fx/" + e.path().filename().string());
+    std::string root = bench::layOutBundledDemo(TARVINE_BUILD_DIR, "tarvine-demo-figures");
+    std::string script = bench::replacedOnce(bench::readText(root + "/demo.xml"), "<options ", "<options showfps=\"on\" ");
+    if (seconds > 0) {
+        script = bench::replacedOnce(script, "<timeline end=\"46\">", "<timeline end=\"" + std::to_string(seconds) + "\">");
     }
-    fs::copy(build + "/data", root + "/data", fs::copy_options::recursive);
-    std::ifstream in(build + "/demo.xml");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string script = text.str();
-    auto replace = [&](const std::string& from, const std::string& to) {
-        size_t at = script.find(from);
-        if (at != std::string::npos) script.replace(at, from.size(), to);
-    };
-    replace("<options ", "<options showfps=\"on\" ");
-    if (seconds > 0) replace("<timeline end=\"46\">", "<timeline end=\"" + std::to_string(seconds) + "\">");
     std::ofstream(root + "/figures.xml") << script;
     return root;
 }

@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "BundledDemoFolder.h"
+#include "Spread.h"
+
 extern char** environ;
 namespace fs = std::filesystem;
 
@@ -32,24 +35,6 @@ long long monotonicNanoseconds() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-// The host, its platform library, the effect library and the bundled demo
-// of BUILD in a run folder named NAME.
-std::string layOutRunFolder(const std::string& build, const std::string& name) {
-    std::string root = (fs::temp_directory_path() / name).string();
-    fs::remove_all(root);
-    fs::create_directories(root + "/fx");
-    fs::copy_file(build + "/tarvine", root + "/tarvine");
-    fs::copy_file(build + "/libtarvine_platform.so", root + "/libtarvine_platform.so");
-    for (const auto& entry : fs::directory_iterator(build + "/fx")) {
-        if (entry.path().extension() == ".dll") {
-            fs::copy_file(entry.path(), root + "/fx/" + entry.path().filename().string());
-        }
-    }
-    fs::copy(build + "/data", root + "/data", fs::copy_options::recursive);
-    fs::copy_file(build + "/demo.xml", root + "/demo.xml");
-    return root;
 }
 
 // Milliseconds from the spawn to the first present; negative when the
@@ -81,15 +66,6 @@ double timeToFirstPresent(const std::string& program, const std::vector<std::str
     return presented > 0 ? static_cast<double>(presented - start) * 1e-6 : -1.0;
 }
 
-struct Spread {
-    double minimum, median, maximum;
-};
-
-Spread spreadOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2], values.back()};
-}
-
 struct Host {
     std::string label;
     std::string root;
@@ -100,9 +76,9 @@ struct Host {
 
 int main(int argc, char** argv) {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
-    std::vector<Host> hosts = {{"tarvine", layOutRunFolder(ownBuild, "tarvine-startup-bench"), {}}};
+    std::vector<Host> hosts = {{"tarvine", bench::layOutBundledDemo(ownBuild, "tarvine-startup-bench"), {}}};
     if (argc > 2) {
-        hosts.push_back({std::string("tarvine of ") + argv[2], layOutRunFolder(argv[2], "tarvine-startup-bench-b"), {}});
+        hosts.push_back({std::string("tarvine of ") + argv[2], bench::layOutBundledDemo(argv[2], "tarvine-startup-bench-b"), {}});
     }
     const std::string stamp = (fs::temp_directory_path() / "tarvine-startup-bench-stamp").string();
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -129,11 +105,11 @@ int main(int argc, char** argv) {
             host.times.push_back(ours);
         }
     }
-    Spread a = spreadOf(bare);
+    bench::Spread a = bench::spreadOf(bare);
     std::printf("exec to first present, %d rounds in turns (ms: min / median / max)\n", rounds);
     std::printf("  %-40s %7.1f %7.1f %7.1f\n", "bare SDL2 + GL", a.minimum, a.median, a.maximum);
     for (const Host& host : hosts) {
-        Spread b = spreadOf(host.times);
+        bench::Spread b = bench::spreadOf(host.times);
         std::printf("  %-40s %7.1f %7.1f %7.1f  ratio of medians %.2f\n", host.label.c_str(), b.minimum, b.median,
                     b.maximum, b.median / a.median);
     }
