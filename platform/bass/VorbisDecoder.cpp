@@ -2,11 +2,10 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
 
 #include "bass.h"
 #include "bass/Decoder.h"
+#include "bass/SampleLoops.h"
 
 namespace bass {
 namespace {
@@ -29,8 +28,6 @@ int seekCallback(void* source, ogg_int64_t offset, int whence) {
 long tellCallback(void* source) { return long(static_cast<SourceCursor*>(source)->position); }
 
 const ov_callbacks kCallbacks = {readCallback, seekCallback, nullptr, tellCallback};
-
-float finiteOrSilence(float value) { return std::fabs(value) <= FLT_MAX ? value : 0.0f; }
 
 class VorbisDecoder final : public Decoder {
 public:
@@ -98,12 +95,7 @@ private:
     // finite (a broken packet) made silence, in one pass per plane.
     void interleave(float* const* planes, size_t frames, float* out) const {
         if (channels_ == 2) {
-            const float* left = planes[0];
-            const float* right = planes[1];
-            for (size_t i = 0; i < frames; ++i) {
-                out[i * 2] = finiteOrSilence(left[i]);
-                out[i * 2 + 1] = finiteOrSilence(right[i]);
-            }
+            interleaveFinite(out, planes[0], planes[1], frames);
             return;
         }
         for (unsigned c = 0; c < channels_; ++c) {

@@ -47,4 +47,28 @@ TEST(BassSampleLoops, MatchThePlainLoopsBitForBit) {
     }
 }
 
+TEST(BassSampleLoops, InterleavingTwoPlanesMatchesThePlainLoopBitForBit) {
+    for (size_t frames : {0, 1, 3, 4, 5, 8, 1023}) {
+        const std::vector<float> left = samples(frames, 1.3f);
+        std::vector<float> right = samples(frames, -0.9f);
+        std::reverse(right.begin(), right.end());
+        std::vector<float> expected(frames * 2);
+        for (size_t i = 0; i < frames; ++i) {
+            expected[i * 2] = bass::finiteOrSilence(left[i]);
+            expected[i * 2 + 1] = bass::finiteOrSilence(right[i]);
+        }
+        std::vector<float> out(frames * 2, 5.0f);
+        bass::interleaveFinite(out.data(), left.data(), right.data(), frames);
+        EXPECT_TRUE(sameBits(out, expected)) << frames << " frames interleaved";
+    }
+    // Largest finite values pass; infinities and NaN of either sign become +0.
+    const float big = std::numeric_limits<float>::max();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> left = {big, -big, inf, -nan}, right = {-inf, nan, -0.0f, 1e-45f};
+    std::vector<float> out(8);
+    bass::interleaveFinite(out.data(), left.data(), right.data(), 4);
+    EXPECT_TRUE(sameBits(out, {big, 0.0f, -big, 0.0f, 0.0f, -0.0f, 0.0f, 1e-45f}));
+}
+
 }  // namespace
