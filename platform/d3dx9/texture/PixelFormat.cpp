@@ -110,6 +110,53 @@ uint64_t pack(float value, Channel ch) {
 
 float luminanceOf(const Rgba& p) { return 0.2125f * p.r + 0.7154f * p.g + 0.0721f * p.b; }
 
+// 8-bit channels, the bulk of what image files hold, through a table of
+// unpack()'s values and an exact form of pack()'s rounding.
+const float* unitFloats() {
+    static const float* table = [] {
+        static float values[256];
+        for (uint32_t v = 0; v < 256; ++v) {
+            values[v] = float(v) / 255.0f;
+        }
+        return values;
+    }();
+    return table;
+}
+
+// pack(value, c(0, 8)) without the call to lround: x - t is exact for x in
+// [0, 255], so the half is found as lround finds it.
+uint32_t byteOf(float value) {
+    const float x = std::clamp(std::isnan(value) ? 0.0f : value, 0.0f, 1.0f) * 255.0f;
+    const uint32_t t = uint32_t(x);
+    return t + (x - float(t) >= 0.5f ? 1 : 0);
+}
+
+bool isBgra8(D3DFORMAT format) { return format == format::A8R8G8B8 || format == format::X8R8G8B8; }
+
+void decodeBgra8(bool alpha, const uint8_t* source, size_t pitch, uint32_t width, uint32_t height, Rgba* out) {
+    const float* unit = unitFloats();
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* p = source + size_t(y) * pitch;
+        Rgba* dest = out + size_t(y) * width;
+        for (uint32_t x = 0; x < width; ++x, p += 4) {
+            dest[x] = Rgba{unit[p[2]], unit[p[1]], unit[p[0]], alpha ? unit[p[3]] : 1.0f};
+        }
+    }
+}
+
+void encodeBgra8(bool alpha, const Rgba* pixels, uint32_t width, uint32_t height, uint8_t* dest, size_t pitch) {
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* p = dest + size_t(y) * pitch;
+        const Rgba* source = pixels + size_t(y) * width;
+        for (uint32_t x = 0; x < width; ++x, p += 4) {
+            p[0] = uint8_t(byteOf(source[x].b));
+            p[1] = uint8_t(byteOf(source[x].g));
+            p[2] = uint8_t(byteOf(source[x].r));
+            p[3] = alpha ? uint8_t(byteOf(source[x].a)) : 0xff;  // X8's unused byte is written as ones
+        }
+    }
+}
+
 Rgba decodePacked(const FormatEntry& f, const uint8_t* p) {
     uint64_t v = loadLittle(p, f.bytes);
     Rgba out{0, 0, 0, 1};
@@ -384,6 +431,10 @@ bool decodePixels(D3DFORMAT format, const uint8_t* source, size_t pitch, uint32_
     if (f == nullptr) {
         return false;
     }
+    if (isBgra8(format)) {
+        decodeBgra8(format == format::A8R8G8B8, source, pitch, width, height, out);
+        return true;
+    }
     if (f->kind == Kind::Block) {
         Rgba texels[16];
         for (uint32_t by = 0; by < height; by += 4) {
@@ -414,6 +465,10 @@ bool encodePixels(D3DFORMAT format, const Rgba* pixels, uint32_t width, uint32_t
     const FormatEntry* f = convertible(format);
     if (f == nullptr) {
         return false;
+    }
+    if (isBgra8(format)) {
+        encodeBgra8(format == format::A8R8G8B8, pixels, width, height, dest, pitch);
+        return true;
     }
     if (f->kind == Kind::Block) {
         Rgba texels[16];

@@ -46,8 +46,21 @@ std::vector<std::vector<Tap>> tapsFor(uint32_t from, uint32_t to, DWORD filter) 
     return taps;
 }
 
+// The box taps of halving an axis: each output texel is the sum of two
+// input texels weighted 0.5, added to 0 in that order as the general loop
+// adds them, so the results are the same floats.
+Rgba halfSum(const Rgba& p, const Rgba& q) {
+    return Rgba{(0.0f + p.r * 0.5f) + q.r * 0.5f, (0.0f + p.g * 0.5f) + q.g * 0.5f,
+                (0.0f + p.b * 0.5f) + q.b * 0.5f, (0.0f + p.a * 0.5f) + q.a * 0.5f};
+}
+
+bool halvesByBox(uint32_t from, uint32_t to, DWORD filter) {
+    const DWORD type = filter == D3DX_DEFAULT ? D3DX_FILTER_BOX : filter & 0xff;
+    return type != D3DX_FILTER_NONE && type != D3DX_FILTER_POINT && from == 2 * to;
+}
+
 // Resamples one axis: stride is the distance between neighbours along it.
-RgbaImage resampleAxis(const RgbaImage& in, int axis, uint32_t to, DWORD filter) {
+RgbaImage resampleAxis(RgbaImage in, int axis, uint32_t to, DWORD filter) {
     const uint32_t size[3] = {in.width, in.height, in.depth};
     if (size[axis] == to) {
         return in;
@@ -56,10 +69,26 @@ RgbaImage resampleAxis(const RgbaImage& in, int axis, uint32_t to, DWORD filter)
     out.width = axis == 0 ? to : in.width;
     out.height = axis == 1 ? to : in.height;
     out.depth = axis == 2 ? to : in.depth;
-    out.pixels.assign(size_t(out.width) * out.height * out.depth, Rgba{0, 0, 0, 0});
-    const auto taps = tapsFor(size[axis], to, filter);
     const size_t inStride[3] = {1, in.width, size_t(in.width) * in.height};
     const size_t outStride[3] = {1, out.width, size_t(out.width) * out.height};
+    if (halvesByBox(size[axis], to, filter)) {
+        // Output texel i of each line along the axis from input texels 2i and 2i + 1.
+        out.pixels.resize(size_t(out.width) * out.height * out.depth);
+        const size_t along = inStride[axis];
+        const size_t lines = out.pixels.size() / to;
+        const size_t inner = axis == 0 ? 1 : inStride[axis];  // lines that lie side by side
+        for (size_t line = 0; line < lines; ++line) {
+            const size_t outer = line / inner, offset = line % inner;
+            const Rgba* source = &in.pixels[outer * inStride[axis] * size[axis] + offset];
+            Rgba* dest = &out.pixels[outer * outStride[axis] * to + offset];
+            for (uint32_t i = 0; i < to; ++i) {
+                dest[i * outStride[axis]] = halfSum(source[2 * i * along], source[(2 * i + 1) * along]);
+            }
+        }
+        return out;
+    }
+    out.pixels.assign(size_t(out.width) * out.height * out.depth, Rgba{0, 0, 0, 0});
+    const auto taps = tapsFor(size[axis], to, filter);
     for (uint32_t z = 0; z < out.depth; ++z) {
         for (uint32_t y = 0; y < out.height; ++y) {
             for (uint32_t x = 0; x < out.width; ++x) {
@@ -93,6 +122,13 @@ bool blockAligned(const RECT& r, uint32_t width, uint32_t height) {
     return r.left % 4 == 0 && r.top % 4 == 0 && edge(r.right, width) && edge(r.bottom, height);
 }
 
+// A lock that every pixel of is about to be written needs nothing read back
+// first (the device would fetch a default-pool image from GL for it).
+DWORD writeLockFlags(const RECT& r, uint32_t width, uint32_t height) {
+    return r.left == 0 && r.top == 0 && uint32_t(r.right) == width && uint32_t(r.bottom) == height ? D3DLOCK_DISCARD
+                                                                                                    : 0;
+}
+
 // Copies rows of a rectangle as they are; the caller checked formats and sizes.
 void copyRows(D3DFORMAT format, const PixelView& source, const RECT& rect, uint8_t* dest, size_t destPitch) {
     const FormatLayout layout = layoutOf(format);
@@ -112,11 +148,19 @@ bool decodeView(const PixelView& view, const RECT* rect, RgbaImage& out) {
     if (!inside(r, view.width, view.height) || !layoutOf(view.format).convertible) {
         return false;
     }
+    out.width = uint32_t(r.right - r.left), out.height = uint32_t(r.bottom - r.top), out.depth = view.depth;
+    out.pixels.resize(size_t(out.width) * out.height * out.depth);
+    if (out.width == view.width && out.height == view.height) {
+        const size_t slicePixels = size_t(view.width) * view.height;
+        for (uint32_t z = 0; z < view.depth; ++z) {
+            decodePixels(view.format, view.bits + z * view.slicePitch, view.pitch, view.width, view.height,
+                         out.pixels.data() + z * slicePixels);
+        }
+        return true;
+    }
     RgbaImage slice;
     slice.width = view.width, slice.height = view.height;
     slice.pixels.resize(size_t(view.width) * view.height);
-    out.width = uint32_t(r.right - r.left), out.height = uint32_t(r.bottom - r.top), out.depth = view.depth;
-    out.pixels.resize(size_t(out.width) * out.height * out.depth);
     for (uint32_t z = 0; z < view.depth; ++z) {
         decodePixels(view.format, view.bits + z * view.slicePitch, view.pitch, view.width, view.height,
                      slice.pixels.data());
@@ -128,13 +172,48 @@ bool decodeView(const PixelView& view, const RECT* rect, RgbaImage& out) {
     return true;
 }
 
-RgbaImage resample(const RgbaImage& image, uint32_t width, uint32_t height, uint32_t depth, DWORD filter) {
-    return resampleAxis(resampleAxis(resampleAxis(image, 0, width, filter), 1, height, filter), 2, depth, filter);
+RgbaImage resample(RgbaImage image, uint32_t width, uint32_t height, uint32_t depth, DWORD filter) {
+    return resampleAxis(resampleAxis(resampleAxis(std::move(image), 0, width, filter), 1, height, filter), 2, depth,
+                        filter);
 }
 
-RgbaImage halve(const RgbaImage& image) {
-    return resample(image, std::max(1u, image.width / 2), std::max(1u, image.height / 2),
-                    std::max(1u, image.depth / 2), D3DX_FILTER_BOX);
+RgbaImage halve(RgbaImage image) {
+    const uint32_t width = std::max(1u, image.width / 2), height = std::max(1u, image.height / 2);
+    const uint32_t depth = std::max(1u, image.depth / 2);
+    return resample(std::move(image), width, height, depth, D3DX_FILTER_BOX);
+}
+
+RgbaImage halveView(const PixelView& view, DWORD filter) {
+    const DWORD type = filter == D3DX_DEFAULT ? D3DX_FILTER_BOX : filter & 0xff;
+    const DWORD mips = type == D3DX_FILTER_POINT ? D3DX_FILTER_POINT : D3DX_FILTER_BOX;
+    const uint32_t width = std::max(1u, view.width / 2), height = std::max(1u, view.height / 2);
+    const bool sides = (view.width == 1 || view.width == 2 * width) && (view.height == 1 || view.height == 2 * height);
+    RgbaImage out;
+    if (mips == D3DX_FILTER_POINT || !sides || view.depth != 1 || layoutOf(view.format).blocks) {
+        if (decodeView(view, nullptr, out)) {
+            out = resample(std::move(out), width, height, std::max(1u, view.depth / 2), mips);
+        }
+        return out;
+    }
+    // Two rows decoded at a time, each halved along x, then the pair along y:
+    // the order of the separable passes, without the whole image as floats.
+    out.width = width, out.height = height;
+    out.pixels.resize(size_t(width) * height);
+    std::vector<Rgba> rows(size_t(view.width) * 2);
+    auto alongX = [&](const Rgba* row, uint32_t i) {
+        return view.width == 1 ? row[0] : halfSum(row[2 * i], row[2 * i + 1]);
+    };
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint32_t pair = view.height == 1 ? 1 : 2;
+        decodePixels(view.format, view.bits + size_t(y) * pair * view.pitch, view.pitch, view.width, pair, rows.data());
+        const Rgba* first = rows.data();
+        const Rgba* second = first + view.width;
+        Rgba* dest = &out.pixels[size_t(y) * width];
+        for (uint32_t i = 0; i < width; ++i) {
+            dest[i] = pair == 1 ? alongX(first, i) : halfSum(alongX(first, i), alongX(second, i));
+        }
+    }
+    return out;
 }
 
 void applyColorKey(RgbaImage& image, D3DCOLOR key) {
@@ -159,7 +238,7 @@ HRESULT writeSurface(IDirect3DSurface9* dest, const RECT* destRect, const RgbaIm
         return D3DERR_INVALIDCALL;
     }
     D3DLOCKED_RECT locked{};
-    HRESULT result = dest->LockRect(&locked, destRect, 0);
+    HRESULT result = dest->LockRect(&locked, destRect, writeLockFlags(r, desc.Width, desc.Height));
     if (FAILED(result)) {
         return result;
     }
@@ -184,7 +263,7 @@ HRESULT loadSurface(IDirect3DSurface9* dest, const RECT* destRect, const PixelVi
     if (colorKey == 0 && desc.Format == source.format && sameSize &&
         (!blocks || (blockAligned(from, source.width, source.height) && blockAligned(to, desc.Width, desc.Height)))) {
         D3DLOCKED_RECT locked{};
-        HRESULT result = dest->LockRect(&locked, destRect, 0);
+        HRESULT result = dest->LockRect(&locked, destRect, writeLockFlags(to, desc.Width, desc.Height));
         if (FAILED(result)) {
             return result;
         }
@@ -198,7 +277,7 @@ HRESULT loadSurface(IDirect3DSurface9* dest, const RECT* destRect, const PixelVi
     if (colorKey != 0) {
         applyColorKey(image, colorKey);
     }
-    image = resample(image, uint32_t(to.right - to.left), uint32_t(to.bottom - to.top), 1, filter);
+    image = resample(std::move(image), uint32_t(to.right - to.left), uint32_t(to.bottom - to.top), 1, filter);
     return writeSurface(dest, destRect, image);
 }
 
@@ -209,7 +288,7 @@ HRESULT writeVolume(IDirect3DVolume9* dest, const RgbaImage& image) {
         return D3DERR_INVALIDCALL;
     }
     D3DLOCKED_BOX locked{};
-    HRESULT result = dest->LockBox(&locked, nullptr, 0);
+    HRESULT result = dest->LockBox(&locked, nullptr, D3DLOCK_DISCARD);  // every voxel is written
     if (FAILED(result)) {
         return result;
     }
@@ -230,7 +309,7 @@ HRESULT loadVolume(IDirect3DVolume9* dest, const PixelView& source, DWORD filter
     if (colorKey == 0 && desc.Format == source.format && desc.Width == source.width &&
         desc.Height == source.height && desc.Depth == source.depth) {
         D3DLOCKED_BOX locked{};
-        HRESULT result = dest->LockBox(&locked, nullptr, 0);
+        HRESULT result = dest->LockBox(&locked, nullptr, D3DLOCK_DISCARD);  // every voxel is written
         if (FAILED(result)) {
             return result;
         }
@@ -250,7 +329,7 @@ HRESULT loadVolume(IDirect3DVolume9* dest, const PixelView& source, DWORD filter
     if (colorKey != 0) {
         applyColorKey(image, colorKey);
     }
-    return writeVolume(dest, resample(image, desc.Width, desc.Height, desc.Depth, filter));
+    return writeVolume(dest, resample(std::move(image), desc.Width, desc.Height, desc.Depth, filter));
 }
 
 namespace {

@@ -20,9 +20,13 @@ struct RgbaImage {
 
 // The part of a view inside rect (null: all of it); false for a format that does not convert.
 bool decodeView(const PixelView& view, const RECT* rect, RgbaImage& out);
-RgbaImage resample(const RgbaImage& image, uint32_t width, uint32_t height, uint32_t depth, DWORD filter);
+RgbaImage resample(RgbaImage image, uint32_t width, uint32_t height, uint32_t depth, DWORD filter);
 // Half the size (at least 1) by averaging, as mip levels are made.
-RgbaImage halve(const RgbaImage& image);
+RgbaImage halve(RgbaImage image);
+// The next mip level of a view with a mip filter, as halving its decoded
+// pixels makes it, without decoding the whole view at once where the halving
+// is 2 x 2 boxes.
+RgbaImage halveView(const PixelView& view, DWORD filter);
 void applyColorKey(RgbaImage& image, D3DCOLOR key);
 
 // Into a surface: converts, scales to destRect with the filter and keys; or

@@ -123,10 +123,12 @@ private:
 };
 
 // The size of the next level down.
-RgbaImage nextLevel(const RgbaImage& image, DWORD filter) {
+RgbaImage nextLevel(RgbaImage image, DWORD filter) {
     const DWORD type = filter == D3DX_DEFAULT ? D3DX_FILTER_BOX : filter & 0xff;
-    return resample(image, std::max(1u, image.width / 2), std::max(1u, image.height / 2),
-                    std::max(1u, image.depth / 2), type == D3DX_FILTER_POINT ? D3DX_FILTER_POINT : D3DX_FILTER_BOX);
+    const uint32_t width = std::max(1u, image.width / 2), height = std::max(1u, image.height / 2);
+    const uint32_t depth = std::max(1u, image.depth / 2);
+    return resample(std::move(image), width, height, depth,
+                    type == D3DX_FILTER_POINT ? D3DX_FILTER_POINT : D3DX_FILTER_BOX);
 }
 
 }  // namespace
@@ -140,6 +142,7 @@ HRESULT fillLevels(LevelWriter& levels, const ImageSource& source, uint32_t face
     const uint32_t count = levels.levelCount();
     const DWORD mipType = mipFilter == D3DX_DEFAULT ? D3DX_FILTER_BOX : mipFilter & 0xff;
     RgbaImage above;  // the last level written, where the next one is made from it
+    PixelView loadedAsItIs;  // or the source view that went in unchanged, when that was the last level
     for (uint32_t level = 0; level < count; ++level) {
         const uint32_t fileLevel = skip + level;
         if (level == 0 || fileLevel < source.levelCount()) {
@@ -153,20 +156,32 @@ HRESULT fillLevels(LevelWriter& levels, const ImageSource& source, uint32_t face
             const bool nextFromAbove = level + 1 < count && fileLevel + 1 >= source.levelCount();
             uint32_t w = 0, h = 0, d = 0;
             if (nextFromAbove && mipType != D3DX_FILTER_NONE && levels.size(level, w, h, d)) {
+                if (colorKey == 0 && w == view.width && h == view.height && d == view.depth) {
+                    loadedAsItIs = view;  // halved straight from the view
+                    continue;
+                }
                 if (!decodeView(view, nullptr, above)) {
                     return D3DXERR_INVALIDDATA;
                 }
                 if (colorKey != 0) {
                     applyColorKey(above, colorKey);
                 }
-                above = resample(above, w, h, d, filter);
+                above = resample(std::move(above), w, h, d, filter);
             }
             continue;
         }
-        if (mipType == D3DX_FILTER_NONE || above.pixels.empty()) {
+        if (mipType == D3DX_FILTER_NONE || (above.pixels.empty() && loadedAsItIs.bits == nullptr)) {
             break;
         }
-        above = nextLevel(above, mipFilter);
+        if (loadedAsItIs.bits != nullptr) {
+            above = halveView(loadedAsItIs, mipFilter);
+            loadedAsItIs = PixelView{};
+            if (above.pixels.empty()) {
+                return D3DXERR_INVALIDDATA;
+            }
+        } else {
+            above = nextLevel(std::move(above), mipFilter);
+        }
         HRESULT result = levels.write(level, above);
         if (FAILED(result)) {
             return result;
@@ -179,7 +194,7 @@ HRESULT rebuildLevels(LevelWriter& levels, uint32_t first, DWORD filter) {
     RgbaImage above;
     HRESULT result = levels.read(first, above);
     for (uint32_t level = first + 1; SUCCEEDED(result) && level < levels.levelCount(); ++level) {
-        above = nextLevel(above, filter);
+        above = nextLevel(std::move(above), filter);
         result = levels.write(level, above);
     }
     return result;
