@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "d3dx9/texture/PixelFormat.h"
@@ -128,6 +130,53 @@ TEST(PixelFormat, HalfFloatsConvertExactlyWhereTheyCan) {
         }
     }
     EXPECT_TRUE(std::isnan(halfToFloat(floatToHalf(std::nanf("")))));
+}
+
+// A8R8G8B8 and X8R8G8B8 rows have a path of their own (a table, an exact
+// rounding, four pixels at a time): they must give the bytes and floats the
+// general packed path gives A8B8G8R8 and X8B8G8R8, with red and blue swapped.
+TEST(PixelFormat, BgraRowsConvertAsTheGeneralPathDoes) {
+    std::vector<Rgba> pixels;
+    const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.0f, std::nanf(""), INFINITY, -INFINITY, 1e-30f, 0.99999994f};
+    for (float v : special) {
+        pixels.push_back(Rgba{v, 0.5f, v, v});
+    }
+    for (int step = 0; step < 255; ++step) {
+        // Every rounding tie, and the floats on either side of it.
+        const float tie = (float(step) + 0.5f) / 255.0f;
+        pixels.push_back(Rgba{tie, std::nextafter(tie, 0.0f), std::nextafter(tie, 1.0f), float(step) / 255.0f});
+    }
+    uint32_t seed = 1;
+    for (int i = 0; i < 4000; ++i) {
+        auto next = [&] { return float((seed = seed * 1664525u + 1013904223u) >> 8) / float(1 << 24) * 1.4f - 0.2f; };
+        pixels.push_back(Rgba{next(), next(), next(), next()});
+    }
+    const uint32_t width = 7;  // rows that do not end on a group of four
+    const uint32_t height = uint32_t(pixels.size() / width);
+    const std::pair<D3DFORMAT, D3DFORMAT> pairs[] = {{format::A8R8G8B8, format::A8B8G8R8},
+                                                     {format::X8R8G8B8, format::X8B8G8R8}};
+    for (const auto& [bgra, rgba] : pairs) {
+        SCOPED_TRACE(uint32_t(bgra));
+        std::vector<uint8_t> ours(size_t(width) * height * 4), general(ours.size());
+        ASSERT_TRUE(encodePixels(bgra, pixels.data(), width, height, ours.data(), width * 4));
+        ASSERT_TRUE(encodePixels(rgba, pixels.data(), width, height, general.data(), width * 4));
+        for (size_t i = 0; i < ours.size(); i += 4) {
+            std::swap(general[i], general[i + 2]);
+        }
+        EXPECT_EQ(ours, general);
+
+        std::vector<uint8_t> every(256 * 4);
+        for (size_t i = 0; i < every.size(); ++i) {
+            every[i] = uint8_t(i / 4 + i % 4 * 61);
+        }
+        std::vector<Rgba> decoded(256), generalDecoded(256);
+        ASSERT_TRUE(decodePixels(bgra, every.data(), 64 * 4, 64, 4, decoded.data()));
+        for (size_t i = 0; i < every.size(); i += 4) {
+            std::swap(every[i], every[i + 2]);
+        }
+        ASSERT_TRUE(decodePixels(rgba, every.data(), 64 * 4, 64, 4, generalDecoded.data()));
+        EXPECT_EQ(std::memcmp(decoded.data(), generalDecoded.data(), decoded.size() * sizeof(Rgba)), 0);
+    }
 }
 
 TEST(PixelFormat, SizesOfRowsAndBlockRows) {

@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::d3dx9 {
 
 namespace {
@@ -144,11 +148,41 @@ void decodeBgra8(bool alpha, const uint8_t* source, size_t pitch, uint32_t width
     }
 }
 
+#if defined(__SSE2__)
+// byteOf on the four channels of a pixel, in B, G, R, A order as 32-bit lanes.
+__m128i bytesOf(const Rgba& pixel) {
+    __m128 v = _mm_loadu_ps(&pixel.r);
+    v = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 1, 2));
+    v = _mm_and_ps(v, _mm_cmpord_ps(v, v));  // NaN is 0
+    const __m128 x = _mm_mul_ps(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f)), _mm_set1_ps(255.0f));
+    const __m128i t = _mm_cvttps_epi32(x);
+    const __m128 up = _mm_cmpge_ps(_mm_sub_ps(x, _mm_cvtepi32_ps(t)), _mm_set1_ps(0.5f));
+    return _mm_sub_epi32(t, _mm_castps_si128(up));  // the mask is -1 where the half rounds up
+}
+
+// Four pixels at a time; returns how many were written.
+uint32_t encodeBgra8Row(bool alpha, const Rgba* source, uint32_t width, uint8_t* dest) {
+    const __m128i opaque = _mm_set1_epi32(alpha ? 0 : int(0xff000000u));
+    uint32_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i low = _mm_packs_epi32(bytesOf(source[x]), bytesOf(source[x + 1]));
+        const __m128i high = _mm_packs_epi32(bytesOf(source[x + 2]), bytesOf(source[x + 3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + size_t(x) * 4),
+                         _mm_or_si128(_mm_packus_epi16(low, high), opaque));
+    }
+    return x;
+}
+#else
+uint32_t encodeBgra8Row(bool, const Rgba*, uint32_t, uint8_t*) { return 0; }
+#endif
+
 void encodeBgra8(bool alpha, const Rgba* pixels, uint32_t width, uint32_t height, uint8_t* dest, size_t pitch) {
     for (uint32_t y = 0; y < height; ++y) {
-        uint8_t* p = dest + size_t(y) * pitch;
+        uint8_t* row = dest + size_t(y) * pitch;
         const Rgba* source = pixels + size_t(y) * width;
-        for (uint32_t x = 0; x < width; ++x, p += 4) {
+        const uint32_t first = encodeBgra8Row(alpha, source, width, row);
+        uint8_t* p = row + size_t(first) * 4;
+        for (uint32_t x = first; x < width; ++x, p += 4) {
             p[0] = uint8_t(byteOf(source[x].b));
             p[1] = uint8_t(byteOf(source[x].g));
             p[2] = uint8_t(byteOf(source[x].r));

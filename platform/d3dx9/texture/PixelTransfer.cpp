@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::d3dx9 {
 
 namespace {
@@ -50,9 +54,31 @@ std::vector<std::vector<Tap>> tapsFor(uint32_t from, uint32_t to, DWORD filter) 
 // input texels weighted 0.5, added to 0 in that order as the general loop
 // adds them, so the results are the same floats.
 Rgba halfSum(const Rgba& p, const Rgba& q) {
+#if defined(__SSE2__)
+    // The four channels at once, each lane the same operations in the same order.
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 first = _mm_mul_ps(_mm_loadu_ps(&p.r), half), second = _mm_mul_ps(_mm_loadu_ps(&q.r), half);
+    Rgba sum;
+    _mm_storeu_ps(&sum.r, _mm_add_ps(_mm_add_ps(_mm_setzero_ps(), first), second));
+    return sum;
+#else
     return Rgba{(0.0f + p.r * 0.5f) + q.r * 0.5f, (0.0f + p.g * 0.5f) + q.g * 0.5f,
                 (0.0f + p.b * 0.5f) + q.b * 0.5f, (0.0f + p.a * 0.5f) + q.a * 0.5f};
+#endif
 }
+
+// One output row of halving both axes of a plane by 2 x 2 boxes: the x pass
+// on each of the two input rows (second is null when the height is 1 and
+// stays), then the y pass on the pair, as the separable passes do it.
+void halveRowPair(const Rgba* first, const Rgba* second, uint32_t inWidth, uint32_t outWidth, Rgba* dest) {
+    auto alongX = [&](const Rgba* row, uint32_t i) { return inWidth == 1 ? row[0] : halfSum(row[2 * i], row[2 * i + 1]); };
+    for (uint32_t i = 0; i < outWidth; ++i) {
+        dest[i] = second == nullptr ? alongX(first, i) : halfSum(alongX(first, i), alongX(second, i));
+    }
+}
+
+// Whether a side of `from` texels becomes `to` by 2 x 2 boxes (or stays a single texel).
+bool halvedOrSingle(uint32_t from, uint32_t to) { return from == 2 * to || (from == 1 && to == 1); }
 
 bool halvesByBox(uint32_t from, uint32_t to, DWORD filter) {
     const DWORD type = filter == D3DX_DEFAULT ? D3DX_FILTER_BOX : filter & 0xff;
@@ -173,6 +199,22 @@ bool decodeView(const PixelView& view, const RECT* rect, RgbaImage& out) {
 }
 
 RgbaImage resample(RgbaImage image, uint32_t width, uint32_t height, uint32_t depth, DWORD filter) {
+    const bool plane = image.depth == 1 && depth == 1 && (image.width != width || image.height != height);
+    if (plane && halvedOrSingle(image.width, width) && halvedOrSingle(image.height, height) &&
+        (image.width == 1 || halvesByBox(image.width, width, filter)) &&
+        (image.height == 1 || halvesByBox(image.height, height, filter))) {
+        // A mip step of a plane: both passes a row pair at a time.
+        RgbaImage out;
+        out.width = width, out.height = height;
+        out.pixels.resize(size_t(width) * height);
+        const uint32_t pair = image.height == 1 ? 1 : 2;
+        for (uint32_t y = 0; y < height; ++y) {
+            const Rgba* first = &image.pixels[size_t(y) * pair * image.width];
+            halveRowPair(first, pair == 1 ? nullptr : first + image.width, image.width, width,
+                         &out.pixels[size_t(y) * width]);
+        }
+        return out;
+    }
     return resampleAxis(resampleAxis(resampleAxis(std::move(image), 0, width, filter), 1, height, filter), 2, depth,
                         filter);
 }
@@ -187,7 +229,7 @@ RgbaImage halveView(const PixelView& view, DWORD filter) {
     const DWORD type = filter == D3DX_DEFAULT ? D3DX_FILTER_BOX : filter & 0xff;
     const DWORD mips = type == D3DX_FILTER_POINT ? D3DX_FILTER_POINT : D3DX_FILTER_BOX;
     const uint32_t width = std::max(1u, view.width / 2), height = std::max(1u, view.height / 2);
-    const bool sides = (view.width == 1 || view.width == 2 * width) && (view.height == 1 || view.height == 2 * height);
+    const bool sides = halvedOrSingle(view.width, width) && halvedOrSingle(view.height, height);
     RgbaImage out;
     if (mips == D3DX_FILTER_POINT || !sides || view.depth != 1 || layoutOf(view.format).blocks) {
         if (decodeView(view, nullptr, out)) {
@@ -195,23 +237,16 @@ RgbaImage halveView(const PixelView& view, DWORD filter) {
         }
         return out;
     }
-    // Two rows decoded at a time, each halved along x, then the pair along y:
-    // the order of the separable passes, without the whole image as floats.
+    // Two rows decoded at a time: the result of the separable passes without
+    // the whole image as floats.
     out.width = width, out.height = height;
     out.pixels.resize(size_t(width) * height);
     std::vector<Rgba> rows(size_t(view.width) * 2);
-    auto alongX = [&](const Rgba* row, uint32_t i) {
-        return view.width == 1 ? row[0] : halfSum(row[2 * i], row[2 * i + 1]);
-    };
+    const uint32_t pair = view.height == 1 ? 1 : 2;
     for (uint32_t y = 0; y < height; ++y) {
-        const uint32_t pair = view.height == 1 ? 1 : 2;
         decodePixels(view.format, view.bits + size_t(y) * pair * view.pitch, view.pitch, view.width, pair, rows.data());
-        const Rgba* first = rows.data();
-        const Rgba* second = first + view.width;
-        Rgba* dest = &out.pixels[size_t(y) * width];
-        for (uint32_t i = 0; i < width; ++i) {
-            dest[i] = pair == 1 ? alongX(first, i) : halfSum(alongX(first, i), alongX(second, i));
-        }
+        halveRowPair(rows.data(), pair == 1 ? nullptr : rows.data() + view.width, view.width, width,
+                     &out.pixels[size_t(y) * width]);
     }
     return out;
 }
