@@ -18,6 +18,24 @@ bool endsWithTga(const char* name) {
 
 }  // namespace
 
+bool readImageHeader(const uint8_t* data, size_t size, DecodedImage& header) {
+    if (startsWith(data, size, "\x89PNG\r\n\x1a\n", 8)) {
+        return readPngHeader(data, size, header);
+    }
+    return startsWith(data, size, "\xff\xd8\xff", 3) && readJpegHeader(data, size, header);
+}
+
+bool decodeImageInto(const uint8_t* data, size_t size, const DecodedImage& header, uint8_t* rows, size_t pitch) {
+    if (pitch < size_t(header.width) * 4) {
+        return false;
+    }
+    switch (header.fileFormat) {
+        case D3DXIFF_PNG: return decodePngInto(data, size, rows, pitch);
+        case D3DXIFF_JPG: return decodeJpegInto(data, size, rows, pitch);
+        default: return false;
+    }
+}
+
 bool decodeImage(const uint8_t* data, size_t size, const char* fileName, DecodedImage& image) {
     bool decoded = false;
     if (startsWith(data, size, "\x89PNG\r\n\x1a\n", 8)) {

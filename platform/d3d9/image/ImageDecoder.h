@@ -23,9 +23,12 @@ struct DecodedImage {
     D3DFORMAT sourceFormat = D3DFMT_UNKNOWN;  // as D3DX reports it; A8R8G8B8 where there is alpha
     D3DXIMAGE_FILEFORMAT fileFormat = D3DXIFF_BMP;
 
+    static bool fits(uint64_t w, uint64_t h) {
+        return w != 0 && h != 0 && w <= kMaxImageSide && h <= kMaxImageSide && w * h <= kMaxImagePixels;
+    }
     // Sizes the pixel buffer; false for a size beyond the limits.
     bool allocate(uint64_t w, uint64_t h) {
-        if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide || w * h > kMaxImagePixels) {
+        if (!fits(w, h)) {
             return false;
         }
         width = uint32_t(w);
@@ -40,6 +43,17 @@ bool readBmp(const uint8_t* data, size_t size, DecodedImage& image);
 bool decodePng(const uint8_t* data, size_t size, DecodedImage& image);
 bool decodeJpeg(const uint8_t* data, size_t size, DecodedImage& image);
 bool decodeGif(const uint8_t* data, size_t size, DecodedImage& image);
+
+// PNG and JPEG files in two steps, so that the pixels can go straight where
+// they are wanted (a texture level's lock): the header (size and formats,
+// no pixels), then the pixels of that file as BGRA rows pitch bytes apart
+// (pitch at least width * 4). readImageHeader is false for other files.
+bool readImageHeader(const uint8_t* data, size_t size, DecodedImage& header);
+bool decodeImageInto(const uint8_t* data, size_t size, const DecodedImage& header, uint8_t* rows, size_t pitch);
+bool readPngHeader(const uint8_t* data, size_t size, DecodedImage& header);
+bool decodePngInto(const uint8_t* data, size_t size, uint8_t* rows, size_t pitch);
+bool readJpegHeader(const uint8_t* data, size_t size, DecodedImage& header);
+bool decodeJpegInto(const uint8_t* data, size_t size, uint8_t* rows, size_t pitch);
 
 // Picks the reader by the data's signature; TGA, which has none, is tried
 // last and only for names ending in ".tga".

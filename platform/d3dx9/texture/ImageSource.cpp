@@ -49,8 +49,13 @@ std::string narrowName(const wchar_t* name) {
     return out;
 }
 
+namespace {
+constexpr const char* kDamaged = "not an image file of a format D3DX reads, or a damaged one";
+}
+
 HRESULT ImageSource::read(const uint8_t* bytes, size_t size, const char* name) {
     data = bytes;
+    length = size;
     fromDds = isDds(bytes, size);
     if (fromDds) {
         if (!readDds(bytes, size, dds, message)) {
@@ -62,8 +67,9 @@ HRESULT ImageSource::read(const uint8_t* bytes, size_t size, const char* name) {
         description = D3DXIMAGE_INFO{dds.width, dds.height, dds.depth, dds.levelCount, dds.format, type, D3DXIFF_DDS};
         return D3D_OK;
     }
-    if (!platform::d3d9::decodeImage(bytes, size, name, decoded)) {
-        message = "not an image file of a format D3DX reads, or a damaged one";
+    headerOnly = platform::d3d9::readImageHeader(bytes, size, decoded);
+    if (!headerOnly && !platform::d3d9::decodeImage(bytes, size, name, decoded)) {
+        message = kDamaged;
         return D3DXERR_INVALIDDATA;
     }
     description = D3DXIMAGE_INFO{decoded.width, decoded.height, 1,           1, decoded.sourceFormat,
@@ -73,22 +79,50 @@ HRESULT ImageSource::read(const uint8_t* bytes, size_t size, const char* name) {
 
 bool ImageSource::hasAlpha() const { return fromDds ? layoutOf(dds.format).hasAlpha : decoded.hasAlpha; }
 
-PixelView ImageSource::view(uint32_t face, uint32_t level) const {
+PixelView ImageSource::shape(uint32_t face, uint32_t level) const {
     PixelView v;
     if (fromDds) {
         const DdsLevel& l = dds.level(face, level);
         v.format = dds.format;
         v.width = l.width, v.height = l.height, v.depth = l.depth;
         v.pitch = l.pitch, v.slicePitch = l.slicePitch;
-        v.bits = data + l.offset;
         return v;
     }
-    v.format = decoded.hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+    v.format = decodedFormat();
     v.width = decoded.width, v.height = decoded.height;
     v.pitch = size_t(decoded.width) * 4;
     v.slicePitch = v.pitch * decoded.height;
-    v.bits = decoded.bgra.data();
     return v;
+}
+
+PixelView ImageSource::view(uint32_t face, uint32_t level) const {
+    PixelView v = shape(face, level);
+    if (fromDds) {
+        v.bits = data + dds.level(face, level).offset;
+        return v;
+    }
+    if (headerOnly) {
+        headerOnly = false;
+        if (!decoded.allocate(decoded.width, decoded.height) ||
+            !platform::d3d9::decodeImageInto(data, length, decoded, decoded.bgra.data(), size_t(decoded.width) * 4)) {
+            decoded.bgra.clear();
+            message = kDamaged;
+        }
+    }
+    v.bits = decoded.bgra.empty() ? nullptr : decoded.bgra.data();
+    return v;
+}
+
+bool ImageSource::decodeInto(uint8_t* rows, size_t pitch) const {
+    if (!headerOnly) {
+        return false;
+    }
+    if (!platform::d3d9::decodeImageInto(data, length, decoded, rows, pitch)) {
+        headerOnly = false;  // a later view() finds the pixels missing
+        message = kDamaged;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace platform::d3dx9

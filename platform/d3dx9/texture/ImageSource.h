@@ -31,16 +31,29 @@ public:
     uint32_t faceCount() const { return fromDds ? dds.faceCount : 1; }
     uint32_t levelCount() const { return fromDds ? dds.levelCount : 1; }
     bool hasAlpha() const;
+    // The pixels of an image (a PNG's or JPEG's decoded on first use: bits
+    // is null when they turn out damaged, and error() says so).
     PixelView view(uint32_t face, uint32_t level) const;
+    // The format, size and pitches of that view, nothing decoded (bits null).
+    PixelView shape(uint32_t face, uint32_t level) const;
     const std::string& error() const { return message; }
+
+    // A PNG or JPEG not decoded yet can go straight into rows of the
+    // caller's (a texture level's lock) in the format and size of its view:
+    // then no buffer of its own is filled and copied.
+    bool decodesInto() const { return headerOnly; }
+    D3DFORMAT decodedFormat() const { return hasAlpha() ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8; }
+    bool decodeInto(uint8_t* rows, size_t pitch) const;
 
 private:
     const uint8_t* data = nullptr;
+    size_t length = 0;
     bool fromDds = false;
     DdsImage dds;
-    platform::d3d9::DecodedImage decoded;
+    mutable platform::d3d9::DecodedImage decoded;
+    mutable bool headerOnly = false;  // decoded holds the header of a PNG or JPEG, not its pixels yet
     D3DXIMAGE_INFO description{};
-    std::string message;
+    mutable std::string message;
 };
 
 // The whole of a plain file (no pipes or devices), at most 512 MiB.

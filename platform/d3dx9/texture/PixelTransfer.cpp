@@ -251,6 +251,62 @@ RgbaImage halveView(const PixelView& view, DWORD filter) {
     return out;
 }
 
+bool chainGoesByRows(const std::vector<LockedRows>& levels, DWORD mipFilter) {
+    const DWORD type = mipFilter == D3DX_DEFAULT ? D3DX_FILTER_BOX : mipFilter & 0xff;
+    if (levels.empty() || type == D3DX_FILTER_NONE || type == D3DX_FILTER_POINT ||
+        !layoutOf(levels[0].format).convertible || layoutOf(levels[0].format).blocks) {
+        return false;
+    }
+    for (size_t k = 1; k < levels.size(); ++k) {
+        const LockedRows &above = levels[k - 1], &level = levels[k];
+        if (level.format != above.format || !halvedOrSingle(above.width, level.width) ||
+            !halvedOrSingle(above.height, level.height) || level.width != std::max(1u, above.width / 2) ||
+            level.height != std::max(1u, above.height / 2)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void makeChainByRows(const std::vector<LockedRows>& levels) {
+    // Per level: a row waiting for its pair, a row just made, and how many rows are written.
+    struct Step {
+        std::vector<Rgba> waiting, made;
+        bool hasWaiting = false;
+        uint32_t written = 0;
+    };
+    std::vector<Step> steps(levels.size());
+    for (size_t k = 0; k < levels.size(); ++k) {
+        steps[k].waiting.resize(levels[k].width);
+        steps[k].made.resize(levels[k].width);
+    }
+    const D3DFORMAT format = levels[0].format;
+    for (uint32_t y = 0; y < levels[0].height; ++y) {
+        decodePixels(format, levels[0].bits + size_t(y) * levels[0].pitch, levels[0].pitch, levels[0].width, 1,
+                     steps[0].made.data());
+        // The row goes down the chain as far as it completes a pair.
+        for (size_t k = 0; k + 1 < levels.size(); ++k) {
+            Step& step = steps[k];
+            const Rgba* second = nullptr;
+            if (levels[k].height > 1) {
+                if (!step.hasWaiting) {
+                    step.waiting.swap(step.made);
+                    step.hasWaiting = true;
+                    break;
+                }
+                step.hasWaiting = false;
+                second = step.made.data();
+            }
+            const Rgba* first = second != nullptr ? step.waiting.data() : step.made.data();
+            Step& next = steps[k + 1];
+            halveRowPair(first, second, levels[k].width, levels[k + 1].width, next.made.data());
+            const LockedRows& out = levels[k + 1];
+            encodePixels(format, next.made.data(), out.width, 1, out.bits + size_t(next.written++) * out.pitch,
+                         out.pitch);
+        }
+    }
+}
+
 void applyColorKey(RgbaImage& image, D3DCOLOR key) {
     auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
     for (Rgba& p : image.pixels) {

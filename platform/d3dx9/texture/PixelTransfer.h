@@ -29,6 +29,22 @@ RgbaImage halve(RgbaImage image);
 RgbaImage halveView(const PixelView& view, DWORD filter);
 void applyColorKey(RgbaImage& image, D3DCOLOR key);
 
+// The rows of a locked level: its format, size and pitch.
+struct LockedRows {
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    uint32_t width = 0, height = 0;
+    size_t pitch = 0;
+    uint8_t* bits = nullptr;
+};
+
+// Whether levels 1.. of a chain can be made from level 0 a row at a time:
+// all of one format that converts by rows, each level half the one above
+// by 2 x 2 boxes (no odd sides, no point filter). Only the shapes are read.
+bool chainGoesByRows(const std::vector<LockedRows>& levels, DWORD mipFilter);
+// Makes them so, as halveView and then halve on each level would make them,
+// keeping only two rows of floats per level.
+void makeChainByRows(const std::vector<LockedRows>& levels);
+
 // Into a surface: converts, scales to destRect with the filter and keys; or
 // copies rows as they are when the format, size and rectangles all match.
 HRESULT loadSurface(IDirect3DSurface9* dest, const RECT* destRect, const PixelView& source, const RECT* sourceRect,

@@ -55,6 +55,12 @@ UINT levelsFor(const Request& r, const ImageSource& source, UINT skip) {
     return r.levels == D3DX_DEFAULT ? 0 : r.levels;
 }
 
+// Why the levels could not be written: the file's pixels turned out damaged
+// when they were decoded, or the device refused them.
+std::string levelsFailed(const char* what, const ImageSource& source) {
+    return source.error().empty() ? std::string(what) : std::string(what) + ": " + source.error();
+}
+
 // Creates with the format, or with its fallbacks when the device refuses it.
 template <typename Create>
 HRESULT createWithFallbacks(D3DFORMAT format, Create create) {
@@ -69,7 +75,7 @@ HRESULT createWithFallbacks(D3DFORMAT format, Create create) {
 HRESULT makeTexture(const char* call, IDirect3DDevice9* device, const ImageSource& source, const Request& r,
                     IDirect3DTexture9** out) {
     const UINT skip = skippedLevels(r, source);
-    const PixelView top = source.view(0, skip);
+    const PixelView top = source.shape(0, skip);
     IDirect3DTexture9* texture = nullptr;
     HRESULT result = createWithFallbacks(formatFor(device, r, source, D3DRTYPE_TEXTURE), [&](D3DFORMAT f) {
         return device->CreateTexture(sizeFrom(r.width, top.width), sizeFrom(r.height, top.height),
@@ -82,7 +88,7 @@ HRESULT makeTexture(const char* call, IDirect3DDevice9* device, const ImageSourc
     result = fillLevels(*levels, source, 0, skip, r.filter, r.mipFilter, r.colorKey);
     if (FAILED(result)) {
         texture->Release();
-        return reportFailure(call, result, "the texture's levels could not be written");
+        return reportFailure(call, result, levelsFailed("the texture's levels could not be written", source));
     }
     *out = texture;
     return D3D_OK;
@@ -91,7 +97,7 @@ HRESULT makeTexture(const char* call, IDirect3DDevice9* device, const ImageSourc
 HRESULT makeCube(const char* call, IDirect3DDevice9* device, const ImageSource& source, const Request& r,
                  IDirect3DCubeTexture9** out) {
     const UINT skip = skippedLevels(r, source);
-    const PixelView top = source.view(0, skip);
+    const PixelView top = source.shape(0, skip);
     IDirect3DCubeTexture9* texture = nullptr;
     HRESULT result = createWithFallbacks(formatFor(device, r, source, D3DRTYPE_CUBETEXTURE), [&](D3DFORMAT f) {
         return device->CreateCubeTexture(sizeFrom(r.width, std::max(top.width, top.height)),
@@ -100,7 +106,8 @@ HRESULT makeCube(const char* call, IDirect3DDevice9* device, const ImageSource& 
     if (FAILED(result)) {
         return reportFailure(call, result, "the device cannot create the cube texture");
     }
-    // A plain image goes on all six faces.
+    // A plain image goes on all six faces, decoded once for them.
+    source.view(0, 0);
     for (uint32_t face = 0; face < 6 && SUCCEEDED(result); ++face) {
         std::unique_ptr<LevelWriter> levels(cubeFaceLevels(texture, face));
         result = fillLevels(*levels, source, source.faceCount() == 6 ? face : 0, skip, r.filter, r.mipFilter,
@@ -108,7 +115,7 @@ HRESULT makeCube(const char* call, IDirect3DDevice9* device, const ImageSource& 
     }
     if (FAILED(result)) {
         texture->Release();
-        return reportFailure(call, result, "the cube texture's faces could not be written");
+        return reportFailure(call, result, levelsFailed("the cube texture's faces could not be written", source));
     }
     *out = texture;
     return D3D_OK;
@@ -117,7 +124,7 @@ HRESULT makeCube(const char* call, IDirect3DDevice9* device, const ImageSource& 
 HRESULT makeVolume(const char* call, IDirect3DDevice9* device, const ImageSource& source, const Request& r,
                    IDirect3DVolumeTexture9** out) {
     const UINT skip = skippedLevels(r, source);
-    const PixelView top = source.view(0, skip);
+    const PixelView top = source.shape(0, skip);
     IDirect3DVolumeTexture9* texture = nullptr;
     HRESULT result = createWithFallbacks(formatFor(device, r, source, D3DRTYPE_VOLUMETEXTURE), [&](D3DFORMAT f) {
         return device->CreateVolumeTexture(sizeFrom(r.width, top.width), sizeFrom(r.height, top.height),
@@ -131,7 +138,7 @@ HRESULT makeVolume(const char* call, IDirect3DDevice9* device, const ImageSource
     result = fillLevels(*levels, source, 0, skip, r.filter, r.mipFilter, r.colorKey);
     if (FAILED(result)) {
         texture->Release();
-        return reportFailure(call, result, "the volume texture's levels could not be written");
+        return reportFailure(call, result, levelsFailed("the volume texture's levels could not be written", source));
     }
     *out = texture;
     return D3D_OK;
@@ -225,7 +232,8 @@ HRESULT imageInfoFromFile(const char* call, const char* name, D3DXIMAGE_INFO* in
 HRESULT surfaceFromSource(const char* call, IDirect3DSurface9* dest, const RECT* destRect, const ImageSource& source,
                           const RECT* srcRect, DWORD filter, D3DCOLOR colorKey) {
     HRESULT result = loadSurface(dest, destRect, source.view(0, 0), srcRect, filter, colorKey);
-    return FAILED(result) ? reportFailure(call, result, "the image could not be written to the surface") : result;
+    return FAILED(result) ? reportFailure(call, result, levelsFailed("the image could not be written to the surface", source))
+                          : result;
 }
 
 }  // namespace

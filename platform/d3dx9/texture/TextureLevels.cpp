@@ -31,6 +31,34 @@ public:
         Released hold{surface};
         return FAILED(result) ? result : writeSurface(surface, nullptr, image);
     }
+    HRESULT fillRows(uint32_t first, uint32_t count,
+                     const std::function<HRESULT(const std::vector<LockedRows>&)>& fill) override {
+        std::vector<IDirect3DSurface9*> surfaces;
+        std::vector<LockedRows> rows;
+        HRESULT result = D3D_OK;
+        for (uint32_t level = first; level < first + count && SUCCEEDED(result); ++level) {
+            IDirect3DSurface9* surface = nullptr;
+            D3DSURFACE_DESC desc{};
+            D3DLOCKED_RECT locked{};
+            result = surfaceOf(level, &surface);
+            if (SUCCEEDED(result) && SUCCEEDED(result = surface->GetDesc(&desc)) &&
+                SUCCEEDED(result = surface->LockRect(&locked, nullptr, D3DLOCK_DISCARD))) {
+                rows.push_back(LockedRows{desc.Format, desc.Width, desc.Height, size_t(locked.Pitch),
+                                          static_cast<uint8_t*>(locked.pBits)});
+                surfaces.push_back(surface);
+            } else if (surface != nullptr) {
+                surface->Release();
+            }
+        }
+        if (SUCCEEDED(result)) {
+            result = fill(rows);
+        }
+        for (IDirect3DSurface9* surface : surfaces) {
+            surface->UnlockRect();
+            surface->Release();
+        }
+        return result;
+    }
     HRESULT read(uint32_t level, RgbaImage& image) override {
         IDirect3DSurface9* surface = nullptr;
         HRESULT result = surfaceOf(level, &surface);
@@ -107,6 +135,9 @@ public:
         Released hold{volume};
         return FAILED(result) ? result : writeVolume(volume, image);
     }
+    HRESULT fillRows(uint32_t, uint32_t, const std::function<HRESULT(const std::vector<LockedRows>&)>&) override {
+        return S_FALSE;
+    }
     HRESULT read(uint32_t level, RgbaImage& image) override {
         IDirect3DVolume9* volume = nullptr;
         HRESULT result = texture->GetVolumeLevel(level, &volume);
@@ -131,6 +162,52 @@ RgbaImage nextLevel(RgbaImage image, DWORD filter) {
                     type == D3DX_FILTER_POINT ? D3DX_FILTER_POINT : D3DX_FILTER_BOX);
 }
 
+// Level 0 of a 2D texture decoded from the file straight into its lock, when
+// it takes the pixels as they are. The levels below, when wanted, are made
+// from the locked rows before they go: all of them a row at a time where the
+// chain halves evenly (chainMade), else the next one into next. S_FALSE when
+// none of this applies.
+HRESULT decodeIntoLevels(LevelWriter& levels, const ImageSource& source, bool wantNext, DWORD mipFilter,
+                         RgbaImage& next, bool& chainMade) {
+    uint32_t w = 0, h = 0, d = 0;
+    if (!source.decodesInto() || !levels.size(0, w, h, d) || w != source.info().Width ||
+        h != source.info().Height) {
+        return S_FALSE;
+    }
+    return levels.fillRows(0, 1, [&](const std::vector<LockedRows>& top) {
+        const LockedRows& rows = top[0];
+        if (rows.format != source.decodedFormat()) {
+            return S_FALSE;
+        }
+        if (!source.decodeInto(rows.bits, rows.pitch)) {
+            return D3DXERR_INVALIDDATA;
+        }
+        if (!wantNext) {
+            return S_OK;
+        }
+        std::vector<LockedRows> chain{rows};
+        for (uint32_t level = 1; level < levels.levelCount() && levels.size(level, w, h, d); ++level) {
+            chain.push_back(LockedRows{rows.format, w, h, 0, nullptr});
+        }
+        if (chain.size() == levels.levelCount() && chainGoesByRows(chain, mipFilter)) {
+            const HRESULT result =
+                levels.fillRows(1, uint32_t(chain.size() - 1), [&](const std::vector<LockedRows>& smaller) {
+                    std::copy(smaller.begin(), smaller.end(), chain.begin() + 1);
+                    makeChainByRows(chain);
+                    return S_OK;
+                });
+            chainMade = result == S_OK;
+            if (result != S_FALSE) {
+                return result;
+            }
+        }
+        next = halveView(PixelView{rows.format, rows.width, rows.height, 1, rows.pitch, rows.pitch * rows.height,
+                                   rows.bits},
+                         mipFilter);
+        return S_OK;
+    });
+}
+
 }  // namespace
 
 LevelWriter* textureLevels(IDirect3DTexture9* texture) { return new TextureLevels(texture); }
@@ -143,10 +220,25 @@ HRESULT fillLevels(LevelWriter& levels, const ImageSource& source, uint32_t face
     const DWORD mipType = mipFilter == D3DX_DEFAULT ? D3DX_FILTER_BOX : mipFilter & 0xff;
     RgbaImage above;  // the last level written, where the next one is made from it
     PixelView loadedAsItIs;  // or the source view that went in unchanged, when that was the last level
+    RgbaImage madeNext;      // or the next level itself, made while level 0 was locked
     for (uint32_t level = 0; level < count; ++level) {
         const uint32_t fileLevel = skip + level;
+        if (level == 0 && colorKey == 0) {
+            const bool wantNext = count > 1 && source.levelCount() == 1 && mipType != D3DX_FILTER_NONE;
+            bool chainMade = false;
+            const HRESULT result = decodeIntoLevels(levels, source, wantNext, mipFilter, madeNext, chainMade);
+            if (FAILED(result) || chainMade) {
+                return result;
+            }
+            if (result == S_OK) {
+                continue;
+            }
+        }
         if (level == 0 || fileLevel < source.levelCount()) {
             const PixelView view = source.view(face, std::min(fileLevel, source.levelCount() - 1));
+            if (view.bits == nullptr) {
+                return D3DXERR_INVALIDDATA;
+            }
             HRESULT result = levels.load(level, view, filter, colorKey);
             if (FAILED(result)) {
                 return result;
@@ -170,10 +262,14 @@ HRESULT fillLevels(LevelWriter& levels, const ImageSource& source, uint32_t face
             }
             continue;
         }
-        if (mipType == D3DX_FILTER_NONE || (above.pixels.empty() && loadedAsItIs.bits == nullptr)) {
+        if (mipType == D3DX_FILTER_NONE ||
+            (above.pixels.empty() && loadedAsItIs.bits == nullptr && madeNext.pixels.empty())) {
             break;
         }
-        if (loadedAsItIs.bits != nullptr) {
+        if (!madeNext.pixels.empty()) {
+            above = std::move(madeNext);
+            madeNext = RgbaImage{};
+        } else if (loadedAsItIs.bits != nullptr) {
             above = halveView(loadedAsItIs, mipFilter);
             loadedAsItIs = PixelView{};
             if (above.pixels.empty()) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "d3dx9/texture/ImageSource.h"
 #include "d3dx9/texture/PixelTransfer.h"
@@ -18,6 +20,11 @@ public:
     // Loads a source view into the level, scaled to it with the filter.
     virtual HRESULT load(uint32_t level, const PixelView& view, DWORD filter, D3DCOLOR colorKey) = 0;
     virtual HRESULT write(uint32_t level, const RgbaImage& image) = 0;
+    // Locks the whole of 2D levels first .. first + count - 1 for writing and hands their
+    // rows to fill, whose answer is the result (S_FALSE for volumes, whose
+    // levels are not rows).
+    virtual HRESULT fillRows(uint32_t first, uint32_t count,
+                             const std::function<HRESULT(const std::vector<LockedRows>&)>& fill) = 0;
     // Reads a level back (for D3DXFilterTexture).
     virtual HRESULT read(uint32_t level, RgbaImage& image) = 0;
 };
