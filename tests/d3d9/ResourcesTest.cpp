@@ -107,8 +107,40 @@ const FormatCase kFormats[] = {
     {D3DFMT_A16B16G16R16F, 8, false, true, true}, {D3DFMT_R32F, 4, false, true, true},
     {D3DFMT_G32R32F, 8, false, true, true},       {D3DFMT_A32B32G32R32F, 16, false, true, true},
     {D3DFMT_DXT1, 8, true, false, false},         {D3DFMT_DXT3, 16, true, false, false},
-    {D3DFMT_DXT5, 16, true, false, false},
+    {D3DFMT_DXT5, 16, true, false, false},        {D3DFMT_R8G8B8, 3, false, true, true},
+    {D3DFMT_X4R4G4B4, 2, false, true, true},      {D3DFMT_R3G3B2, 1, false, false, true},
+    {D3DFMT_X8B8G8R8, 4, false, true, true},      {D3DFMT_A2B10G10R10, 4, false, true, true},
+    {D3DFMT_V16U16, 4, false, false, true},       {D3DFMT_DXT2, 16, true, false, false},
+    {D3DFMT_DXT4, 16, true, false, false},
 };
+
+}  // namespace
+
+using D3d9Resources = DeviceTest;
+
+// Every format the device makes textures of is in the table above.
+TEST_F(D3d9Resources, TheFormatTableHoldsEveryTextureFormat) {
+    std::vector<D3DFORMAT> candidates;
+    for (UINT code = 1; code < 256; ++code) {
+        candidates.push_back(D3DFORMAT(code));
+    }
+    for (const char* fourCc : {"DXT1", "DXT2", "DXT3", "DXT4", "DXT5"}) {
+        candidates.push_back(D3DFORMAT(MAKEFOURCC(fourCc[0], fourCc[1], fourCc[2], fourCc[3])));
+    }
+    for (D3DFORMAT format : candidates) {
+        if (direct3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, format) !=
+            D3D_OK) {
+            continue;
+        }
+        bool listed = false;
+        for (const FormatCase& c : kFormats) {
+            listed = listed || c.format == format;
+        }
+        EXPECT_TRUE(listed) << "format " << format << " has no row in kFormats";
+    }
+}
+
+namespace {
 
 // Writes each level of a locked image from its pattern, row by row through the pitch.
 void writeRows(const D3DLOCKED_RECT& locked, const std::vector<BYTE>& bytes, const Level& level) {
@@ -136,8 +168,6 @@ void writeRows(const D3DLOCKED_RECT& locked, const std::vector<BYTE>& bytes, con
 }
 
 }  // namespace
-
-using D3d9Resources = DeviceTest;
 
 // System memory → UpdateTexture → GL → read back through LockRect: the bytes
 // that went in, for 2D textures (two levels), cube faces and volumes.
@@ -217,6 +247,33 @@ TEST_F(D3d9Resources, EveryFormatComesBackAsItWentInThroughTextures) {
         volume->UnlockBox(0);
         volumeSource->Release();
         volume->Release();
+    }
+}
+
+// LockRect → UnlockRect → GL → LockRect: a rectangle of a dynamic texture
+// in the default pool, written under D3DLOCK_DISCARD, holds nothing but what
+// went to GL, so the read-only lock after it reads the level back from GL.
+// Both levels of each format, the rectangle off the level's corner (on
+// block edges for the compressed formats).
+TEST_F(D3d9Resources, EveryFormatComesBackThroughLockAndUnlock) {
+    for (const FormatCase& c : kFormats) {
+        SCOPED_TRACE(testing::Message() << "format " << c.format);
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(16, 12, 2, D3DUSAGE_DYNAMIC, c.format, D3DPOOL_DEFAULT, &texture, nullptr),
+                  D3D_OK);
+        for (UINT level = 0; level < 2; ++level) {
+            const RECT rect = level == 0 ? RECT{4, 4, 12, 12} : RECT{4, 0, 8, 4};
+            const Level shape = levelOf(UINT(rect.right - rect.left), UINT(rect.bottom - rect.top), c.bytes, c.blocks);
+            const std::vector<BYTE> written = patternFor(c.format, size_t(shape.rowBytes) * shape.rows, int(level) + 5);
+            D3DLOCKED_RECT locked{};
+            ASSERT_EQ(texture->LockRect(level, &locked, &rect, D3DLOCK_DISCARD), D3D_OK);
+            writeRows(locked, written, shape);
+            ASSERT_EQ(texture->UnlockRect(level), D3D_OK);
+            ASSERT_EQ(texture->LockRect(level, &locked, &rect, D3DLOCK_READONLY), D3D_OK);
+            EXPECT_TRUE(sameRows(locked, written, shape)) << "level " << level;
+            texture->UnlockRect(level);
+        }
+        texture->Release();
     }
 }
 

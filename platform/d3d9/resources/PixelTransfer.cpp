@@ -119,10 +119,11 @@ void uploadBox(const GlImage& image, const FormatInfo& format, const Box& box, c
     const GLint x = GLint(box.left), y = GLint(box.top), z = GLint(box.front) + image.layer;
     const GLsizei w = GLsizei(box.width()), h = GLsizei(box.height()), d = GLsizei(box.depth());
     if (format.compressed()) {
-        // The bytes GL reads: every row of blocks but the last whole, the last
-        // only as wide as the box.
+        // The size of the box's blocks packed tight, as GL checks it (the
+        // pixel store says where the rows of blocks lie); a larger figure
+        // makes GL refuse the upload.
         const size_t blockRows = (box.height() + 3) / 4, blockColumns = (box.width() + 3) / 4;
-        const GLsizei bytes = GLsizei((blockRows - 1) * rows.rowPitch + blockColumns * format.unitBytes);
+        const GLsizei bytes = GLsizei(blockRows * blockColumns * format.unitBytes);
         if (image.layered()) {
             glCompressedTextureSubImage3D(image.texture, image.level, x, y, z, w, h, 1, format.textureStorage, bytes,
                                           rows.first);
