@@ -1,10 +1,15 @@
 // Decoding a 2048 x 2048 PNG and JPEG (q90): D3DXCreateTextureFromFileExA as
 // the host calls it (file read, decode, texture upload, mip chain) against
-// the decoder library called directly on the same file.
+// the decoder library called directly on the same file; the Ratio figures
+// take both in turns and report the ratio (min, median and max over the
+// repetitions):
+//   SDL_VIDEODRIVER=offscreen taskset -c 6,7 build/bench/d3d9_decode_bench --benchmark_filter=JpegRatio
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <png.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -110,61 +115,104 @@ BenchDevice& shared() {
     return device;
 }
 
+// One load as the host does it; false when D3DX fails.
+bool loadThroughD3dx(const std::string& path) {
+    D3DXIMAGE_INFO info{};
+    IDirect3DTexture9* texture = nullptr;
+    if (FAILED(D3DXCreateTextureFromFileExA(shared().device, path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                            D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
+                                            nullptr, &texture))) {
+        return false;
+    }
+    glFinish();
+    texture->Release();
+    return true;
+}
+
+void decodePngDirect(const std::string& path, std::vector<uint8_t>& pixels) {
+    std::vector<uint8_t> bytes = readFile(path);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    png_image_begin_read_from_memory(&image, bytes.data(), bytes.size());
+    image.format = PNG_FORMAT_BGRA;
+    png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+    benchmark::DoNotOptimize(pixels.data());
+}
+
+void decodeJpegDirect(const std::string& path, std::vector<uint8_t>& pixels) {
+    std::vector<uint8_t> bytes = readFile(path);
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = &pixels[size_t(info.output_scanline) * kSide * 4];
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    benchmark::DoNotOptimize(pixels.data());
+}
+
+using Decode = void (*)(const std::string&, std::vector<uint8_t>&);
+
 void throughD3dx(benchmark::State& state, const std::string& path) {
-    IDirect3DDevice9* device = shared().device;
     for (auto _ : state) {
-        D3DXIMAGE_INFO info{};
-        IDirect3DTexture9* texture = nullptr;
-        if (FAILED(D3DXCreateTextureFromFileExA(device, path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
-                                                nullptr, &texture))) {
+        if (!loadThroughD3dx(path)) {
             state.SkipWithError("D3DX failed");
             return;
         }
-        glFinish();
-        texture->Release();
     }
+}
+
+void direct(benchmark::State& state, const std::string& path, Decode decode) {
+    std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
+    for (auto _ : state) {
+        decode(path, pixels);
+    }
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The D3DX load against its anchor, the decoder alone, in turns within each
+// iteration so that both see the machine alike: the medians of each (ms)
+// and their ratio as counters; repetitions give the ratio's min, median and max.
+void ratioInTurns(benchmark::State& state, const std::string& path, Decode decode) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
+    std::vector<double> anchor, d3dx;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        decode(path, pixels);
+        const Clock::time_point decoded = Clock::now();
+        if (!loadThroughD3dx(path)) {
+            state.SkipWithError("D3DX failed");
+            return;
+        }
+        anchor.push_back(std::chrono::duration<double, std::milli>(decoded - start).count());
+        d3dx.push_back(std::chrono::duration<double, std::milli>(Clock::now() - decoded).count());
+    }
+    state.counters["decode_ms"] = median(anchor);
+    state.counters["d3dx_ms"] = median(d3dx);
+    state.counters["ratio"] = median(d3dx) / median(anchor);
 }
 
 void BM_PngThroughD3dx(benchmark::State& state) { throughD3dx(state, pngFile()); }
 void BM_JpegThroughD3dx(benchmark::State& state) { throughD3dx(state, jpegFile()); }
+void BM_PngLibpngDirect(benchmark::State& state) { direct(state, pngFile(), decodePngDirect); }
+void BM_JpegLibjpegDirect(benchmark::State& state) { direct(state, jpegFile(), decodeJpegDirect); }
+void BM_PngRatio(benchmark::State& state) { ratioInTurns(state, pngFile(), decodePngDirect); }
+void BM_JpegRatio(benchmark::State& state) { ratioInTurns(state, jpegFile(), decodeJpegDirect); }
 
-void BM_PngLibpngDirect(benchmark::State& state) {
-    const std::string& path = pngFile();
-    std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
-    for (auto _ : state) {
-        std::vector<uint8_t> bytes = readFile(path);
-        png_image image{};
-        image.version = PNG_IMAGE_VERSION;
-        png_image_begin_read_from_memory(&image, bytes.data(), bytes.size());
-        image.format = PNG_FORMAT_BGRA;
-        png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
-        benchmark::DoNotOptimize(pixels.data());
-    }
-}
-
-void BM_JpegLibjpegDirect(benchmark::State& state) {
-    const std::string& path = jpegFile();
-    std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
-    for (auto _ : state) {
-        std::vector<uint8_t> bytes = readFile(path);
-        jpeg_decompress_struct info{};
-        jpeg_error_mgr error{};
-        info.err = jpeg_std_error(&error);
-        jpeg_create_decompress(&info);
-        jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-        jpeg_read_header(&info, TRUE);
-        info.out_color_space = JCS_EXT_BGRA;
-        jpeg_start_decompress(&info);
-        while (info.output_scanline < info.output_height) {
-            JSAMPROW row = &pixels[size_t(info.output_scanline) * kSide * 4];
-            jpeg_read_scanlines(&info, &row, 1);
-        }
-        jpeg_finish_decompress(&info);
-        jpeg_destroy_decompress(&info);
-        benchmark::DoNotOptimize(pixels.data());
-    }
-}
+double smallest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double largest(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
 
 }  // namespace
 
@@ -172,5 +220,17 @@ BENCHMARK(BM_PngLibpngDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PngThroughD3dx)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JpegLibjpegDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_JpegThroughD3dx)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PngRatio)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("min", smallest)
+    ->ComputeStatistics("max", largest);
+BENCHMARK(BM_JpegRatio)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(10)
+    ->ComputeStatistics("min", smallest)
+    ->ComputeStatistics("max", largest);
 
 BENCHMARK_MAIN();
