@@ -2,11 +2,11 @@
 // whole file is scanned once on opening, so lengths and seeks are exact.
 #include <mpg123.h>
 
-#include <cmath>
 #include <cstring>
 
 #include "bass.h"
 #include "bass/Decoder.h"
+#include "bass/SampleLoops.h"
 
 namespace bass {
 namespace {
@@ -112,9 +112,7 @@ public:
                 ended_ = true;
             }
         }
-        for (size_t i = 0; i < done * channels_; ++i) {
-            out[i] = std::isfinite(out[i]) ? out[i] : 0.0f;
-        }
+        silenceNonFinite(out, done * channels_);
         return done;
     }
 

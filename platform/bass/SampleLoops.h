@@ -35,6 +35,17 @@ inline Samples4 finiteOrSilence4(Samples4 value) {
     return (Samples4)(bits & finite);
 }
 
+// finiteOrSilence on `count` decoded samples in place.
+inline void silenceNonFinite(float* samples, size_t count) {
+    size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        store4(samples + k, finiteOrSilence4(load4(samples + k)));
+    }
+    for (; k < count; ++k) {
+        samples[k] = finiteOrSilence(samples[k]);
+    }
+}
+
 // Two decoded planes interleaved into `frames` stereo frames, each sample
 // through finiteOrSilence.
 inline void interleaveFinite(float* out, const float* left, const float* right, size_t frames) {

@@ -71,4 +71,16 @@ TEST(BassSampleLoops, InterleavingTwoPlanesMatchesThePlainLoopBitForBit) {
     EXPECT_TRUE(sameBits(out, {big, 0.0f, -big, 0.0f, 0.0f, -0.0f, 0.0f, 1e-45f}));
 }
 
+TEST(BassSampleLoops, SilencingInPlaceMatchesThePlainLoopBitForBit) {
+    for (size_t count : {0, 1, 3, 4, 5, 8, 1023}) {
+        std::vector<float> values = samples(count, 2.5f);
+        std::vector<float> expected = values;
+        for (float& value : expected) {
+            value = std::isfinite(value) ? value : 0.0f;
+        }
+        bass::silenceNonFinite(values.data(), values.size());
+        EXPECT_TRUE(sameBits(values, expected)) << count << " samples";
+    }
+}
+
 }  // namespace
