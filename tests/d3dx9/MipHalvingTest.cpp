@@ -83,4 +83,54 @@ TEST(MipHalving, FileRowsHalveAsTheirDecodedImage) {
     }
 }
 
+// A whole chain made a row at a time from level 0's bytes gives each level
+// the bytes of halving the decoded level above and encoding it.
+TEST(MipHalving, ChainsByRowsGiveTheLevelsOfWholeHalvings) {
+    const D3DFORMAT formats[] = {format::A8R8G8B8, format::X8R8G8B8, format::R5G6B5, format::A16B16G16R16F};
+    const uint32_t sides[][2] = {{2, 2}, {16, 8}, {1, 8}, {8, 1}, {32, 32}, {4, 2}, {64, 4}};
+    for (D3DFORMAT f : formats) {
+        for (const auto& side : sides) {
+            SCOPED_TRACE(testing::Message() << f << ": " << side[0] << " x " << side[1]);
+            std::vector<LockedRows> levels;
+            std::vector<std::vector<uint8_t>> storage;
+            for (uint32_t w = side[0], h = side[1];; w = std::max(1u, w / 2), h = std::max(1u, h / 2)) {
+                const size_t pitch = size_t(rowBytes(f, w)) + 5;
+                storage.emplace_back(pitch * h);
+                levels.push_back(LockedRows{f, w, h, pitch, storage.back().data()});
+                if (w == 1 && h == 1) {
+                    break;
+                }
+            }
+            for (uint8_t& b : storage[0]) {
+                b = uint8_t(nextRandom() >> 24);
+            }
+            if (f == format::A16B16G16R16F) {
+                for (size_t i = 1; i < storage[0].size(); i += 2) {
+                    storage[0][i] &= 0x3b;  // finite halves below 1
+                }
+            }
+            ASSERT_TRUE(chainGoesByRows(levels, D3DX_DEFAULT));
+            makeChainByRows(levels);
+            PixelView above{f, levels[0].width, levels[0].height, 1, levels[0].pitch, 0, levels[0].bits};
+            RgbaImage expected = halveView(above, D3DX_DEFAULT);
+            for (size_t k = 1; k < levels.size(); ++k) {
+                std::vector<uint8_t> encoded(levels[k].pitch * levels[k].height, 0);
+                ASSERT_TRUE(encodePixels(f, expected.pixels.data(), expected.width, expected.height, encoded.data(),
+                                         levels[k].pitch));
+                for (uint32_t y = 0; y < levels[k].height; ++y) {
+                    const size_t row = size_t(rowBytes(f, levels[k].width));
+                    EXPECT_EQ(std::memcmp(levels[k].bits + y * levels[k].pitch, &encoded[y * levels[k].pitch], row), 0)
+                        << "level " << k << " row " << y;
+                }
+                expected = halve(std::move(expected));
+            }
+        }
+    }
+    std::vector<LockedRows> odd{{format::A8R8G8B8, 5, 4, 20, nullptr}, {format::A8R8G8B8, 2, 2, 8, nullptr}};
+    EXPECT_FALSE(chainGoesByRows(odd, D3DX_DEFAULT));
+    odd[0].width = 4;
+    EXPECT_TRUE(chainGoesByRows(odd, D3DX_DEFAULT));
+    EXPECT_FALSE(chainGoesByRows(odd, D3DX_FILTER_POINT));
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 #include "d3d9/resources/ImageMemory.h"
 
-#include <new>
+#include <cstdlib>
 
 namespace platform::d3d9 {
 
@@ -20,7 +20,9 @@ ImageMemory::ImageMemory(const FormatInfo& format, UINT width, UINT height, UINT
 
 BYTE* ImageMemory::bytes(UINT face, UINT level) {
     if (storage == nullptr) {
-        storage.reset(new (std::nothrow) BYTE[total]());
+        // calloc: a large block comes from pages the system has zeroed, so
+        // nothing is written twice before the caller fills it.
+        storage.reset(static_cast<BYTE*>(std::calloc(total > 0 ? total : 1, 1)));
         if (storage == nullptr) {
             return nullptr;
         }

@@ -5,6 +5,7 @@
 // the pointer of level 0 (platform-internal).
 #pragma once
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -34,7 +35,10 @@ private:
     UINT faceCount;
     std::vector<LevelLayout> images;
     size_t total = 0;
-    std::unique_ptr<BYTE[]> storage;
+    struct Free {
+        void operator()(BYTE* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<BYTE, Free> storage;
 };
 
 }  // namespace platform::d3d9

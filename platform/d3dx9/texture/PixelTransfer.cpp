@@ -268,6 +268,40 @@ bool chainGoesByRows(const std::vector<LockedRows>& levels, DWORD mipFilter) {
     return true;
 }
 
+namespace {
+
+// The first 2 x 2 step of 8-bit BGRA rows without their floats. Each channel
+// of the result is what the two passes make of bytes a, b (upper row) and
+// c, d: with u(v) = v / 255, ((0 + u(a) / 2) + u(b) / 2) is exactly
+// (u(a) + u(b)) / 2 rounded once, as halving is exact, so the result is
+// ((u(a) + u(b)) + (u(c) + u(d))) / 4 with the same two roundings: a table
+// of the 65536 pair sums holds the first.
+const float* pairSums() {
+    static const std::vector<float> sums = [] {
+        std::vector<float> table(65536);
+        for (uint32_t a = 0; a < 256; ++a) {
+            for (uint32_t b = 0; b < 256; ++b) {
+                table[a << 8 | b] = float(a) / 255.0f + float(b) / 255.0f;
+            }
+        }
+        return table;
+    }();
+    return sums.data();
+}
+
+void halveBgraRows(bool alpha, const uint8_t* upper, const uint8_t* lower, uint32_t outWidth, Rgba* out) {
+    const float* sums = pairSums();
+    auto channel = [&](const uint8_t* top, const uint8_t* bottom, int c) {
+        return (sums[top[c] << 8 | top[4 + c]] + sums[bottom[c] << 8 | bottom[4 + c]]) * 0.25f;
+    };
+    for (uint32_t x = 0; x < outWidth; ++x, upper += 8, lower += 8) {
+        out[x] = Rgba{channel(upper, lower, 2), channel(upper, lower, 1), channel(upper, lower, 0),
+                      alpha ? channel(upper, lower, 3) : 1.0f};
+    }
+}
+
+}  // namespace
+
 void makeChainByRows(const std::vector<LockedRows>& levels) {
     // Per level: a row waiting for its pair, a row just made, and how many rows are written.
     struct Step {
@@ -281,11 +315,23 @@ void makeChainByRows(const std::vector<LockedRows>& levels) {
         steps[k].made.resize(levels[k].width);
     }
     const D3DFORMAT format = levels[0].format;
-    for (uint32_t y = 0; y < levels[0].height; ++y) {
-        decodePixels(format, levels[0].bits + size_t(y) * levels[0].pitch, levels[0].pitch, levels[0].width, 1,
-                     steps[0].made.data());
+    // 8-bit BGRA halving on both axes goes to level 1 from the bytes at once.
+    const bool fromBytes = (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) && levels.size() > 1 &&
+                           levels[0].width == 2 * levels[1].width && levels[0].height == 2 * levels[1].height;
+    const size_t start = fromBytes ? 1 : 0;
+    for (uint32_t y = 0; y < levels[start].height; ++y) {
+        if (fromBytes) {
+            const uint8_t* upper = levels[0].bits + size_t(2 * y) * levels[0].pitch;
+            halveBgraRows(format == D3DFMT_A8R8G8B8, upper, upper + levels[0].pitch, levels[1].width,
+                          steps[1].made.data());
+            encodePixels(format, steps[1].made.data(), levels[1].width, 1,
+                         levels[1].bits + size_t(steps[1].written++) * levels[1].pitch, levels[1].pitch);
+        } else {
+            decodePixels(format, levels[0].bits + size_t(y) * levels[0].pitch, levels[0].pitch, levels[0].width, 1,
+                         steps[0].made.data());
+        }
         // The row goes down the chain as far as it completes a pair.
-        for (size_t k = 0; k + 1 < levels.size(); ++k) {
+        for (size_t k = start; k + 1 < levels.size(); ++k) {
             Step& step = steps[k];
             const Rgba* second = nullptr;
             if (levels[k].height > 1) {
