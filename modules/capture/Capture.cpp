@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "AudioRender.h"
-#include "Draw.h"
 #include "EffectKit.h"
+#include "FrameReadBack.h"
+#include "FrameWriter.h"
 #include "Music.h"
 #include "OutputFiles.h"
 #include "StillFiles.h"
@@ -31,8 +32,9 @@ TextParameter file("file", "video file to write (its extension picks the contain
 TextParameter music("music", "music file to mux in, empty for none", "", 4095);
 FloatParameter rate("rate", "frames a second", 1.0f, 240.0f, 25.0f);
 FloatParameter duration("duration", "seconds to record, 0 until the demo ends", 0.0f, 36000.0f, 0.0f);
-const ParameterList parameters = {&file, &music, &rate, &duration};
-enum { File, Music_, Rate, Duration };
+TextParameter qualityName("quality", "how hard the encoder works on the look: draft, normal or high", "normal", 15);
+const ParameterList parameters = {&file, &music, &rate, &duration, &qualityName};
+enum { File, Music_, Rate, Duration, Quality };
 
 bool exists(const std::string& path) {
     struct stat info;
@@ -54,62 +56,71 @@ public:
     void init() override {
         output = values.text(File);
         encoder = findOnPath("ffmpeg");
+        quality = findQuality(values.text(Quality));
+        if (quality == nullptr) {
+            kernel->log("capture: refused: the quality '%s' is none of %s", values.text(Quality).c_str(), qualityNames);
+            done = true;
+        }
     }
 
     void deinit() override { finish(); }
 
     void render() override {
-        if (done || kernel->getDevice() == nullptr) return;
+        IDirect3DDevice9* device = kernel->getDevice();
+        if (done || device == nullptr) return;
         uint32_t limit = frameLimit();
-        if (limit > 0 && frames >= limit) return;
-        if (!readFrame(kernel->getDevice())) return;
-        if (frames == 0 && !open()) {
-            done = true;
-            return;
+        if (limit > 0 && requested >= limit) return;
+        IDirect3DSurface9* back = nullptr;
+        if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) || back == nullptr) return;
+        if (requested == 0) {
+            readBack.begin(device, back, readBackSlots);
+            if (readBack.width() == 0 || !open()) {
+                back->Release();
+                done = true;
+                return;
+            }
         }
-        bool written = pipe.running() ? pipe.write(pixels.data(), pixels.size())
-                                      : writePng(framePath(frames), pixels.data(), width, height);
-        if (!written) {
-            std::printf("\n");
-            kernel->log("capture: stopped at frame %u: the %s refused it", frames,
-                        pipe.running() ? "encoder" : "frame file");
-            finish();
-            return;
+        // The frames before one the ring cannot take go first, so the order holds.
+        if (!readBack.request(device, back)) {
+            deliverPending(0);
+            deliver([&](uint8_t* to) { return readBack.readStraight(back, to); });
+        } else if (readBack.full()) {
+            deliverPending(readBack.pending() - 1);
         }
-        ++frames;
-        progress(limit);
+        back->Release();
+        ++requested;
+        if (limit > 0 && requested >= limit) deliverPending(0);
+        if (writer.failed()) finish();
     }
 
 private:
+    // Frames of the ring at once: the one just requested, and older ones whose
+    // read-back the device finishes while it draws the next frames.
+    static constexpr uint32_t readBackSlots = 3;
+    // Frames waiting for the writer, the one being written included: enough
+    // that the encoder's pauses (between its frames, at its lookahead) do
+    // not hold up the frame loop, few enough that memory stays small.
+    static constexpr size_t writerBuffers = 4;
+
     uint32_t frameLimit() const {
         return static_cast<uint32_t>(values.number(Duration) * values.number(Rate) + 0.5f);
     }
 
-    // The finished frame as B, G, R, A rows, top-down, at the size of the first.
-    bool readFrame(IDirect3DDevice9* device) {
-        IDirect3DSurface9* back = nullptr;
-        if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back)) || back == nullptr) return false;
-        D3DSURFACE_DESC desc;
-        D3DLOCKED_RECT locked;
-        bool ok = SUCCEEDED(back->GetDesc(&desc)) && desc.Width > 0 && desc.Height > 0 &&
-                  SUCCEEDED(back->LockRect(&locked, nullptr, D3DLOCK_READONLY));
-        if (ok) {
-            if (frames == 0) {
-                width = desc.Width;
-                height = desc.Height;
-                pixels.assign(static_cast<size_t>(width) * height * 4, 0);
-            }
-            // A frame of another size (the window was resized) is cut or padded to the first one's.
-            uint32_t rows = std::min(height, desc.Height);
-            size_t rowBytes = static_cast<size_t>(std::min(width, desc.Width)) * 4;
-            for (uint32_t y = 0; y < rows; ++y) {
-                std::memcpy(&pixels[static_cast<size_t>(y) * width * 4],
-                            static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch, rowBytes);
-            }
-            back->UnlockRect();
-        }
-        back->Release();
-        return ok;
+    // Hands frames of the ring to the writer until `left` are still pending.
+    void deliverPending(size_t left) {
+        while (readBack.pending() > left) deliver([&](uint8_t* to) { return readBack.takeOldest(to); });
+    }
+
+    // One frame, read by `read` into a free buffer of the writer. A frame
+    // that cannot be read is left out, as one the device cannot show; once
+    // the writing has stopped there is no buffer, and the frame is dropped.
+    template <typename Read>
+    void deliver(const Read& read) {
+        uint8_t* buffer = writer.next();
+        if (!read(buffer) || buffer == nullptr) return;
+        writer.submit();
+        ++frames;
+        progress(frameLimit());
     }
 
     // The sound of the captured timeline, from the demo time of the first
@@ -169,14 +180,20 @@ private:
             }
             std::printf("capture: ffmpeg not found; writing PNG frames to %s/%s%s\n", frameFolder.c_str(),
                         wavPath.empty() ? "" : " and the sound to ", wavPath.c_str());
+            writer.start(readBack.frameBytes(), writerBuffers, [this](uint32_t index, const uint8_t* frame, size_t) {
+                return writePng(framePath(index), frame, readBack.width(), readBack.height());
+            });
             return true;
         }
-        VideoSettings settings{encoder, output, wavPath, width, height, values.number(Rate)};
+        VideoSettings settings{encoder, output, wavPath, readBack.width(), readBack.height(), values.number(Rate),
+                               *quality};
         if (!pipe.start(settings)) {
             kernel->log("capture: cannot start %s", encoder.c_str());
             temporarySound.remove();
             return false;
         }
+        writer.start(readBack.frameBytes(), writerBuffers,
+                     [this](uint32_t, const uint8_t* frame, size_t size) { return pipe.write(frame, size); });
         return true;
     }
 
@@ -200,10 +217,19 @@ private:
         std::fflush(stdout);
     }
 
+    // Writes what is still pending, then closes the encoder's pipe or ends the frame files.
     void finish() {
         if (done) return;
         done = true;
+        deliverPending(0);
+        readBack.release();
+        writer.finish();
         if (frames > 0) std::printf("\n");
+        if (writer.failed()) {
+            kernel->log("capture: stopped at frame %u: the %s refused it", writer.refusedFrame(),
+                        pipe.running() ? "encoder" : "frame file");
+        }
+        frames = writer.written();
         if (pipe.running()) {
             bool ok = pipe.finish();
             if (ok) {
@@ -232,10 +258,11 @@ private:
     std::string wavPath;
     std::string frameFolder;
     VideoPipe pipe;
-    std::vector<uint8_t> pixels;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    uint32_t frames = 0;
+    FrameReadBack readBack;
+    FrameWriter writer;
+    uint32_t requested = 0;   // frames read back from the device
+    uint32_t frames = 0;      // frames handed to the writer; once finished, the frames it wrote
+    const EncoderQuality* quality = nullptr;
     bool done = false;
     TemporaryFile temporarySound;
     bool outputExisted = false;

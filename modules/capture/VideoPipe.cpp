@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 
 extern char** environ;
@@ -30,6 +31,19 @@ std::string findOnPath(const std::string& program) {
     return "";
 }
 
+namespace {
+
+bool writesH264(const std::string& file) {
+    size_t dot = file.find_last_of('.');
+    size_t slash = file.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    std::string extension = file.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == "mp4" || extension == "mkv" || extension == "mov" || extension == "m4v";
+}
+
+}  // namespace
+
 std::vector<std::string> encoderArguments(const VideoSettings& s) {
     std::vector<std::string> args = {"-hide_banner", "-loglevel", "error", "-y",
                                      "-f", "rawvideo", "-pixel_format", "bgra",
@@ -38,8 +52,13 @@ std::vector<std::string> encoderArguments(const VideoSettings& s) {
     if (!s.audio.empty()) {
         args.insert(args.end(), {"-i", "file:" + s.audio, "-map", "0:v", "-map", "1:a", "-shortest"});
     }
+    if (writesH264(s.output)) {
+        args.insert(args.end(), {"-c:v", "libx264", "-preset", s.quality.preset, "-crf", std::to_string(s.quality.rateFactor)});
+    }
     // Most players want 4:2:0 chroma, which needs even sides.
-    args.insert(args.end(), {"-vf", "crop=trunc(iw/2)*2:trunc(ih/2)*2", "-pix_fmt", "yuv420p", "file:" + s.output});
+    // The conversion to it runs on a few threads: one would hold up the encoder.
+    args.insert(args.end(), {"-vf", "crop=trunc(iw/2)*2:trunc(ih/2)*2,scale=threads=4", "-pix_fmt", "yuv420p",
+                             "file:" + s.output});
     return args;
 }
 

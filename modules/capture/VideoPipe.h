@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "EncoderQuality.h"
+
 namespace tarvine::fx {
 
 // The full path of an executable found on PATH, or empty.
@@ -24,6 +26,7 @@ struct VideoSettings {
     uint32_t width = 0;
     uint32_t height = 0;
     float rate = 25.0f;     // frames a second
+    EncoderQuality quality = normalQuality;
 };
 
 // The argument vector the encoder is started with (without the program name).

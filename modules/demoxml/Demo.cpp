@@ -124,12 +124,13 @@ bool Demo::readCommandLine() {
     return errors.empty();
 }
 
-// --capture FILE [--rate N]: the capture the user asked for, in place of
+// --capture FILE [--rate N] [--quality Q]: the capture the user asked for, in place of
 // the script's own; checked against the script's files as one the script names.
 void Demo::captureFromCommandLine(std::vector<std::string>& errors) {
     CaptureEntry entry;
     entry.file = *switches.capture;
     entry.rate = switches.rate.value_or(script.capture ? script.capture->rate : defaultCaptureRate);
+    entry.quality = switches.quality.value_or(script.capture ? script.capture->quality : entry.quality);
     entry.fromCommandLine = true;
     script.capture = entry;
     script.options.fixedFrameRate = entry.rate;
@@ -508,12 +509,16 @@ bool Demo::createCapture() {
         report(capture.at, "the effect class 'capture' made no effect");
         return false;
     }
-    const std::pair<const char*, std::string> settings[] = {
+    std::vector<std::pair<const char*, std::string>> settings = {
         {"file", capture.file},
         {"music", openedMusic},
         {"rate", std::to_string(capture.rate)},
         {"duration", formatNumber(*script.endTime)},
     };
+    // A capture class of a module's own need not know of qualities, unless one is asked for.
+    if (!capture.quality.empty()) {
+        settings.push_back({"quality", capture.quality});
+    }
     for (const auto& [name, text] : settings) {
         int32_t index = findParameter(*captureClass, name);
         ParameterValue value;

@@ -1,6 +1,7 @@
 #include "RunSwitches.h"
 
 #include "Values.h"
+#include "../capture/EncoderQuality.h"
 
 namespace demoxml {
 namespace {
@@ -48,7 +49,7 @@ bool endsWithPng(const std::string& file) {
 }  // namespace
 
 const char* switchUsage() {
-    return "the switches are --start T, --loop A B, --shot T FILE.png, --sync HOST:PORT, --overlay, --capture FILE and --rate N";
+    return "the switches are --start T, --loop A B, --shot T FILE.png, --sync HOST:PORT, --overlay, --capture FILE, --rate N and --quality Q";
 }
 
 RunSwitches readSwitches(const std::vector<std::string>& arguments, std::vector<std::string>& errors) {
@@ -88,12 +89,23 @@ RunSwitches readSwitches(const std::vector<std::string>& arguments, std::vector<
             } else if (rate) {
                 switches.rate = static_cast<int32_t>(*rate);
             }
+        } else if (name == "--quality") {
+            std::optional<std::string> quality = reader.word(name);
+            if (quality && tarvine::fx::findQuality(*quality) == nullptr) {
+                errors.push_back("--quality takes " + std::string(tarvine::fx::qualityNames) + ", not '" +
+                                 shortened(*quality) + "'");
+            } else if (quality) {
+                switches.quality = *quality;
+            }
         } else {
             errors.push_back("unknown switch '" + shortened(name) + "'; " + switchUsage());
         }
     }
     if (switches.rate && !switches.capture) {
         errors.push_back("--rate sets the rate of a capture: give --capture FILE with it");
+    }
+    if (switches.quality && !switches.capture) {
+        errors.push_back("--quality sets the quality of a capture: give --capture FILE with it");
     }
     return switches;
 }

@@ -6,6 +6,7 @@
 //   --overlay         show the overlay from the start (F2 toggles it)
 //   --capture FILE    record the demo into FILE (any path; overrides the script's <capture> file)
 //   --rate N          frames a second of that capture, 1 to 240
+//   --quality Q       the encoder's quality for that capture: draft, normal or high
 // read from the kernel's control interface, which hands on the arguments.
 #pragma once
 
@@ -28,6 +29,7 @@ struct RunSwitches {
     std::optional<std::string> sync;
     std::optional<std::string> capture;
     std::optional<int32_t> rate;
+    std::optional<std::string> quality;
     bool overlay = false;   // --overlay: the overlay shown from the start (also in a --shot)
 };
 

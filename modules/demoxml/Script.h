@@ -72,6 +72,7 @@ struct EffectEntry {
 struct CaptureEntry {
     std::string file;
     int32_t rate = 0;
+    std::string quality;   // the encoder's (draft, normal or high); empty: the capture's own default
     SourcePosition at;
     // Named on the command line by the user: any path. A script may name
     // only a file inside the run folder.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Values.h"
+#include "../capture/EncoderQuality.h"
 
 namespace demoxml {
 
@@ -46,7 +47,7 @@ constexpr ElementRule rules[] = {
     {"resource", "demo", "file"},
     {"effect", "demo", "class, name, bank, active, loading"},
     {"param", "effect", "name, value"},
-    {"capture", "demo", "file, rate"},
+    {"capture", "demo", "file, rate, quality"},
     {"timeline", "demo", "end"},
     {"enter", "timeline", "time, effect, bank"},
     {"leave", "timeline", "time, effect, bank"},
@@ -628,6 +629,14 @@ void Reader::capture(Attributes& a) {
     entry.at = here();
     entry.file = a.text("file", pathLimit, true);
     entry.rate = static_cast<int32_t>(a.integer("rate", 1, 240, true).value_or(1));   // as the capture takes it
+    if (const char* quality = a.find("quality")) {
+        if (tarvine::fx::findQuality(quality) == nullptr) {
+            error("attribute 'quality' of <capture> is '" + shortened(quality) + "'; expected " +
+                  tarvine::fx::qualityNames);
+        } else {
+            entry.quality = quality;
+        }
+    }
     result.script.capture = entry;
 }
 

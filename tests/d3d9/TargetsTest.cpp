@@ -160,6 +160,75 @@ TEST_F(D3d9Targets, CopiesBetweenSurfacesMoveTheRightPixels) {
     target->Release();
 }
 
+// GetRenderTargetData only starts the read: a ring of system-memory copies
+// taken frame after frame, each locked frames later (after more drawing into
+// the back buffer), holds the frame of its own call. A copy used by another
+// call first (UpdateSurface reads it, a LockRect of a part of it, a write
+// into it) and one whose device went away before it was locked hold it too.
+TEST_F(D3d9Targets, ReadBacksHoldTheFrameOfTheirCallWhileDrawingGoesOn) {
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    auto frameColour = [](int frame) { return D3DCOLOR(0xff000000u | (uint32_t(frame) * 0x302010u + 0x0a0b0cu)); };
+    auto drawFrame = [&](int frame) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, frameColour(frame), 1.0f, 0);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        drawQuad(4, 4, 12, 10, frameColour(frame + 1));
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+    };
+    auto holdsFrame = [&](IDirect3DSurface9* copy, int frame) {
+        Image image = readSurface(copy);
+        EXPECT_EQ(image.at(0, 0), frameColour(frame)) << "frame " << frame;
+        EXPECT_EQ(image.at(kWidth - 1, kHeight - 1), frameColour(frame)) << "frame " << frame;
+        EXPECT_EQ(image.at(5, 5), frameColour(frame + 1)) << "frame " << frame;
+    };
+    IDirect3DSurface9* ring[3] = {};
+    for (IDirect3DSurface9*& copy : ring) {
+        ASSERT_EQ(device->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr),
+                  D3D_OK);
+    }
+    for (int frame = 0; frame < 8; ++frame) {
+        drawFrame(frame);
+        ASSERT_EQ(device->GetRenderTargetData(back, ring[frame % 3]), D3D_OK);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        if (frame >= 2) holdsFrame(ring[(frame - 2) % 3], frame - 2);
+    }
+    holdsFrame(ring[(8 - 2) % 3], 6);
+    holdsFrame(ring[(8 - 1) % 3], 7);
+
+    // Read by UpdateSurface while its read-back is under way.
+    IDirect3DSurface9* target = makeTarget(device, kWidth, kHeight);
+    ASSERT_EQ(device->GetRenderTargetData(back, ring[0]), D3D_OK);
+    drawFrame(20);
+    ASSERT_EQ(device->UpdateSurface(ring[0], nullptr, target, nullptr), D3D_OK);
+    Image updated = readTarget(device, target);
+    EXPECT_EQ(updated.at(0, 0), frameColour(7));
+    EXPECT_EQ(updated.at(5, 5), frameColour(8));
+    // A lock of a part of it, and a write into it, while it is under way.
+    ASSERT_EQ(device->GetRenderTargetData(back, ring[1]), D3D_OK);
+    drawFrame(30);
+    RECT part{4, 4, 6, 6};
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(ring[1]->LockRect(&locked, &part, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(*static_cast<const uint32_t*>(locked.pBits), frameColour(21));
+    ring[1]->UnlockRect();
+    ASSERT_EQ(device->GetRenderTargetData(back, ring[2]), D3D_OK);
+    ASSERT_EQ(ring[2]->LockRect(&locked, &part, 0), D3D_OK);
+    *static_cast<uint32_t*>(locked.pBits) = kRed;
+    ring[2]->UnlockRect();
+    EXPECT_EQ(readSurface(ring[2]).at(4, 4), kRed);
+    holdsFrame(ring[2], 30);
+
+    // The device goes while a read-back is under way: the copy keeps the frame.
+    drawFrame(40);
+    ASSERT_EQ(device->GetRenderTargetData(back, ring[0]), D3D_OK);
+    back->Release();
+    target->Release();
+    EXPECT_EQ(device->Release(), 0u);
+    device = nullptr;
+    holdsFrame(ring[0], 40);
+    for (IDirect3DSurface9* copy : ring) copy->Release();
+}
+
 // Up to four targets at once: Clear fills each; the others keep their place
 // when target 0 changes, and the slots are checked.
 TEST_F(D3d9Targets, FourTargetsAtOnce) {

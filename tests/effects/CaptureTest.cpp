@@ -2,6 +2,7 @@
 // playable video of the right length and frame count, or, where ffmpeg is
 // missing, into PNG frames and a WAV file.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <signal.h>
 #include <sys/mount.h>
@@ -75,6 +76,69 @@ TEST(EffectsCapture, WithoutFfmpegItWritesPngFramesAndAWav) {
     EXPECT_NE(r.run.out.find("ffmpeg not found"), std::string::npos) << r.run.out;
     EXPECT_EQ(pngs, 50u);
     EXPECT_EQ(wavBytes, 44u + 2u * 44100u * 4u) << "two seconds of 16-bit stereo at 44.1 kHz";
+}
+
+// A captured PNG frame as ARGB pixels, opaque.
+Picture readCapturedFrame(const std::string& path) {
+    Picture picture;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return picture;
+    png.format = PNG_FORMAT_BGRA;
+    std::vector<uint32_t> pixels(png.width * png.height);
+    if (png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr) != 0) {
+        picture.width = png.width;
+        picture.height = png.height;
+        picture.pixels = std::move(pixels);
+    }
+    png_image_free(&png);
+    return picture;
+}
+
+// The frames the capture writes are the very frames the device drew: each
+// the same, byte for byte (but alpha, which a PNG frame has no room for), as
+// the driver's own read-back of that frame with LockRect on the back buffer,
+// whether the capture ends at its duration or with the run.
+TEST(EffectsCapture, CapturedFramesAreTheFramesReadBackFromTheBackBuffer) {
+    struct Case {
+        const char* name;
+        std::string duration;
+        uint32_t runFrames;
+        std::vector<uint32_t> frames;
+    } cases[] = {
+        {"ends with the run", "param duration 2", 12, {0, 1, 5, 10, 11}},
+        {"ends at its duration", "param duration 0.4", 14, {0, 4, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Picture> captured;
+        std::string script = std::string(recording).replace(recording.find("param duration 2"), 16, c.duration) +
+                             "param file clip.mp4\nframes " + std::to_string(c.runFrames) + "\n";
+        EffectRunResult r = runEffects(script, c.frames, {{"PATH", "/nonexistent"}}, [&](const RunFolder& f) {
+            for (uint32_t frame : c.frames) {
+                char name[48];
+                std::snprintf(name, sizeof name, "clip-frames/frame%06u.png", frame);
+                captured.push_back(readCapturedFrame(f.file(name)));
+            }
+        });
+        ASSERT_EQ(r.run.exitStatus, 0) << r.run.out << r.run.err;
+        ASSERT_EQ(r.dumps.size(), c.frames.size());
+        for (size_t i = 0; i < c.frames.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(c.frames[i]));
+            const Picture& drawn = r.dumps[i];
+            ASSERT_FALSE(drawn.empty());
+            ASSERT_EQ(captured[i].width, drawn.width);
+            ASSERT_EQ(captured[i].height, drawn.height);
+            size_t differing = 0;
+            for (size_t p = 0; p < drawn.pixels.size(); ++p) {
+                differing += (captured[i].pixels[p] & 0xFFFFFF) != (drawn.pixels[p] & 0xFFFFFF);
+            }
+            EXPECT_EQ(differing, 0u);
+            if (i > 0) {
+                EXPECT_NE(drawn.pixels, r.dumps[i - 1].pixels) << "the plasma moves: frames can be told apart";
+            }
+        }
+    }
 }
 
 TEST(EffectsCapture, TheSoundBesideTheFramesNeverTakesTheMusicsPlace) {

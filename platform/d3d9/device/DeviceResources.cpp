@@ -354,6 +354,10 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSu
         return D3DERR_INVALIDCALL;
     }
     flush();
+    // The copy is under way when this returns; locking the surface waits for it.
+    if (makeCurrent() && dest->storage().startReadBack(targets.framebufferOf(*source), dest->face(), dest->level())) {
+        return D3D_OK;
+    }
     const Box whole{0, 0, source->width(), source->height(), 0, 1};
     return copyImage(*source, whole, *dest, whole) ? D3D_OK : D3DERR_DEVICELOST;
 }

@@ -139,6 +139,15 @@ void uploadBox(const GlImage& image, const FormatInfo& format, const Box& box, c
     }
 }
 
+void readFramebuffer(GLuint framebuffer, const FormatInfo& format, const LevelLayout& layout, BYTE* bytes) {
+    PixelStore store(false, format, layout.rowPitch, layout.slicePitch);
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glReadPixels(0, 0, GLsizei(layout.width), GLsizei(layout.height), format.clientFormat, format.clientType, bytes);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
+}
+
 void downloadLevel(const GlImage& image, const FormatInfo& format, const LevelLayout& layout, BYTE* levelBytes) {
     const GLsizei bytes = GLsizei(layout.bytes());
     const GLsizei w = GLsizei(layout.width), h = GLsizei(layout.height), d = GLsizei(layout.depth);

@@ -43,4 +43,9 @@ void uploadBox(const GlImage& image, const FormatInfo& format, const Box& box, c
 // level) into its CPU copy.
 void downloadLevel(const GlImage& image, const FormatInfo& format, const LevelLayout& layout, BYTE* levelBytes);
 
+// Reads the colour of a framebuffer (its first attachment, the size of
+// `layout`) into CPU memory, or into the bound pixel-pack buffer when
+// `bytes` is its offset; the read-framebuffer binding is put back.
+void readFramebuffer(GLuint framebuffer, const FormatInfo& format, const LevelLayout& layout, BYTE* bytes);
+
 }  // namespace platform::d3d9

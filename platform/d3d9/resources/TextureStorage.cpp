@@ -70,6 +70,7 @@ TextureStorage::TextureStorage(Device* owner, const FormatInfo& format, const Sh
 TextureStorage::~TextureStorage() {
     if (device != nullptr) {
         device->forget(this);
+        readBack.release(device->makeCurrent());
     }
     if (device != nullptr && glName != 0 && device->makeCurrent()) {
         device->releasingTexture(glName);
@@ -78,6 +79,9 @@ TextureStorage::~TextureStorage() {
 }
 
 void TextureStorage::orphan() {
+    // The context is still there: a read-back under way is finished first.
+    settleReadBack();
+    readBack.release(device != nullptr && device->makeCurrent());
     device = nullptr;
     glName = 0;
 }
@@ -105,6 +109,7 @@ HRESULT TextureStorage::lock(UINT face, UINT level, const Box* area, DWORD flags
     if (bits == nullptr || face >= faces() || level >= size.levels) {
         return D3DERR_INVALIDCALL;
     }
+    settleReadBack();
     *bits = nullptr;
     ImageState& image = state(face, level);
     const Box box = area != nullptr ? *area : wholeImage(level);
@@ -173,6 +178,7 @@ const BYTE* TextureStorage::readImage(UINT face, UINT level) {
     if (device != nullptr) {
         device->flush();
     }
+    settleReadBack();
     ImageState& image = state(face, level);
     if (!image.copyCurrent) {
         if (!ready()) {
@@ -189,6 +195,7 @@ const BYTE* TextureStorage::readImage(UINT face, UINT level) {
 }
 
 void TextureStorage::writeBox(UINT face, UINT level, const Box& box, const HostRows& rows) {
+    settleReadBack();
     ImageState& image = state(face, level);
     BYTE* copy = copyIsTruth() || image.copyCurrent ? memory.bytes(face, level) : nullptr;
     if (copy != nullptr) {
@@ -202,6 +209,33 @@ void TextureStorage::writeBox(UINT face, UINT level, const Box& box, const HostR
     }
     if (level == 0 && autoMipmaps()) {
         rebuildSmallerLevels(face);
+    }
+}
+
+bool TextureStorage::startReadBack(GLuint source, UINT face, UINT level) {
+    settleReadBack();
+    if (memoryPool != D3DPOOL_SYSTEMMEM || device == nullptr || info.compressed() || face >= faces() ||
+        level >= size.levels || state(face, level).locked || source == 0 || !device->makeCurrent()) {
+        return false;
+    }
+    device->flush();  // the draws gathered so far are part of the image
+    if (!readBack.start(source, info, layout(level))) {
+        return false;
+    }
+    readBackFace = face;
+    readBackLevel = level;
+    return true;
+}
+
+void TextureStorage::settleReadBack() {
+    if (!readBack.waiting()) {
+        return;
+    }
+    BYTE* bytes = memory.bytes(readBackFace, readBackLevel);
+    if (bytes != nullptr && device != nullptr && device->makeCurrent()) {
+        readBack.finish(bytes);
+    } else {
+        readBack.release(false);  // the context has gone, and with it the pixels
     }
 }
 

@@ -16,6 +16,7 @@
 #include "d3d9.h"
 #include "d3d9/resources/Format.h"
 #include "d3d9/resources/ImageMemory.h"
+#include "d3d9/resources/PixelReadBack.h"
 #include "d3d9/resources/PixelTransfer.h"
 
 namespace platform::d3d9 {
@@ -65,6 +66,14 @@ public:
     // it is the truth (and to GL), else to GL only.
     void writeBox(UINT face, UINT level, const Box& box, const HostRows& rows);
 
+    // GetRenderTargetData into an image of a system-memory resource: the
+    // read of `source` (a framebuffer of an image of the same size and
+    // format) runs on while
+    // the device draws on, and the CPU copy gets its bytes when it is next
+    // used (locked, read or written). False when it cannot start: copy the
+    // pixels the plain way.
+    bool startReadBack(GLuint source, UINT face, UINT level);
+
     // Replaces level 0 of a BGRA texture with tightly packed rows and makes
     // the smaller levels from them with the box filter; no CPU copy is kept.
     bool fillBgra(const BYTE* rows);
@@ -99,6 +108,8 @@ private:
     Box wholeImage(UINT level) const;
     bool ready();
     void uploadFromCopy(UINT face, UINT level, const Box& box);
+    // Puts the bytes of a read-back under way into the CPU copy.
+    void settleReadBack();
     // Makes levels 1.. of a face from level 0 (on the CPU for BGRA pixels,
     // whose copy then stays current; by GL otherwise).
     void rebuildSmallerLevels(UINT face);
@@ -116,6 +127,9 @@ private:
     bool smallerLevelsFollow = false;
     bool mipmapsStale = false;
     bool ownedByDevice = false;
+    PixelReadBack readBack;
+    UINT readBackFace = 0;
+    UINT readBackLevel = 0;
 };
 
 }  // namespace platform::d3d9

@@ -1,0 +1,55 @@
+#include "d3d9/resources/PixelReadBack.h"
+
+namespace platform::d3d9 {
+
+bool PixelReadBack::start(GLuint framebuffer, const FormatInfo& format, const LevelLayout& layout) {
+    const GLsizeiptr bytes = GLsizeiptr(layout.bytes());
+    if (buffer == 0) {
+        glCreateBuffers(1, &buffer);
+    }
+    if (bufferBytes != bytes) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glNamedBufferData(buffer, bytes, nullptr, GL_STREAM_READ);
+        bufferBytes = glGetError() == GL_NO_ERROR ? bytes : 0;
+        if (bufferBytes == 0) {
+            return false;
+        }
+    }
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+    readFramebuffer(framebuffer, format, layout, nullptr);  // into the buffer, from its start
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    readBytes = bytes;
+    fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    // The renderer starts on what was drawn and on the read now, not at the
+    // next flush.
+    glFlush();
+    return true;
+}
+
+void PixelReadBack::finish(BYTE* to) {
+    if (fence == nullptr) {
+        return;
+    }
+    while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000) == GL_TIMEOUT_EXPIRED) {
+    }
+    glDeleteSync(fence);
+    fence = nullptr;
+    glGetNamedBufferSubData(buffer, 0, readBytes, to);
+}
+
+void PixelReadBack::release(bool current) {
+    if (current) {
+        if (fence != nullptr) {
+            glDeleteSync(fence);
+        }
+        if (buffer != 0) {
+            glDeleteBuffers(1, &buffer);
+        }
+    }
+    fence = nullptr;
+    buffer = 0;
+    bufferBytes = 0;
+}
+
+}  // namespace platform::d3d9
