@@ -42,7 +42,7 @@ TEST(DriverScriptReader, ReadsEverySection) {
   <effect class="flash" name="flash" bank="2" active="off">
     <param name="colour" value="0.5"/>
   </effect>
-  <capture file="out.mkv" rate="30"/>
+  <capture file="out.mkv" rate="30" quality="High"/>
   <timeline end="12.5">
     <on time="1" effect="flash"/>
     <leave time="2" effect="FLASH"/>
@@ -82,6 +82,7 @@ TEST(DriverScriptReader, ReadsEverySection) {
     ASSERT_EQ(s.effects[1].parameters.size(), 1u);
     EXPECT_EQ(s.effects[1].parameters[0].value, "0.5");
     EXPECT_EQ(s.capture->rate, 30);
+    EXPECT_EQ(s.capture->quality, "High");
     EXPECT_FLOAT_EQ(*s.endTime, 12.5f);
     ASSERT_EQ(s.timeline.size(), 5u);
     EXPECT_EQ(s.timeline[1].kind, TimelineEntry::Kind::Leave);
@@ -184,6 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"CaptureWithoutEnd", "<demo><capture file=\"a.mkv\" rate=\"25\"/></demo>", 1, 7,
                   "<capture> needs an end time"},
         BadScript{"CaptureRate", "<demo><capture file=\"a.mkv\" rate=\"0\"/></demo>", 1, 7, "a whole number from 1 to 240"},
+        BadScript{"CaptureQuality", "<demo><capture file=\"a.mkv\" rate=\"25\" quality=\"best\"/><timeline end=\"1\"/></demo>", 1, 7,
+                  "attribute 'quality' of <capture> is 'best'; expected draft, normal or high"},
         BadScript{"TextureBoth", "<demo><texture file=\"a.png\" width=\"4\"/></demo>", 1, 7, "either loads a file"},
         BadScript{"TrackOfNoEffect", "<demo>\n<track effect=\"ghost\" param=\"x\"><key time=\"0\" value=\"1\"/></track></demo>", 2,
                   1, "the track names the effect 'ghost'"},
@@ -260,6 +263,16 @@ TEST(DriverSwitches, ReadEverySwitchAndRefuseWhatDoesNotFit) {
     EXPECT_EQ(s.shot->file, "a.PNG");
     readSwitches({"--loop", "1"}, errors);
     EXPECT_EQ(errors.size(), 1u);
+
+    errors.clear();
+    s = readSwitches({"--capture", "a.mkv", "--rate", "50", "--quality", "draft"}, errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(*s.quality, "draft");
+    readSwitches({"--capture", "a.mkv", "--quality", "fast"}, errors);
+    readSwitches({"--quality", "high"}, errors);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "--quality takes draft, normal or high, not 'fast'");
+    EXPECT_EQ(errors[1], "--quality sets the quality of a capture: give --capture FILE with it");
 }
 
 TEST(DriverScriptReader, TooManyEffects) {

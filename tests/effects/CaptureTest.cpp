@@ -302,6 +302,16 @@ TEST(EffectsCapture, CtrlCEndsTheCaptureWithAWholeVideoAndNoTemporaryFile) {
     EXPECT_EQ(made, (std::set<std::string>{"out.mkv"}));
 }
 
+TEST(EffectsCapture, AnUnknownQualityIsRefusedWithTheNamesItMayTake) {
+    std::set<std::string> made;
+    EffectRunResult r = runEffects(recording + "param quality best\nparam file out.mp4\nframes 5\n", {}, {},
+                                   [&](const RunFolder& f) { made = madeFiles(f); });
+    ASSERT_EQ(r.run.exitStatus, 0) << r.run.out << r.run.err;
+    EXPECT_NE(r.run.out.find("capture: refused: the quality 'best' is none of draft, normal or high"), std::string::npos)
+        << r.run.out;
+    EXPECT_TRUE(made.empty());
+}
+
 TEST(EffectsCapture, SoundLongerThanAWavFileHoldsIsRefused) {
     std::set<std::string> made;
     EffectRunResult r = runEffects(std::string(recording).replace(recording.find("param duration 2"), 16,

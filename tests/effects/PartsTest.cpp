@@ -179,5 +179,22 @@ TEST(EffectsParts, EncoderTakesEveryFileNameAsAFile) {
     EXPECT_EQ(std::count(args.begin(), args.end(), "-i"), 1);
 }
 
+// The quality picks x264's preset and rate factor for H.264 files only; the
+// names are taken in any case, and nothing else is one.
+TEST(EffectsParts, QualityPicksTheEncodersPresetForH264Files) {
+    VideoSettings s{"/usr/bin/ffmpeg", "out.MKV", "", 640, 480, 25.0f, *findQuality("HIGH")};
+    std::vector<std::string> args = encoderArguments(s);
+    auto preset = std::find(args.begin(), args.end(), "-preset");
+    ASSERT_NE(preset, args.end());
+    EXPECT_EQ(preset[1], "slow");
+    EXPECT_EQ(preset[2], "-crf");
+    EXPECT_EQ(preset[3], std::to_string(findQuality("high")->rateFactor));
+    EXPECT_EQ(VideoSettings{}.quality.name, std::string("normal")) << "the default";
+    s.output = "out.webm";
+    args = encoderArguments(s);
+    EXPECT_EQ(std::find(args.begin(), args.end(), "-preset"), args.end()) << "ffmpeg's own settings for VP9";
+    for (const char* name : {"", "best", "normal2", "fast"}) EXPECT_EQ(findQuality(name), nullptr) << name;
+}
+
 }  // namespace
 }  // namespace tarvine::fx
