@@ -25,8 +25,6 @@ public:
     BYTE* bytes(UINT face, UINT level);
     bool allocated() const { return storage != nullptr; }
     size_t size() const { return total; }
-    // Gives the allocation back; the next bytes() makes a zeroed one.
-    void release() { storage.reset(); }
 
 private:
     size_t index(UINT face, UINT level) const { return size_t(face) * levelCount + level; }

@@ -22,9 +22,6 @@ public:
 
     // A level a module can reach (level 0 only for AUTOGENMIPMAP), or null.
     Surface* level(UINT index) const { return index < visibleLevels() ? levels[index].get() : nullptr; }
-    // Replaces level 0 with BGRA rows (top-down, tightly packed) and makes
-    // the smaller levels from it; for A8R8G8B8 and X8R8G8B8 textures.
-    bool fill(const BYTE* bgra) { return store->fillBgra(bgra); }
 
 private:
     ~Texture() override = default;

@@ -239,31 +239,6 @@ void TextureStorage::settleReadBack() {
     }
 }
 
-bool TextureStorage::fillBgra(const BYTE* rows) {
-    if (info.unitBytes != 4 || info.clientFormat != GL_BGRA || !ready()) {
-        return false;
-    }
-    PixelBytes smaller, next;
-    const BYTE* pixels = rows;
-    for (UINT level = 0; level < size.levels; ++level) {
-        if (level > 0) {
-            const LevelLayout& above = layout(level - 1);
-            halveLevel(pixels, above.width, above.height, next);
-            smaller.swap(next);
-            pixels = smaller.data();
-        }
-        uploadBox(image(0, level), info, wholeImage(level), HostRows{pixels, layout(level).rowPitch, 0});
-        state(0, level).copyCurrent = false;
-    }
-    if (copyIsTruth()) {
-        memory.release();  // zeroed again on the next lock, so it is read back first
-        for (ImageState& image : images) {
-            image.copyCurrent = false;
-        }
-    }
-    return true;
-}
-
 void TextureStorage::drawn(UINT face, UINT level) {
     if (!copyIsTruth()) {
         state(face, level).copyCurrent = false;

@@ -74,10 +74,6 @@ public:
     // pixels the plain way.
     bool startReadBack(GLuint source, UINT face, UINT level);
 
-    // Replaces level 0 of a BGRA texture with tightly packed rows and makes
-    // the smaller levels from them with the box filter; no CPU copy is kept.
-    bool fillBgra(const BYTE* rows);
-
     // Drawing or a GPU copy changed an image: its CPU copy is stale, and the
     // smaller levels of an AUTOGENMIPMAP texture must be made again.
     void drawn(UINT face, UINT level);
