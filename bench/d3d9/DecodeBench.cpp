@@ -115,13 +115,14 @@ BenchDevice& shared() {
     return device;
 }
 
-// One load as the host does it; false when D3DX fails.
-bool loadThroughD3dx(const std::string& path) {
+// One load as the host does it (the managed pool: as D3DXCreateTextureFromFile
+// loads); false when D3DX fails.
+bool loadThroughD3dx(const std::string& path, D3DPOOL pool = D3DPOOL_DEFAULT) {
     D3DXIMAGE_INFO info{};
     IDirect3DTexture9* texture = nullptr;
     if (FAILED(D3DXCreateTextureFromFileExA(shared().device, path.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                            D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
-                                            nullptr, &texture))) {
+                                            D3DFMT_UNKNOWN, pool, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr,
+                                            &texture))) {
         return false;
     }
     glFinish();
@@ -184,7 +185,7 @@ double median(std::vector<double> values) {
 // The D3DX load against its anchor, the decoder alone, in turns within each
 // iteration so that both see the machine alike: the medians of each (ms)
 // and their ratio as counters; repetitions give the ratio's min, median and max.
-void ratioInTurns(benchmark::State& state, const std::string& path, Decode decode) {
+void ratioInTurns(benchmark::State& state, const std::string& path, Decode decode, D3DPOOL pool = D3DPOOL_DEFAULT) {
     using Clock = std::chrono::steady_clock;
     std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
     std::vector<double> anchor, d3dx;
@@ -192,7 +193,7 @@ void ratioInTurns(benchmark::State& state, const std::string& path, Decode decod
         const Clock::time_point start = Clock::now();
         decode(path, pixels);
         const Clock::time_point decoded = Clock::now();
-        if (!loadThroughD3dx(path)) {
+        if (!loadThroughD3dx(path, pool)) {
             state.SkipWithError("D3DX failed");
             return;
         }
@@ -210,6 +211,9 @@ void BM_PngLibpngDirect(benchmark::State& state) { direct(state, pngFile(), deco
 void BM_JpegLibjpegDirect(benchmark::State& state) { direct(state, jpegFile(), decodeJpegDirect); }
 void BM_PngRatio(benchmark::State& state) { ratioInTurns(state, pngFile(), decodePngDirect); }
 void BM_JpegRatio(benchmark::State& state) { ratioInTurns(state, jpegFile(), decodeJpegDirect); }
+void BM_JpegRatioManaged(benchmark::State& state) {
+    ratioInTurns(state, jpegFile(), decodeJpegDirect, D3DPOOL_MANAGED);
+}
 
 double smallest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 double largest(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
@@ -227,6 +231,12 @@ BENCHMARK(BM_PngRatio)
     ->ComputeStatistics("min", smallest)
     ->ComputeStatistics("max", largest);
 BENCHMARK(BM_JpegRatio)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(10)
+    ->ComputeStatistics("min", smallest)
+    ->ComputeStatistics("max", largest);
+BENCHMARK(BM_JpegRatioManaged)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(10)

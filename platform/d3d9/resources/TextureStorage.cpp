@@ -91,6 +91,12 @@ Box TextureStorage::wholeImage(UINT level) const {
     return Box{0, 0, level0.width, level0.height, 0, level0.depth};
 }
 
+bool TextureStorage::coversImage(const Box& box, UINT level) const {
+    const Box whole = wholeImage(level);
+    return box.left == 0 && box.top == 0 && box.front == 0 && box.right == whole.right &&
+           box.bottom == whole.bottom && box.back == whole.back;
+}
+
 bool TextureStorage::ready() {
     if (device == nullptr || glName == 0 || !device->makeCurrent()) {
         return false;
@@ -150,19 +156,18 @@ HRESULT TextureStorage::unlock(UINT face, UINT level) {
     if ((image.flags & D3DLOCK_READONLY) != 0) {
         return D3D_OK;
     }
-    const Box whole = wholeImage(level);
-    const bool everything = image.box.left == 0 && image.box.top == 0 && image.box.front == 0 &&
-                            image.box.right == whole.right && image.box.bottom == whole.bottom &&
-                            image.box.back == whole.back;
-    image.copyCurrent = image.copyCurrent || everything;
+    image.copyCurrent = image.copyCurrent || coversImage(image.box, level);
     if (ready()) {
         uploadFromCopy(face, level, image.box);
         // As with Direct3D's managed textures, a change of level 0 stands for
         // the whole chain: code may have written every level through level
-        // 0's pointer.
+        // 0's pointer. A level still locked for writing goes at its own unlock.
         if (copyIsTruth() && level == 0 && !autoMipmaps()) {
             for (UINT smaller = 1; smaller < size.levels; ++smaller) {
-                if (state(face, smaller).copyCurrent) {
+                const ImageState& below = state(face, smaller);
+                const bool goesLater =
+                    below.locked && (below.flags & D3DLOCK_READONLY) == 0 && coversImage(below.box, smaller);
+                if (below.copyCurrent && !goesLater) {
                     uploadFromCopy(face, smaller, wholeImage(smaller));
                 }
             }

@@ -102,6 +102,7 @@ private:
     const ImageState& state(UINT face, UINT level) const { return images[size_t(face) * size.levels + level]; }
     bool copyIsTruth() const { return memoryPool != D3DPOOL_DEFAULT; }
     Box wholeImage(UINT level) const;
+    bool coversImage(const Box& box, UINT level) const;
     bool ready();
     void uploadFromCopy(UINT face, UINT level, const Box& box);
     // Puts the bytes of a read-back under way into the CPU copy.
