@@ -2,8 +2,9 @@
 // size (1920 x 1080 unless told) and rate (30), a few times over. For each
 // run the frames written a second, from the first progress update of the
 // capture to its "capture: wrote" line (so the encoder's last frames count),
-// and the video's size; then the minimum, median and maximum over the runs
-// and their ratio to real time (the capture rate). Pin it to the cores it
+// the CPU time a frame (host and encoder) and the video's size; then the
+// minimum, median and maximum over the runs and their ratio to real time
+// (the capture rate). Pin it to the cores it
 // may use, the host and ffmpeg inherit that:
 //     taskset -c 0-3 build/bench/capture_throughput [--repeat N] [--size WxH] [--rate N] [--build DIR] [SWITCH ...]
 // --build times another build folder's host and modules (an older commit's,
@@ -12,6 +13,7 @@
 // each progress update arrives when it is printed.
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +38,7 @@ struct Run {
     bool ok = false;
     double writtenFps = 0;
     double wallSeconds = 0;
+    double cpuSeconds = 0;   // the host's and the encoder's, user and system
     unsigned frames = 0;
     uintmax_t videoBytes = 0;
 };
@@ -100,7 +103,10 @@ Run captureOnce(const std::vector<std::string>& arguments) {
     }
     close(terminal);
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage usage{};
+    wait4(child, &status, 0, &usage);   // the encoder is the host's child, waited for by it: counted in
+    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.wallSeconds = secondsSince(start);
     std::error_code error;
     run.videoBytes = std::filesystem::file_size("capture.mkv", error);
@@ -143,14 +149,15 @@ int main(int argc, char** argv) {
 
     std::printf("capture of the bundled demo at %s x %s, %s frames a second\n", width.c_str(), height.c_str(),
                 rate.c_str());
-    std::printf("run  frames  written_fps  ratio_to_real_time  wall_s  video_bytes\n");
+    std::printf("run  frames  written_fps  ratio_to_real_time  wall_s  cpu_ms_per_frame  video_bytes\n");
     std::vector<double> fps;
     for (int r = 1; r <= repeats; ++r) {
         Run run = captureOnce(arguments);
         if (!run.ok) return 1;
         fps.push_back(run.writtenFps);
-        std::printf("%3d  %6u  %11.1f  %18.2f  %6.1f  %11ju\n", r, run.frames, run.writtenFps,
-                    run.writtenFps / std::atof(rate.c_str()), run.wallSeconds, run.videoBytes);
+        std::printf("%3d  %6u  %11.1f  %18.2f  %6.1f  %16.1f  %11ju\n", r, run.frames, run.writtenFps,
+                    run.writtenFps / std::atof(rate.c_str()), run.wallSeconds, run.cpuSeconds * 1000.0 / run.frames,
+                    run.videoBytes);
         std::fflush(stdout);
     }
     std::sort(fps.begin(), fps.end());

@@ -194,6 +194,7 @@ TEST_F(D3d9Targets, ReadBacksHoldTheFrameOfTheirCallWhileDrawingGoesOn) {
     }
     holdsFrame(ring[(8 - 2) % 3], 6);
     holdsFrame(ring[(8 - 1) % 3], 7);
+    holdsFrame(ring[(8 - 1) % 3], 7);  // read where it lies once more
 
     // Read by UpdateSurface while its read-back is under way.
     IDirect3DSurface9* target = makeTarget(device, kWidth, kHeight);

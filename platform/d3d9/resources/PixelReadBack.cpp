@@ -1,9 +1,14 @@
 #include "d3d9/resources/PixelReadBack.h"
 
+#include <cstring>
+
 namespace platform::d3d9 {
 
 bool PixelReadBack::start(GLuint framebuffer, const FormatInfo& format, const LevelLayout& layout) {
     const GLsizeiptr bytes = GLsizeiptr(layout.bytes());
+    if (mapped != nullptr) {
+        return false;  // the bytes of the last read are still being read where they are
+    }
     if (buffer == 0) {
         glCreateBuffers(1, &buffer);
     }
@@ -20,6 +25,7 @@ bool PixelReadBack::start(GLuint framebuffer, const FormatInfo& format, const Le
     readFramebuffer(framebuffer, format, layout, nullptr);  // into the buffer, from its start
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     readBytes = bytes;
+    holding = true;
     fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     // The renderer starts on what was drawn and on the read now, not at the
     // next flush.
@@ -27,7 +33,7 @@ bool PixelReadBack::start(GLuint framebuffer, const FormatInfo& format, const Le
     return true;
 }
 
-void PixelReadBack::finish(BYTE* to) {
+void PixelReadBack::wait() {
     if (fence == nullptr) {
         return;
     }
@@ -35,11 +41,42 @@ void PixelReadBack::finish(BYTE* to) {
     }
     glDeleteSync(fence);
     fence = nullptr;
-    glGetNamedBufferSubData(buffer, 0, readBytes, to);
+}
+
+void PixelReadBack::finish(BYTE* to) {
+    if (!holding) {
+        return;
+    }
+    wait();
+    if (mapped != nullptr) {
+        std::memcpy(to, mapped, size_t(readBytes));
+    } else {
+        glGetNamedBufferSubData(buffer, 0, readBytes, to);
+    }
+    holding = false;
+}
+
+const BYTE* PixelReadBack::map() {
+    if (!holding) {
+        return nullptr;
+    }
+    wait();
+    if (mapped == nullptr) {
+        mapped = static_cast<const BYTE*>(glMapNamedBufferRange(buffer, 0, readBytes, GL_MAP_READ_BIT));
+    }
+    return mapped;
+}
+
+void PixelReadBack::unmap() {
+    if (mapped != nullptr) {
+        glUnmapNamedBuffer(buffer);
+        mapped = nullptr;
+    }
 }
 
 void PixelReadBack::release(bool current) {
     if (current) {
+        unmap();
         if (fence != nullptr) {
             glDeleteSync(fence);
         }
@@ -48,6 +85,8 @@ void PixelReadBack::release(bool current) {
         }
     }
     fence = nullptr;
+    mapped = nullptr;
+    holding = false;
     buffer = 0;
     bufferBytes = 0;
 }

@@ -25,10 +25,15 @@ public:
     // one the renderer can queue behind the drawing (Mesa's llvmpipe does);
     // a texture read it does there and then.
     bool start(GLuint framebuffer, const FormatInfo& format, const LevelLayout& layout);
-    bool waiting() const { return fence != nullptr; }
+    // A read's bytes are in the buffer (or on their way), not yet copied out.
+    bool holds() const { return holding; }
     // Waits for the read and copies its bytes (the level's, as laid out at
-    // the start) to `to`.
+    // the start) to `to`; the buffer then holds nothing.
     void finish(BYTE* to);
+    // Waits for the read and maps the buffer for reading: its bytes where
+    // they are, until unmap (null when GL refuses). Nothing is copied.
+    const BYTE* map();
+    void unmap();
     // Deletes the GL objects; with `current` false (the context has gone)
     // only forgets them.
     void release(bool current);
@@ -38,6 +43,10 @@ private:
     GLsizeiptr bufferBytes = 0;
     GLsizeiptr readBytes = 0;
     GLsync fence = nullptr;
+    const BYTE* mapped = nullptr;
+    bool holding = false;
+
+    void wait();
 };
 
 }  // namespace platform::d3d9

@@ -115,7 +115,14 @@ HRESULT TextureStorage::lock(UINT face, UINT level, const Box* area, DWORD flags
     if (bits == nullptr || face >= faces() || level >= size.levels) {
         return D3DERR_INVALIDCALL;
     }
-    settleReadBack();
+    // A read-only lock of an image whose read-back is in its pixel buffer
+    // reads the buffer itself (until the unlock; the device must outlive
+    // the lock), with nothing copied.
+    const bool fromBuffer =
+        (flags & D3DLOCK_READONLY) != 0 && readBack.holds() && face == readBackFace && level == readBackLevel;
+    if (!fromBuffer) {
+        settleReadBack();
+    }
     *bits = nullptr;
     ImageState& image = state(face, level);
     const Box box = area != nullptr ? *area : wholeImage(level);
@@ -136,7 +143,11 @@ HRESULT TextureStorage::lock(UINT face, UINT level, const Box* area, DWORD flags
     if (level > 0 && (flags & D3DLOCK_READONLY) == 0) {
         smallerLevelsFollow = false;  // the module writes its own smaller levels
     }
-    BYTE* levelBytes = memory.bytes(face, level);
+    BYTE* levelBytes = fromBuffer ? mapReadBack() : nullptr;
+    if (levelBytes == nullptr) {
+        settleReadBack();
+        levelBytes = memory.bytes(face, level);
+    }
     if (levelBytes == nullptr) {
         return E_OUTOFMEMORY;
     }
@@ -153,6 +164,9 @@ HRESULT TextureStorage::unlock(UINT face, UINT level) {
     }
     ImageState& image = state(face, level);
     image.locked = false;
+    if (face == readBackFace && level == readBackLevel && device != nullptr && device->makeCurrent()) {
+        readBack.unmap();
+    }
     if ((image.flags & D3DLOCK_READONLY) != 0) {
         return D3D_OK;
     }
@@ -218,7 +232,11 @@ void TextureStorage::writeBox(UINT face, UINT level, const Box& box, const HostR
 }
 
 bool TextureStorage::startReadBack(GLuint source, UINT face, UINT level) {
-    settleReadBack();
+    // A read of the same image still in the buffer is replaced whole; one
+    // of another image goes to the CPU copy first.
+    if (face != readBackFace || level != readBackLevel) {
+        settleReadBack();
+    }
     if (memoryPool != D3DPOOL_SYSTEMMEM || device == nullptr || info.compressed() || face >= faces() ||
         level >= size.levels || state(face, level).locked || source == 0 || !device->makeCurrent()) {
         return false;
@@ -232,8 +250,12 @@ bool TextureStorage::startReadBack(GLuint source, UINT face, UINT level) {
     return true;
 }
 
+BYTE* TextureStorage::mapReadBack() {
+    return device != nullptr && device->makeCurrent() ? const_cast<BYTE*>(readBack.map()) : nullptr;
+}
+
 void TextureStorage::settleReadBack() {
-    if (!readBack.waiting()) {
+    if (!readBack.holds()) {
         return;
     }
     BYTE* bytes = memory.bytes(readBackFace, readBackLevel);

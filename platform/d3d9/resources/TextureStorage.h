@@ -107,6 +107,8 @@ private:
     void uploadFromCopy(UINT face, UINT level, const Box& box);
     // Puts the bytes of a read-back under way into the CPU copy.
     void settleReadBack();
+    // The bytes of the read-back where they are (null when they cannot be mapped).
+    BYTE* mapReadBack();
     // Makes levels 1.. of a face from level 0 (on the CPU for BGRA pixels,
     // whose copy then stays current; by GL otherwise).
     void rebuildSmallerLevels(UINT face);
