@@ -229,6 +229,8 @@ TEST_F(D3d9TextureFiles, DamagedOrMissingFilesFailCleanly) {
         {"TGA run length claiming 4000 x 4000", "claim.tga", patched(tga32TopDownRunLength(), 12, {0xa0, 0x0f, 0xa0, 0x0f})},
         {"BMP of 7 bits", "bits.bmp", patched(bmp24BottomUp(), 28, {7})},
         {"PNG cut", "cut.png", truncated(png(true), 40)},
+        // Its header reads, so the texture is made before the pixels fail.
+        {"PNG cut inside its pixels", "cutpixels.png", truncated(png(true), png(true).size() - 16)},
         {"PNG with a broken header", "crc.png", patched(png(true), 16, {0x7f, 0xff, 0xff, 0xff})},
         {"JPEG header only", "cut.jpg", truncated(jpegTwoBlocks(), 20)},
         {"GIF cut", "cut.gif", truncated(gifWithTransparency(), 20)},
@@ -241,6 +243,10 @@ TEST_F(D3d9TextureFiles, DamagedOrMissingFilesFailCleanly) {
         EXPECT_LT(loadAsTheHostDoes(device, file(c.name, c.bytes), info, &texture), 0);
         EXPECT_EQ(texture, nullptr);
     }
+    // The image information comes from the header alone, as the file says it.
+    D3DXIMAGE_INFO header{};
+    EXPECT_EQ(D3DXGetImageInfoFromFileA((temporaryFolder() + "/cutpixels.png").c_str(), &header), D3D_OK);
+    EXPECT_EQ(header.ImageFileFormat, D3DXIFF_PNG);
     IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(1);
     D3DXIMAGE_INFO info{};
     EXPECT_LT(loadAsTheHostDoes(device, temporaryFolder() + "/missing.png", info, &texture), 0);

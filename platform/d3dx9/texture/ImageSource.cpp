@@ -56,6 +56,7 @@ constexpr const char* kDamaged = "not an image file of a format D3DX reads, or a
 HRESULT ImageSource::read(const uint8_t* bytes, size_t size, const char* name) {
     data = bytes;
     length = size;
+    fileName = name != nullptr ? name : "";
     fromDds = isDds(bytes, size);
     if (fromDds) {
         if (!readDds(bytes, size, dds, message)) {
@@ -106,11 +107,17 @@ PixelView ImageSource::view(uint32_t face, uint32_t level) const {
         if (!decoded.allocate(decoded.width, decoded.height) ||
             !platform::d3d9::decodeImageInto(data, length, decoded, decoded.bgra.data(), size_t(decoded.width) * 4)) {
             decoded.bgra.clear();
-            message = kDamaged;
+            message = damagedPixels();
         }
     }
     v.bits = decoded.bgra.empty() ? nullptr : decoded.bgra.data();
     return v;
+}
+
+// Pixels found damaged after the header read well: the message names the
+// file itself, as the calls that made the texture from it know no name.
+std::string ImageSource::damagedPixels() const {
+    return fileName.empty() ? std::string(kDamaged) : fileName + ": " + kDamaged;
 }
 
 bool ImageSource::decodeInto(uint8_t* rows, size_t pitch) const {
@@ -119,7 +126,7 @@ bool ImageSource::decodeInto(uint8_t* rows, size_t pitch) const {
     }
     if (!platform::d3d9::decodeImageInto(data, length, decoded, rows, pitch)) {
         headerOnly = false;  // a later view() finds the pixels missing
-        message = kDamaged;
+        message = damagedPixels();
         return false;
     }
     return true;

@@ -46,8 +46,11 @@ public:
     bool decodeInto(uint8_t* rows, size_t pitch) const;
 
 private:
+    std::string damagedPixels() const;
+
     const uint8_t* data = nullptr;
     size_t length = 0;
+    std::string fileName;
     bool fromDds = false;
     DdsImage dds;
     mutable platform::d3d9::DecodedImage decoded;
