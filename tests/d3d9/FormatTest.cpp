@@ -145,6 +145,19 @@ TEST(D3d9Format, LevelsLieOneAfterAnotherInOneCopy) {
     EXPECT_EQ(volume.layout(0, 1).depth, 2u);
     EXPECT_EQ(volume.layout(0, 2).offset, 72u);
     EXPECT_EQ(volume.size(), 73u);
+
+    // A copy of many megabytes (pages of its own) is as zeroed and as whole as a small one.
+    ImageMemory large(*findFormat(D3DFMT_A8R8G8B8), 1024, 1030, 1, 11, 1);
+    BYTE* first = large.bytes(0, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(large.bytes(0, 10), first + large.layout(0, 10).offset);
+    size_t nonZero = 0;
+    for (size_t i = 0; i < large.size(); ++i) {
+        nonZero += first[i] != 0;
+    }
+    EXPECT_EQ(nonZero, 0u);
+    first[large.size() - 1] = 0xff;
+    EXPECT_EQ(large.bytes(0, 10)[large.layout(0, 10).bytes() - 1], 0xff);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // the pointer of level 0 (platform-internal).
 #pragma once
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -33,10 +32,12 @@ private:
     UINT faceCount;
     std::vector<LevelLayout> images;
     size_t total = 0;
-    struct Free {
-        void operator()(BYTE* bytes) const { std::free(bytes); }
+    // Gives the copy back to the heap or, for a large one, the system.
+    struct Release {
+        size_t mappedLength;
+        void operator()(BYTE* bytes) const;
     };
-    std::unique_ptr<BYTE, Free> storage;
+    std::unique_ptr<BYTE, Release> storage{nullptr, Release{0}};
 };
 
 }  // namespace platform::d3d9
