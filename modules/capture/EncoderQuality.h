@@ -16,14 +16,15 @@ struct EncoderQuality {
     int rateFactor;
 };
 
-// Measured on captures of the bundled demo at 1920 x 1080 (bench/capture,
-// docs/demo.md): normal is the preset that writes the demo fastest without
-// a larger file at the same look; draft trades size for speed, high speed
-// for size.
+// Measured on the bundled demo at 1920 x 1080 (docs/demo.md): normal has
+// the look of x264's own default (medium, CRF 23) at a third of its
+// encoding time, for a file half as large again (past superfast the file
+// grows several times for little time); draft is the fastest, high looks
+// better than the default in about its file size, slowly.
 inline constexpr EncoderQuality encoderQualities[] = {
     {"draft", "ultrafast", 23},
-    {"normal", "veryfast", 21},
-    {"high", "slow", 18},
+    {"normal", "superfast", 23},
+    {"high", "slow", 20},
 };
 inline constexpr const EncoderQuality& normalQuality = encoderQualities[1];
 // The names, for messages.
