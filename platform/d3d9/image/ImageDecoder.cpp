@@ -25,13 +25,21 @@ bool readImageHeader(const uint8_t* data, size_t size, DecodedImage& header) {
     return startsWith(data, size, "\xff\xd8\xff", 3) && readJpegHeader(data, size, header);
 }
 
-bool decodeImageInto(const uint8_t* data, size_t size, const DecodedImage& header, uint8_t* rows, size_t pitch) {
+bool decodeImageInto(const uint8_t* data, size_t size, const DecodedImage& header, uint8_t* rows, size_t pitch,
+                     const RowsDone& rowsDone) {
     if (pitch < size_t(header.width) * 4) {
         return false;
     }
     switch (header.fileFormat) {
-        case D3DXIFF_PNG: return decodePngInto(data, size, rows, pitch);
-        case D3DXIFF_JPG: return decodeJpegInto(data, size, rows, pitch);
+        case D3DXIFF_PNG:
+            if (!decodePngInto(data, size, rows, pitch)) {
+                return false;
+            }
+            if (rowsDone) {
+                rowsDone(header.height);
+            }
+            return true;
+        case D3DXIFF_JPG: return decodeJpegInto(data, size, rows, pitch, rowsDone);
         default: return false;
     }
 }

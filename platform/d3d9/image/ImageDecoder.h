@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "d3d9/resources/PixelBytes.h"
@@ -48,12 +49,16 @@ bool decodeGif(const uint8_t* data, size_t size, DecodedImage& image);
 // they are wanted (a texture level's lock): the header (size and formats,
 // no pixels), then the pixels of that file as BGRA rows pitch bytes apart
 // (pitch at least width * 4). readImageHeader is false for other files.
+// rowsDone, when given, hears how many rows from the top are finished as
+// they come (JPEG rows a few at a time; PNG's all at once at the end).
+using RowsDone = std::function<void(uint32_t rows)>;
 bool readImageHeader(const uint8_t* data, size_t size, DecodedImage& header);
-bool decodeImageInto(const uint8_t* data, size_t size, const DecodedImage& header, uint8_t* rows, size_t pitch);
+bool decodeImageInto(const uint8_t* data, size_t size, const DecodedImage& header, uint8_t* rows, size_t pitch,
+                     const RowsDone& rowsDone = nullptr);
 bool readPngHeader(const uint8_t* data, size_t size, DecodedImage& header);
 bool decodePngInto(const uint8_t* data, size_t size, uint8_t* rows, size_t pitch);
 bool readJpegHeader(const uint8_t* data, size_t size, DecodedImage& header);
-bool decodeJpegInto(const uint8_t* data, size_t size, uint8_t* rows, size_t pitch);
+bool decodeJpegInto(const uint8_t* data, size_t size, uint8_t* rows, size_t pitch, const RowsDone& rowsDone = nullptr);
 
 // Picks the reader by the data's signature; TGA, which has none, is tried
 // last and only for names ending in ".tga".

@@ -22,8 +22,9 @@ struct ErrorHandler {
 void quiet(j_common_ptr) {}
 
 // Reads the header into header; with rows, decodes the pixels into them as
-// well, pitch bytes apart.
-bool readJpeg(const uint8_t* data, size_t size, DecodedImage& header, uint8_t* rows, size_t pitch) {
+// well, pitch bytes apart, telling rowsDone of each group of rows finished.
+bool readJpeg(const uint8_t* data, size_t size, DecodedImage& header, uint8_t* rows, size_t pitch,
+              const RowsDone& rowsDone) {
     jpeg_decompress_struct info{};
     ErrorHandler error{};
     info.err = jpeg_std_error(&error.manager);
@@ -53,6 +54,9 @@ bool readJpeg(const uint8_t* data, size_t size, DecodedImage& header, uint8_t* r
                 group[i] = rows + row * pitch;
             }
             jpeg_read_scanlines(&info, group, 4);
+            if (rowsDone) {
+                rowsDone(info.output_scanline);
+            }
         }
         jpeg_finish_decompress(&info);
     }
@@ -64,12 +68,12 @@ bool readJpeg(const uint8_t* data, size_t size, DecodedImage& header, uint8_t* r
 
 bool readJpegHeader(const uint8_t* data, size_t size, DecodedImage& header) {
     header = DecodedImage{};
-    return readJpeg(data, size, header, nullptr, 0);
+    return readJpeg(data, size, header, nullptr, 0, nullptr);
 }
 
-bool decodeJpegInto(const uint8_t* data, size_t size, uint8_t* rows, size_t pitch) {
+bool decodeJpegInto(const uint8_t* data, size_t size, uint8_t* rows, size_t pitch, const RowsDone& rowsDone) {
     DecodedImage header;
-    return readJpeg(data, size, header, rows, pitch);
+    return readJpeg(data, size, header, rows, pitch, rowsDone);
 }
 
 bool decodeJpeg(const uint8_t* data, size_t size, DecodedImage& image) {

@@ -120,11 +120,11 @@ std::string ImageSource::damagedPixels() const {
     return fileName.empty() ? std::string(kDamaged) : fileName + ": " + kDamaged;
 }
 
-bool ImageSource::decodeInto(uint8_t* rows, size_t pitch) const {
+bool ImageSource::decodeInto(uint8_t* rows, size_t pitch, const platform::d3d9::RowsDone& rowsDone) const {
     if (!headerOnly) {
         return false;
     }
-    if (!platform::d3d9::decodeImageInto(data, length, decoded, rows, pitch)) {
+    if (!platform::d3d9::decodeImageInto(data, length, decoded, rows, pitch, rowsDone)) {
         headerOnly = false;  // a later view() finds the pixels missing
         message = damagedPixels();
         return false;

@@ -43,7 +43,7 @@ public:
     // then no buffer of its own is filled and copied.
     bool decodesInto() const { return headerOnly; }
     D3DFORMAT decodedFormat() const { return hasAlpha() ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8; }
-    bool decodeInto(uint8_t* rows, size_t pitch) const;
+    bool decodeInto(uint8_t* rows, size_t pitch, const platform::d3d9::RowsDone& rowsDone = nullptr) const;
 
 private:
     std::string damagedPixels() const;

@@ -302,33 +302,31 @@ void halveBgraRows(bool alpha, const uint8_t* upper, const uint8_t* lower, uint3
 
 }  // namespace
 
-void makeChainByRows(const std::vector<LockedRows>& levels) {
-    // Per level: a row waiting for its pair, a row just made, and how many rows are written.
-    struct Step {
-        std::vector<Rgba> waiting, made;
-        bool hasWaiting = false;
-        uint32_t written = 0;
-    };
-    std::vector<Step> steps(levels.size());
+ChainByRows::ChainByRows(const std::vector<LockedRows>& chain) : levels(chain), steps(chain.size()) {
     for (size_t k = 0; k < levels.size(); ++k) {
         steps[k].waiting.resize(levels[k].width);
         steps[k].made.resize(levels[k].width);
     }
     const D3DFORMAT format = levels[0].format;
-    // 8-bit BGRA halving on both axes goes to level 1 from the bytes at once.
-    const bool fromBytes = (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) && levels.size() > 1 &&
-                           levels[0].width == 2 * levels[1].width && levels[0].height == 2 * levels[1].height;
+    fromBytes = (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) && levels.size() > 1 &&
+                levels[0].width == 2 * levels[1].width && levels[0].height == 2 * levels[1].height;
+}
+
+void ChainByRows::rowsReady(uint32_t ready) {
+    const D3DFORMAT format = levels[0].format;
     const size_t start = fromBytes ? 1 : 0;
-    for (uint32_t y = 0; y < levels[start].height; ++y) {
+    // A row of the first level made here needs this many rows of level 0.
+    const uint32_t perRow = fromBytes ? 2 : 1;
+    for (; taken < levels[start].height && (taken + 1) * perRow <= ready; ++taken) {
         if (fromBytes) {
-            const uint8_t* upper = levels[0].bits + size_t(2 * y) * levels[0].pitch;
+            const uint8_t* upper = levels[0].bits + size_t(2 * taken) * levels[0].pitch;
             halveBgraRows(format == D3DFMT_A8R8G8B8, upper, upper + levels[0].pitch, levels[1].width,
                           steps[1].made.data());
             encodePixels(format, steps[1].made.data(), levels[1].width, 1,
                          levels[1].bits + size_t(steps[1].written++) * levels[1].pitch, levels[1].pitch);
         } else {
-            decodePixels(format, levels[0].bits + size_t(y) * levels[0].pitch, levels[0].pitch, levels[0].width, 1,
-                         steps[0].made.data());
+            decodePixels(format, levels[0].bits + size_t(taken) * levels[0].pitch, levels[0].pitch, levels[0].width,
+                         1, steps[0].made.data());
         }
         // The row goes down the chain as far as it completes a pair.
         for (size_t k = start; k + 1 < levels.size(); ++k) {
@@ -352,6 +350,8 @@ void makeChainByRows(const std::vector<LockedRows>& levels) {
         }
     }
 }
+
+void makeChainByRows(const std::vector<LockedRows>& levels) { ChainByRows(levels).rowsReady(levels[0].height); }
 
 void applyColorKey(RgbaImage& image, D3DCOLOR key) {
     auto byte = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };

@@ -42,7 +42,26 @@ struct LockedRows {
 // by 2 x 2 boxes (no odd sides, no point filter). Only the shapes are read.
 bool chainGoesByRows(const std::vector<LockedRows>& levels, DWORD mipFilter);
 // Makes them so, as halveView and then halve on each level would make them,
-// keeping only two rows of floats per level.
+// keeping only two rows of floats per level: while level 0 is being
+// written, each time more of its rows are ready (rows from the top), which
+// keeps them in the cache; makeChainByRows for a level 0 already whole.
+class ChainByRows {
+public:
+    explicit ChainByRows(const std::vector<LockedRows>& levels);
+    void rowsReady(uint32_t rows);
+
+private:
+    // Per level: a row waiting for its pair, a row just made, and how many rows are written.
+    struct Step {
+        std::vector<Rgba> waiting, made;
+        bool hasWaiting = false;
+        uint32_t written = 0;
+    };
+    const std::vector<LockedRows>& levels;
+    std::vector<Step> steps;
+    bool fromBytes = false;  // 8-bit BGRA halving on both axes: level 1 straight from the bytes
+    uint32_t taken = 0;      // rows of the first level made from level 0's rows
+};
 void makeChainByRows(const std::vector<LockedRows>& levels);
 
 // Into a surface: converts, scales to destRect with the filter and keys; or

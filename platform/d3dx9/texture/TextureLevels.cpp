@@ -179,21 +179,20 @@ HRESULT decodeIntoLevels(LevelWriter& levels, const ImageSource& source, bool wa
         if (rows.format != source.decodedFormat()) {
             return S_FALSE;
         }
-        if (!source.decodeInto(rows.bits, rows.pitch)) {
-            return D3DXERR_INVALIDDATA;
-        }
-        if (!wantNext) {
-            return S_OK;
-        }
         std::vector<LockedRows> chain{rows};
-        for (uint32_t level = 1; level < levels.levelCount() && levels.size(level, w, h, d); ++level) {
+        for (uint32_t level = 1; wantNext && level < levels.levelCount() && levels.size(level, w, h, d); ++level) {
             chain.push_back(LockedRows{rows.format, w, h, 0, nullptr});
         }
-        if (chain.size() == levels.levelCount() && chainGoesByRows(chain, mipFilter)) {
+        if (wantNext && chain.size() == levels.levelCount() && chainGoesByRows(chain, mipFilter)) {
+            // The smaller levels are made as the decoder finishes rows of level 0.
             const HRESULT result =
                 levels.fillRows(1, uint32_t(chain.size() - 1), [&](const std::vector<LockedRows>& smaller) {
                     std::copy(smaller.begin(), smaller.end(), chain.begin() + 1);
-                    makeChainByRows(chain);
+                    ChainByRows maker(chain);
+                    if (!source.decodeInto(rows.bits, rows.pitch, [&](uint32_t ready) { maker.rowsReady(ready); })) {
+                        return D3DXERR_INVALIDDATA;
+                    }
+                    maker.rowsReady(rows.height);
                     return S_OK;
                 });
             chainMade = result == S_OK;
@@ -201,9 +200,14 @@ HRESULT decodeIntoLevels(LevelWriter& levels, const ImageSource& source, bool wa
                 return result;
             }
         }
-        next = halveView(PixelView{rows.format, rows.width, rows.height, 1, rows.pitch, rows.pitch * rows.height,
-                                   rows.bits},
-                         mipFilter);
+        if (!source.decodeInto(rows.bits, rows.pitch)) {
+            return D3DXERR_INVALIDDATA;
+        }
+        if (wantNext) {
+            next = halveView(
+                PixelView{rows.format, rows.width, rows.height, 1, rows.pitch, rows.pitch * rows.height, rows.bits},
+                mipFilter);
+        }
         return S_OK;
     });
 }
