@@ -164,7 +164,8 @@ TEST_F(D3d9Targets, CopiesBetweenSurfacesMoveTheRightPixels) {
 // taken frame after frame, each locked frames later (after more drawing into
 // the back buffer), holds the frame of its own call. A copy used by another
 // call first (UpdateSurface reads it, a LockRect of a part of it, a write
-// into it) and one whose device went away before it was locked hold it too.
+// into it), one read twice before it is locked, and one whose device went
+// away before it was locked hold it too.
 TEST_F(D3d9Targets, ReadBacksHoldTheFrameOfTheirCallWhileDrawingGoesOn) {
     IDirect3DSurface9* back = nullptr;
     ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
@@ -218,6 +219,13 @@ TEST_F(D3d9Targets, ReadBacksHoldTheFrameOfTheirCallWhileDrawingGoesOn) {
     ring[2]->UnlockRect();
     EXPECT_EQ(readSurface(ring[2]).at(4, 4), kRed);
     holdsFrame(ring[2], 30);
+
+    // A second read into a copy whose first was never looked at replaces it.
+    drawFrame(50);
+    ASSERT_EQ(device->GetRenderTargetData(back, ring[1]), D3D_OK);
+    drawFrame(51);
+    ASSERT_EQ(device->GetRenderTargetData(back, ring[1]), D3D_OK);
+    holdsFrame(ring[1], 51);
 
     // The device goes while a read-back is under way: the copy keeps the frame.
     drawFrame(40);

@@ -26,6 +26,9 @@ bool PixelReadBack::start(GLuint framebuffer, const FormatInfo& format, const Le
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     readBytes = bytes;
     holding = true;
+    if (fence != nullptr) {
+        glDeleteSync(fence);  // the last read's bytes are replaced; GL keeps the two in order
+    }
     fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     // The renderer starts on what was drawn and on the read now, not at the
     // next flush.
