@@ -22,7 +22,6 @@ public:
     // The image's first byte; the whole copy is allocated (zeroed) on first
     // use. Null when there is no memory for it.
     BYTE* bytes(UINT face, UINT level);
-    bool allocated() const { return storage != nullptr; }
     size_t size() const { return total; }
 
 private:
