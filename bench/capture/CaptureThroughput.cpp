@@ -11,8 +11,6 @@
 // for a figure before and after). Further switches go to tarvine as they
 // stand (--quality draft, ...). Its standard output is a pseudo-terminal, so
 // each progress update arrives when it is printed.
-#include <pty.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,8 +26,8 @@
 #include <vector>
 
 #include "BundledDemoFolder.h"
+#include "HostOnTerminal.h"
 
-extern char** environ;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -43,29 +41,6 @@ struct Run {
     uintmax_t videoBytes = 0;
 };
 
-// Starts ./tarvine with the arguments in the current folder, offscreen and
-// without a sound card; its process id (-1 on failure), and in `terminal`
-// the descriptor its standard output is read from.
-pid_t startOnTerminal(std::vector<std::string> arguments, int& terminal) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    int childSide = -1;
-    if (openpty(&terminal, &childSide, nullptr, nullptr, nullptr) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, childSide, STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, terminal);
-    arguments.insert(arguments.begin(), "./tarvine");
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t child = -1;
-    int result = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(childSide);
-    return result == 0 ? child : -1;
-}
-
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Reads the host's output as it arrives: the time and frame of the first
@@ -75,7 +50,7 @@ Run captureOnce(const std::vector<std::string>& arguments) {
     std::filesystem::remove("capture.mkv");
     Clock::time_point start = Clock::now();
     int terminal = -1;
-    pid_t child = startOnTerminal(arguments, terminal);
+    pid_t child = bench::startHostOnTerminal(".", arguments, terminal);
     if (child < 0) return run;
     std::string text;
     size_t scanned = 0;
@@ -105,8 +80,7 @@ Run captureOnce(const std::vector<std::string>& arguments) {
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);   // the encoder is the host's child, waited for by it: counted in
-    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.cpuSeconds = bench::cpuSeconds(usage);
     run.wallSeconds = secondsSince(start);
     std::error_code error;
     run.videoBytes = std::filesystem::file_size("capture.mkv", error);
@@ -144,6 +118,8 @@ int main(int argc, char** argv) {
                                                                 "width=\"640\" height=\"480\"",
                                                                 "width=\"" + width + "\" height=\"" + height + "\"");
     if (chdir(root.c_str()) != 0) return 1;
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::vector<std::string> arguments = {"capture.xml", "--capture", "capture.mkv", "--rate", rate};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
 

@@ -3,8 +3,6 @@
 // output give the time to the first presented frame and the frame rates;
 // the kernel's account of the finished child gives its peak memory. Its
 // standard output is a pseudo-terminal, so each line arrives when printed.
-#include <pty.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +19,8 @@
 #include <vector>
 
 #include "BundledDemoFolder.h"
+#include "HostOnTerminal.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -43,23 +41,13 @@ std::string layOutRunFolder(double seconds) {
 int main(int argc, char** argv) {
     double seconds = argc > 1 ? std::atof(argv[1]) : 0.0;
     std::string root = layOutRunFolder(seconds);
-    if (chdir(root.c_str()) != 0) return 1;
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
-    int terminal = -1, childSide = -1;
-    if (openpty(&terminal, &childSide, nullptr, nullptr, nullptr) != 0) return 1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, childSide, STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, terminal);
-    char program[] = "./tarvine";
-    char script[] = "figures.xml";
-    char* childArgv[] = {program, script, nullptr};
     Clock::time_point start = Clock::now();
-    pid_t child;
-    if (posix_spawn(&child, program, &actions, nullptr, childArgv, environ) != 0) return 1;
-    close(childSide);
+    int terminal = -1;
+    pid_t child = bench::startHostOnTerminal(root, {"figures.xml"}, terminal);
+    if (child < 0) return 1;
 
     // Every fps line is one frame about to be presented.
     std::vector<double> frameTimes;   // seconds from the start of the process

@@ -7,8 +7,6 @@
 // a frame as minimum, median and maximum over the rounds. A second build
 // folder runs in the same turns, so a before and an after come from one run.
 //   taskset -c 8,9 build/bench/demo_frame_cost [ROUNDS [OTHER_BUILD]]
-#include <pty.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,9 +20,9 @@
 #include <vector>
 
 #include "BundledDemoFolder.h"
+#include "HostOnTerminal.h"
 #include "Spread.h"
 
-extern char** environ;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -65,24 +63,9 @@ double cpuSecondsOf(pid_t pid) {
 
 // One whole run in ROOT; false when the demo drew no frames.
 bool runOnce(Host& host) {
-    int terminal = -1, childSide = -1;
-    if (openpty(&terminal, &childSide, nullptr, nullptr, nullptr) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, host.root.c_str());
-    posix_spawn_file_actions_adddup2(&actions, childSide, STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, terminal);
-    std::string program = host.root + "/tarvine";
-    char script[] = "unpaced.xml";
-    char* arguments[] = {program.data(), script, nullptr};
-    pid_t child = 0;
-    int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(childSide);
-    if (failed != 0) {
-        close(terminal);
-        return false;
-    }
+    int terminal = -1;
+    pid_t child = bench::startHostOnTerminal(host.root, {"unpaced.xml"}, terminal);
+    if (child < 0) return false;
     FILE* lines = fdopen(terminal, "r");
     char line[512];
     size_t frames = 0;
@@ -101,8 +84,7 @@ bool runOnce(Host& host) {
     rusage usage{};
     wait4(child, &status, 0, &usage);
     if (frames < 2) return false;
-    double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    double cpu = bench::cpuSeconds(usage);
     host.wall.push_back(std::chrono::duration<double, std::milli>(last - first).count() / static_cast<double>(frames - 1));
     host.cpu.push_back((cpu - cpuAtFirst) * 1000.0 / static_cast<double>(frames));
     std::printf("%s: %zu frames\n", host.label.c_str(), frames);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "d3d9/pipeline/ClipSpace.h"
+#include "d3d9/pipeline/ShaderCompile.h"
 #include "d3d9/pipeline/StageId.h"
 
 namespace platform::d3d9 {
@@ -13,19 +14,11 @@ namespace platform::d3d9 {
 namespace {
 
 GLuint compile(GLenum type, const std::string& source) {
-    GLuint shader = glCreateShader(type);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    std::string log;
+    GLuint shader = compileShaderHalf(type, source, log);
+    if (shader == 0) {
         std::fprintf(stderr, "d3d9: fixed-function %s half does not compile: %s\n",
-                     type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
-        glDeleteShader(shader);
-        return 0;
+                     type == GL_VERTEX_SHADER ? "vertex" : "fragment", log.c_str());
     }
     return shader;
 }

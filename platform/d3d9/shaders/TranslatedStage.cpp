@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "d3d9/device/RecordedState.h"
+#include "d3d9/pipeline/ShaderCompile.h"
 #include "d3d9/pipeline/StageId.h"
 
 namespace platform::d3d9::shaders {
@@ -141,18 +142,11 @@ std::unique_ptr<TranslatedStage> TranslatedStage::compile(Translation translatio
         error = "it reads more than 16 vertex inputs";
         return nullptr;
     }
-    GLuint name = glCreateShader(translation.version.vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-    const std::string glsl = withPixelOperations(translation.glsl, operations);
-    const char* text = glsl.c_str();
-    glShaderSource(name, 1, &text, nullptr);
-    glCompileShader(name);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(name, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(name, sizeof log, nullptr, log);
-        error = std::string("its GLSL does not compile: ") + log;
-        glDeleteShader(name);
+    std::string log;
+    GLuint name = compileShaderHalf(translation.version.vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER,
+                                    withPixelOperations(translation.glsl, operations), log);
+    if (name == 0) {
+        error = "its GLSL does not compile: " + log;
         return nullptr;
     }
     return std::unique_ptr<TranslatedStage>(new TranslatedStage(std::move(translation), operations, name));
