@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace platform::d3dx9 {
 
@@ -222,8 +223,16 @@ HRESULT Sprite::Flush() {
             return frontFirst ? a->depth < b->depth : a->depth > b->depth;
         });
     } else if (flags & D3DXSPRITE_SORT_TEXTURE) {
-        std::stable_sort(order.begin(), order.end(),
-                         [](const Queued* a, const Queued* b) { return a->texture < b->texture; });
+        // Grouped by texture, the groups in the order of each texture's first
+        // sprite: the same order in every run (the textures' addresses are
+        // not) and the caller's order wherever the groups allow it.
+        std::unordered_map<const IDirect3DTexture9*, size_t> firstUse;
+        for (size_t i = 0; i < order.size(); ++i) {
+            firstUse.emplace(order[i]->texture, i);
+        }
+        std::stable_sort(order.begin(), order.end(), [&](const Queued* a, const Queued* b) {
+            return firstUse.find(a->texture)->second < firstUse.find(b->texture)->second;
+        });
     }
     setStates();
     for (size_t start = 0; start < order.size();) {
