@@ -7,7 +7,7 @@
 #   lib/cmake/Tarvine/, lib/pkgconfig/     find_package(Tarvine) and pkg-config
 #   share/tarvine/demo/                    the bundled demo with its generated data
 #   share/tarvine/starter/                 what tarvine-new copies into a new folder
-#   share/doc/tarvine/                     the README and the documentation
+#   share/doc/tarvine/                     the README, the documentation, copyright, changelog.gz
 #
 # Every path inside the installed files is relative to where they lie, so a
 # tree copied elsewhere (or unpacked from the package into any root) works.
@@ -22,6 +22,7 @@ set(TARVINE_INSTALL_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/tarvine)
 set(TARVINE_INSTALL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Tarvine)
 set(TARVINE_INSTALL_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/tarvine)
 
+# Binaries go through install(TARGETS): the package strips what is laid out so.
 install(TARGETS tarvine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tarvine_platform LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/starter/tarvine-new DESTINATION ${CMAKE_INSTALL_BINDIR})

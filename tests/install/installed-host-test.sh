@@ -2,8 +2,9 @@
 # installed-host-test.sh install|package BUILD_DIR SOURCE_DIR
 #
 # install: `cmake --install` into a scratch prefix.
-# package: the Debian package made by CPack, unpacked with dpkg -x into a
-#          scratch root (its files under usr/), its declared dependencies checked.
+# package: the Debian package made by CPack, checked by lintian where it is
+#          installed (any error fails), unpacked with dpkg -x into a scratch
+#          root (its files under usr/), its declared dependencies checked.
 # Then, against what was installed: the template effect built out of tree with
 # the documented one-line commands (pkg-config) and with find_package(Tarvine),
 # a demo folder laid out by tarvine-new (twice: the second run keeps every
@@ -25,6 +26,10 @@ case "$mode" in
     for needed in libsdl2 libepoxy libopenmpt libexpat libpng libjpeg; do
       [[ "$depends" == *"$needed"* ]] || fail "the package does not declare $needed: $depends"
     done
+    if command -v lintian >/dev/null; then
+      lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.out" 2>&1 ||
+        fail "lintian finds errors in the package: $(grep '^E:' "$work/lintian.out" || cat "$work/lintian.out")"
+    fi
     dpkg -x "$deb" "$work/root"
     prefix="$work/root/usr" ;;
   *) fail "unknown mode $mode" ;;
@@ -33,6 +38,7 @@ esac
 [ -x "$prefix/bin/tarvine" ] && [ -x "$prefix/bin/tarvine-new" ] || fail "no tarvine or tarvine-new in $prefix/bin"
 runpath=$(readelf -d "$prefix/bin/tarvine" | sed -n 's/.*R\(UN\)\?PATH.*\[\(.*\)\]/\2/p')
 [[ "$runpath" != *"$build"* && "$runpath" == '$ORIGIN'* ]] || fail "tarvine's run path leaves the installed tree: $runpath"
+grep -q '^License: Expat' "$prefix/share/doc/tarvine/copyright" || fail "no copyright file with the licence in $prefix/share/doc/tarvine"
 pcdir=$(dirname "$(ls "$prefix"/lib/pkgconfig/tarvine.pc "$prefix"/lib/*/pkgconfig/tarvine.pc 2>/dev/null | head -n 1)")
 
 # A demo's end time made short, so the test plays it whole in a few seconds.
