@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <zlib.h>
 
 namespace tarvine::fx {
 
@@ -31,7 +34,7 @@ void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_
     size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
-    put32be(out, crc32(out.data() + start, out.size() - start));
+    put32be(out, static_cast<uint32_t>(::crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
 // A file that could not be written whole is removed again.
@@ -46,52 +49,70 @@ bool writeAll(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-uint32_t adler32(const uint8_t* data, size_t size) {
-    uint32_t a = 1, b = 0;
-    for (size_t i = 0; i < size; ++i) {
-        a = (a + data[i]) % 65521;
-        b = (b + a) % 65521;
-    }
-    return (b << 16) | a;
+namespace {
+
+int paeth(int left, int up, int upLeft) {
+    int p = left + up - upLeft;
+    int pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - upLeft);
+    return pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
 }
 
-uint32_t crc32(const uint8_t* data, size_t size, uint32_t crc) {
-    crc = ~crc;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-bool writePng(const std::string& path, const uint8_t* bgra, uint32_t width, uint32_t height) {
-    // Raw scanlines: a filter byte 0 and then R, G, B for each pixel.
-    std::vector<uint8_t> raw;
-    raw.reserve((static_cast<size_t>(width) * 3 + 1) * height);
-    for (uint32_t y = 0; y < height; ++y) {
-        raw.push_back(0);
-        const uint8_t* row = bgra + static_cast<size_t>(y) * width * 4;
-        for (uint32_t x = 0; x < width; ++x) {
-            raw.insert(raw.end(), {row[x * 4 + 2], row[x * 4 + 1], row[x * 4]});
+// One scanline filtered by each of PNG's five filters; the one whose bytes,
+// read as signed, sum smallest goes out (the usual choice of PNG writers),
+// its filter byte first.
+void putFilteredRow(std::vector<uint8_t>& out, const uint8_t* row, const uint8_t* above, size_t size) {
+    constexpr size_t pixel = 3;
+    std::vector<uint8_t> best, candidate(size);
+    uint64_t bestCost = UINT64_MAX;
+    for (uint8_t filter = 0; filter < 5; ++filter) {
+        uint64_t cost = 0;
+        for (size_t i = 0; i < size; ++i) {
+            int left = i >= pixel ? row[i - pixel] : 0;
+            int up = above != nullptr ? above[i] : 0;
+            int upLeft = above != nullptr && i >= pixel ? above[i - pixel] : 0;
+            int predicted = filter == 1 ? left : filter == 2 ? up : filter == 3 ? (left + up) / 2
+                          : filter == 4 ? paeth(left, up, upLeft) : 0;
+            candidate[i] = static_cast<uint8_t>(row[i] - predicted);
+            cost += static_cast<uint64_t>(std::abs(static_cast<int8_t>(candidate[i])));
+        }
+        if (cost < bestCost) {
+            bestCost = cost;
+            best.assign(1, filter);
+            best.insert(best.end(), candidate.begin(), candidate.end());
         }
     }
-    // A zlib stream of stored deflate blocks of at most 65535 bytes.
-    std::vector<uint8_t> z = {0x78, 0x01};
-    size_t at = 0;
-    do {
-        size_t length = std::min<size_t>(raw.size() - at, 65535);
-        z.push_back(at + length == raw.size() ? 1 : 0);
-        put16le(z, static_cast<uint32_t>(length));
-        put16le(z, static_cast<uint32_t>(~length & 0xFFFF));
-        z.insert(z.end(), raw.begin() + static_cast<ptrdiff_t>(at), raw.begin() + static_cast<ptrdiff_t>(at + length));
-        at += length;
-    } while (at < raw.size());
-    put32be(z, adler32(raw.data(), raw.size()));
+    out.insert(out.end(), best.begin(), best.end());
+}
+
+}  // namespace
+
+bool writePng(const std::string& path, const uint8_t* bgra, uint32_t width, uint32_t height) {
+    // The rows as R, G, B, each filtered, then deflated at zlib's default level.
+    const size_t rowBytes = static_cast<size_t>(width) * 3;
+    std::vector<uint8_t> rgb(rowBytes), previous, filtered;
+    filtered.reserve((rowBytes + 1) * height);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* row = bgra + static_cast<size_t>(y) * width * 4;
+        for (uint32_t x = 0; x < width; ++x) {
+            rgb[x * 3] = row[x * 4 + 2];
+            rgb[x * 3 + 1] = row[x * 4 + 1];
+            rgb[x * 3 + 2] = row[x * 4];
+        }
+        putFilteredRow(filtered, rgb.data(), y > 0 ? previous.data() : nullptr, rowBytes);
+        previous.swap(rgb);
+        rgb.resize(rowBytes);
+    }
+    uLongf deflatedSize = compressBound(filtered.size());
+    std::vector<uint8_t> z(deflatedSize);
+    if (compress2(z.data(), &deflatedSize, filtered.data(), filtered.size(), Z_DEFAULT_COMPRESSION) != Z_OK) {
+        return false;
+    }
+    z.resize(deflatedSize);
 
     std::vector<uint8_t> header;
     put32be(header, width);
     put32be(header, height);
-    header.insert(header.end(), {8, 2, 0, 0, 0});   // 8 bits, RGB, deflate, no filter choice, no interlace
+    header.insert(header.end(), {8, 2, 0, 0, 0});   // 8 bits, RGB, deflate, adaptive filters, no interlace
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     chunk(png, "IHDR", header);
     chunk(png, "IDAT", z);

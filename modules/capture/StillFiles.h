@@ -1,6 +1,6 @@
 // StillFiles: the picture and sound files a capture writes where no video
-// encoder is at hand: PNG frames (RGB, stored without compression, so no
-// library beyond the SDK is needed) and 16-bit PCM WAV files.
+// encoder is at hand, and the still of --shot: PNG frames (RGB, rows
+// filtered and deflated by zlib) and 16-bit PCM WAV files.
 #pragma once
 
 #include <cstdint>
@@ -40,9 +40,5 @@ private:
     uint64_t dataBytes = 0;
     std::string problem;
 };
-
-// The zlib stream's checksum and PNG's chunk checksum, exposed for tests.
-uint32_t adler32(const uint8_t* data, size_t size);
-uint32_t crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
 
 }  // namespace tarvine::fx

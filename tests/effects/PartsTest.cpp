@@ -125,26 +125,53 @@ TEST(EffectsParts, ParticlesAreAFunctionOfTimeWithinRateTimesLifeAndTheCapacity)
     EXPECT_TRUE(system.alive().empty()) << "the clock went back before the burst: it is undone";
 }
 
-TEST(EffectsParts, StillFilesAreValidPngAndWav) {
-    EXPECT_EQ(crc32(reinterpret_cast<const uint8_t*>("123456789"), 9), 0xCBF43926u);
-    EXPECT_EQ(adler32(reinterpret_cast<const uint8_t*>("Wikipedia"), 9), 0x11E60398u);
-
-    // 300 x 250 pixels: more than one stored deflate block.
-    const uint32_t w = 300, h = 250;
-    std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
-    for (size_t i = 0; i < bgra.size(); ++i) bgra[i] = static_cast<uint8_t>(i * 7);
-    std::string path = std::filesystem::temp_directory_path() / ("tarvine-still-" + std::to_string(getpid()) + ".png");
-    ASSERT_TRUE(writePng(path, bgra.data(), w, h));
+// Reads a PNG back as B, G, R, A bytes; empty when it does not decode.
+std::vector<uint8_t> decodePng(const std::string& path, uint32_t& width, uint32_t& height) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
     image.format = PNG_FORMAT_BGRA;
     std::vector<uint8_t> decoded(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr)) << image.message;
-    EXPECT_EQ(image.width, w);
-    EXPECT_EQ(image.height, h);
-    for (size_t i = 0; i < decoded.size(); i += 4) {
-        ASSERT_EQ(std::memcmp(&decoded[i], &bgra[i], 3), 0) << "pixel " << i / 4;
+    if (!png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr)) return {};
+    width = image.width;
+    height = image.height;
+    return decoded;
+}
+
+TEST(EffectsParts, StillFilesAreValidPngAndWav) {
+    // Noise (no filter predicts it), a smooth gradient (Sub, Up, Average and Paeth
+    // do), and a flat picture with one odd pixel: every pixel comes back as it was.
+    const uint32_t w = 300, h = 250;
+    std::string path = std::filesystem::temp_directory_path() / ("tarvine-still-" + std::to_string(getpid()) + ".png");
+    struct Case {
+        const char* name;
+        uint8_t (*value)(uint32_t x, uint32_t y, uint32_t channel);
+        size_t largest;   // bytes the file may take
+    } cases[] = {
+        {"noise", [](uint32_t x, uint32_t y, uint32_t c) { return static_cast<uint8_t>((x * 7919u + y * 104729u + c * 31u) * 2654435761u >> 24); },
+         w * h * 3 + 1000},
+        {"gradient", [](uint32_t x, uint32_t y, uint32_t c) { return static_cast<uint8_t>(c == 0 ? x : c == 1 ? y : (x + y) / 2); },
+         w * h * 3 / 20},
+        {"flat", [](uint32_t x, uint32_t y, uint32_t c) { return static_cast<uint8_t>(x == 17 && y == 200 ? 255 - c : 40); },
+         2000},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bgra(static_cast<size_t>(w) * h * 4);
+        for (uint32_t y = 0; y < h; ++y) {
+            for (uint32_t x = 0; x < w; ++x) {
+                for (uint32_t channel = 0; channel < 4; ++channel) bgra[(y * w + x) * 4 + channel] = c.value(x, y, channel);
+            }
+        }
+        ASSERT_TRUE(writePng(path, bgra.data(), w, h));
+        EXPECT_LE(std::filesystem::file_size(path), c.largest) << c.name;
+        uint32_t width = 0, height = 0;
+        std::vector<uint8_t> decoded = decodePng(path, width, height);
+        ASSERT_EQ(decoded.size(), bgra.size()) << c.name;
+        EXPECT_EQ(width, w);
+        EXPECT_EQ(height, h);
+        for (size_t i = 0; i < decoded.size(); i += 4) {
+            ASSERT_EQ(std::memcmp(&decoded[i], &bgra[i], 3), 0) << c.name << " pixel " << i / 4;
+        }
     }
     std::remove(path.c_str());
 
