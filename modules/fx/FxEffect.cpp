@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "Draw.h"
 
@@ -143,9 +144,38 @@ void FxEffect::makeShape() {
     }
 }
 
+// What a pass finds on the device before its own states: no shaders (so a
+// pass that sets only a pixel shader draws through the fixed-function vertex
+// stage), the effect's matrices as the device's transforms, and the states
+// the drawing depends on at their defaults, whatever earlier effects left.
+// The quad is drawn whole: no depth test, no culling. The pass's own states
+// and shaders are set after these and win.
+void FxEffect::prepareDevice(IDirect3DDevice9* device, const D3DXMATRIX& world, const D3DXMATRIX& view,
+                             const D3DXMATRIX& projection) {
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    device->SetTransform(D3DTS_WORLD, &world);
+    device->SetTransform(D3DTS_VIEW, &view);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+    device->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+    device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    const std::pair<D3DRENDERSTATETYPE, DWORD> defaults[] = {
+        {D3DRS_LIGHTING, FALSE},        {D3DRS_FOGENABLE, FALSE},           {D3DRS_ALPHABLENDENABLE, FALSE},
+        {D3DRS_ALPHATESTENABLE, FALSE}, {D3DRS_STENCILENABLE, FALSE},       {D3DRS_SCISSORTESTENABLE, FALSE},
+        {D3DRS_CLIPPLANEENABLE, 0},     {D3DRS_FILLMODE, D3DFILL_SOLID},    {D3DRS_COLORWRITEENABLE, 0xF},
+    };
+    for (auto [state, value] : defaults) {
+        device->SetRenderState(state, value);
+    }
+    if (!shape_) {
+        device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    }
+}
+
 void FxEffect::drawQuad(IDirect3DDevice9* device) {
-    // Clip-space corners (the matrices are identities for the quad), texture
-    // coordinates from the top left.
+    // Clip-space corners (the matrices, the device's among them, are
+    // identities for the quad), texture coordinates from the top left.
     const QuadVertex quad[4] = {{-1, 1, 0.5f, 0, 0}, {1, 1, 0.5f, 1, 0}, {-1, -1, 0.5f, 0, 1}, {1, -1, 0.5f, 1, 1}};
     device->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
     device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(QuadVertex));
@@ -178,6 +208,7 @@ void FxEffect::render() {
     if (!chosen || FAILED(effect_->SetTechnique(chosen))) {
         return;
     }
+    prepareDevice(device, world, view, projection);
     UINT passes = 0;
     if (FAILED(effect_->Begin(&passes, 0))) {
         return;

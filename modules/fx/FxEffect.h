@@ -2,7 +2,8 @@
 // script's values fed to the file's parameters, the standard semantics
 // (TIME, VIEWPORTPIXELSIZE, WORLD, VIEW, PROJECTION and their products)
 // filled every frame, and every pass of the technique drawn over a
-// full-screen quad or a stock shape.
+// full-screen quad or a stock shape, the same whatever state earlier effects
+// left on the device.
 #pragma once
 
 #include <string>
@@ -26,6 +27,8 @@ private:
     void feedParameters();
     void feedSemantics(const D3DXMATRIX& world, const D3DXMATRIX& view, const D3DXMATRIX& projection);
     void makeShape();
+    void prepareDevice(IDirect3DDevice9* device, const D3DXMATRIX& world, const D3DXMATRIX& view,
+                       const D3DXMATRIX& projection);
     void drawQuad(IDirect3DDevice9* device);
 
     const FxClass& owner_;

@@ -27,10 +27,18 @@ float4 White() : COLOR { return 1; }
 technique Solid { pass P { ZEnable = FALSE; CullMode = NONE; VertexShader = compile vs_2_0 Place(); PixelShader = compile ps_2_0 White(); } }
 )";
 
+// Only a pixel shader: the quad goes through the fixed-function vertex stage.
+// Red grows to the right, green downwards.
+const char* const kPixelShaderOnlyFx = R"(
+float4 Gradient(float2 uv : TEXCOORD0) : COLOR { return float4(uv.x, uv.y, 0.5, 1); }
+technique T { pass P { PixelShader = compile ps_2_0 Gradient(); } }
+)";
+
 EffectRunResult runFx(const std::string& effects) {
-    return runEffects("module fx/fx.dll\n" + effects + "frames 2\ndump 1\n", {1}, {}, {}, [](RunFolder& folder) {
+    return runEffects("module fx/fx.dll\nmodule fx/object.dll\n" + effects + "frames 2\ndump 1\n", {1}, {}, {}, [](RunFolder& folder) {
         folder.writeFile("data/effects/flat.fx", kFlatFx);
         folder.writeFile("data/effects/shape.fx", kShapeFx);
+        folder.writeFile("data/effects/gradient.fx", kPixelShaderOnlyFx);
         folder.writeFile("data/effects/broken.fx", "technique T { pass P { Nonsense = 1; } }\n");
     });
 }
@@ -74,4 +82,24 @@ TEST(FxModule, AStockShapeIsDrawnThroughTheMatricesTheEffectFills) {
     size_t lit = p.litPixels();
     EXPECT_GT(lit, p.pixels.size() / 20);
     EXPECT_LT(lit, p.pixels.size() / 2) << "a sphere, not the whole screen";
+}
+
+// The torus of `object` leaves its world, view and projection, culling and
+// depth test on the device; a pass that sets only a pixel shader still covers
+// the screen with its quad as it does on a clean device (as --shot draws it).
+TEST(FxModule, APassWithOnlyAPixelShaderDrawsTheSameAfterAnotherEffect) {
+    EffectRunResult alone = runFx("effect fx.gradient g 1\n");
+    EffectRunResult after = runFx("effect object knot 0\nparam spin 90\neffect fx.gradient g 1\n");
+    ASSERT_EQ(alone.dumps.size(), 1u) << alone.run.out << alone.driverReport;
+    ASSERT_EQ(after.dumps.size(), 1u) << after.run.out << after.driverReport;
+    const Picture& a = alone.dumps[0];
+    const Picture& b = after.dumps[0];
+    uint32_t w = a.width - 1, h = a.height - 1;
+    EXPECT_LE(colourDistance(a.at(0, 0), 0x000080), 3) << std::hex << a.at(0, 0);
+    EXPECT_LE(colourDistance(a.at(w, 0), 0xff0080), 3) << std::hex << a.at(w, 0);
+    EXPECT_LE(colourDistance(a.at(w, h), 0xffff80), 3) << std::hex << a.at(w, h);
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) differing += colourDistance(a.pixels[i], b.pixels[i]) > 1;
+    EXPECT_EQ(differing, 0u) << "of " << a.pixels.size() << " pixels";
 }
