@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "LibraryText.h"
 #include "ScriptFiles.h"
 #include "TrackWriter.h"
 #include "Values.h"
@@ -39,7 +40,7 @@ std::string loadFailure() {
                        sizeof reason, nullptr) == 0) {
         return "no reason given";
     }
-    return reason;
+    return tarvine::fx::libraryLine(reason);
 }
 
 Demo::Demo(KernelInterface& kernel)

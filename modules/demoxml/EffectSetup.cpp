@@ -1,5 +1,8 @@
 #include "EffectSetup.h"
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -42,6 +45,42 @@ std::string classList(KernelInterface& kernel) {
         }
     }
     return list.empty() ? "no module registered any" : "registered: " + list;
+}
+
+// fx/fx.dll makes the class fx.<name> of data/effects/<name>.fx and leaves
+// out a file that does not build, logging its errors. For an fx.<name> the
+// script asks for, that file (found without regard to case) when the script
+// loads fx/fx.dll; else empty.
+std::string unbuiltEffectFile(const Script& script, const std::string& className) {
+    constexpr std::string_view prefix = "fx.", folderName = "data/effects";
+    bool fxLoaded = std::any_of(script.modules.begin(), script.modules.end(), [](const ModuleEntry& module) {
+        size_t slash = module.file.find_last_of('/');
+        return equalsIgnoringCase(slash == std::string::npos ? module.file : module.file.substr(slash + 1), "fx.dll");
+    });
+    if (!fxLoaded || className.size() <= prefix.size() || !equalsIgnoringCase(className.substr(0, prefix.size()), prefix)) {
+        return {};
+    }
+    std::string wanted = className.substr(prefix.size()) + ".fx";
+    std::string found;
+    if (DIR* folder = opendir(std::string(folderName).c_str())) {
+        while (dirent* entry = readdir(folder)) {
+            if (equalsIgnoringCase(entry->d_name, wanted)) {
+                found = std::string(folderName) + "/" + entry->d_name;
+                break;
+            }
+        }
+        closedir(folder);
+    }
+    return found;
+}
+
+std::string unknownClass(KernelInterface& kernel, const Script& script, const std::string& className) {
+    std::string file = unbuiltEffectFile(script, className);
+    if (!file.empty()) {
+        return "effect class '" + className + "' exists (" + file + ") but does not build: see the first ERROR " + file +
+               " line above";
+    }
+    return "unknown effect class '" + className + "'; " + classList(kernel);
 }
 
 }  // namespace
@@ -126,7 +165,7 @@ std::vector<CheckedEffect> checkEffects(KernelInterface& kernel, const Script& s
         const EffectEntry& entry = script.effects[i];
         EffectClass* effectClass = findEffectClass(kernel, entry.className);
         if (effectClass == nullptr) {
-            errors.push_back({entry.at, "unknown effect class '" + entry.className + "'; " + classList(kernel)});
+            errors.push_back({entry.at, unknownClass(kernel, script, entry.className)});
             continue;
         }
         checked[i].effectClass = effectClass;

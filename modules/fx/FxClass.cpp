@@ -3,9 +3,9 @@
 #include <strings.h>
 
 #include <cstdio>
-#include <sstream>
 
 #include "FxEffect.h"
+#include "LibraryText.h"
 
 namespace tarvine::fx::shader {
 
@@ -45,11 +45,12 @@ std::unique_ptr<FxClass> FxClass::fromFile(KernelInterface* kernel, const std::s
     ID3DXEffect* probe = nullptr;
     ID3DXBuffer* errors = nullptr;
     if (FAILED(D3DXCreateEffectFromFileA(device, path.c_str(), nullptr, nullptr, 0, nullptr, &probe, &errors))) {
-        std::istringstream lines(errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
-        for (std::string line; std::getline(lines, line);) {
-            kernel->log("%s\n", line.c_str());
+        std::vector<std::string> lines = libraryLines(errors ? static_cast<const char*>(errors->GetBufferPointer()) : nullptr);
+        for (const std::string& line : lines) {
+            kernel->log("%s", line.c_str());
         }
-        kernel->log("fx: '%s' is left out: it does not build\n", path.c_str());
+        kernel->log("fx: '%s' does not build (%s): the class 'fx.%s' is left out", path.c_str(),
+                    lines.empty() ? "no message given" : "the errors above", stem.c_str());
         if (errors) {
             errors->Release();
         }

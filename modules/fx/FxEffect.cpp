@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Draw.h"
+#include "LibraryText.h"
 
 namespace tarvine::fx::shader {
 
@@ -44,8 +45,11 @@ void FxEffect::init() {
     ID3DXBuffer* errors = nullptr;
     if (!device ||
         FAILED(D3DXCreateEffectFromFileA(device, owner_.path().c_str(), nullptr, nullptr, 0, nullptr, &effect_, &errors))) {
-        kernel->log("fx: %s: %s\n", owner_.path().c_str(),
-                    errors ? static_cast<const char*>(errors->GetBufferPointer()) : "no device");
+        for (const std::string& line : libraryLines(errors ? static_cast<const char*>(errors->GetBufferPointer()) : nullptr)) {
+            kernel->log("%s", line.c_str());
+        }
+        kernel->log("fx: '%s': the effect '%s' draws nothing: %s", owner_.path().c_str(), instanceName,
+                    device ? "the file no longer builds (the errors above)" : "there is no device");
     }
     if (errors) {
         errors->Release();
@@ -136,10 +140,10 @@ void FxEffect::makeShape() {
     } else if (strcasecmp(n, "teapot") == 0) {
         made = D3DXCreateTeapot(device, &shape_, nullptr);
     } else if (strcasecmp(n, "quad") != 0) {
-        kernel->log("fx: the mesh '%s' is none of quad, box, sphere, cylinder, torus, teapot; drawing a quad\n", n);
+        kernel->log("fx: the mesh '%s' is none of quad, box, sphere, cylinder, torus, teapot; drawing a quad", n);
     }
     if (FAILED(made)) {
-        kernel->log("fx: the %s could not be made; drawing a quad\n", n);
+        kernel->log("fx: the %s could not be made; drawing a quad", n);
         shape_ = nullptr;
     }
 }

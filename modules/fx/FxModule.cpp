@@ -48,13 +48,13 @@ std::vector<std::string> effectFiles() {
 TARVINE_EXPORT void loadModule(KernelInterface* kernel) {
     std::vector<std::string> files = effectFiles();
     if (files.size() > kMaxFiles) {
-        kernel->log("fx: %zu effect files; the first %zu are offered\n", files.size(), kMaxFiles);
+        kernel->log("fx: %zu effect files; the first %zu are offered", files.size(), kMaxFiles);
         files.resize(kMaxFiles);
     }
     for (const std::string& file : files) {
         std::string stem = file.substr(0, file.size() - 3);
         if (!nameable(stem)) {
-            kernel->log("fx: '%s%s' is left out: its name must be 1 to %zu letters, digits, '_' or '-'\n", kFolder,
+            kernel->log("fx: '%s%s' is left out: its name must be 1 to %zu letters, digits, '_' or '-'", kFolder,
                         file.c_str(), kMaxStem);
             continue;
         }

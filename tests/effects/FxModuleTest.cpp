@@ -70,7 +70,42 @@ TEST(FxModule, AFileThatDoesNotBuildIsLeftOutWithItsMessages) {
     EXPECT_NE(r.run.out.find("ERROR data/effects/broken.fx:1:24: 'Nonsense' is no state an effect can set"),
               std::string::npos)
         << r.run.out;
-    EXPECT_NE(r.run.out.find("fx: 'data/effects/broken.fx' is left out"), std::string::npos);
+    EXPECT_NE(r.run.out.find("fx: 'data/effects/broken.fx' does not build (the errors above): the class 'fx.broken' is left out\r\n"),
+              std::string::npos)
+        << r.run.out;
+}
+
+// The script driver asks for the class of a file that does not build: the
+// compiler's messages come first, one a line with no line break written out in
+// them, then the fx module's and the driver's lines, each saying what caused it.
+TEST(FxModule, TheClassOfAFileThatDoesNotBuildIsReportedAsItsConsequence) {
+    RunFolder folder;
+    folder.installModule(std::string(TARVINE_BUILD_DIR) + "/fx/demoxml.dll");
+    folder.installModule(std::string(TARVINE_BUILD_DIR) + "/fx/fx.dll", "fx.dll");
+    folder.writeFile("data/effects/Grad.fx",
+                     "float4 Shade(float2 uv : TEXCOORD0) : COLOR { return float4(uv, 0, 1) + undefinedThing; }\n"
+                     "technique T { pass P { PixelShader = compile ps_2_0 Shade(); } }\n");
+    folder.writeFile("script.txt", "<demo><module file=\"fx/fx.dll\"/>\n<effect class=\"fx.grad\" name=\"g\" bank=\"0\"/>"
+                                   "<timeline end=\"1\"/></demo>\n");
+    RunResult run = folder.run();
+    std::string log = folder.readFile("log.txt");
+    EXPECT_EQ(log.find("\\n"), std::string::npos) << log;
+    size_t firstError = log.find("ERROR data/effects/Grad.fx:1:");
+    size_t leftOut = log.find("fx: 'data/effects/Grad.fx' does not build (the errors above): the class 'fx.Grad' is left out\r\n");
+    size_t consequence = log.find("ERROR script.txt:2:1: effect class 'fx.grad' exists (data/effects/Grad.fx) but does not "
+                                  "build: see the first ERROR data/effects/Grad.fx line above\r\n");
+    ASSERT_NE(firstError, std::string::npos) << log;
+    EXPECT_NE(log.find("undefinedThing", firstError), std::string::npos) << log;
+    ASSERT_NE(leftOut, std::string::npos) << log;
+    ASSERT_NE(consequence, std::string::npos) << log;
+    EXPECT_LT(firstError, leftOut);
+    EXPECT_LT(leftOut, consequence);
+    EXPECT_EQ(log.find("unknown effect class"), std::string::npos) << log;
+
+    // Without fx/fx.dll in the script the class is unknown, as any other.
+    folder.writeFile("script.txt", "<demo><effect class=\"fx.grad\" name=\"g\" bank=\"0\"/><timeline end=\"1\"/></demo>\n");
+    folder.run();
+    EXPECT_NE(folder.readFile("log.txt").find("unknown effect class 'fx.grad'"), std::string::npos) << folder.readFile("log.txt");
 }
 
 TEST(FxModule, AStockShapeIsDrawnThroughTheMatricesTheEffectFills) {

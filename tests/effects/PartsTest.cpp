@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "EffectKit.h"
+#include "LibraryText.h"
 #include "BitmapFont.h"
 #include "capture/StillFiles.h"
 #include "capture/VideoPipe.h"
@@ -123,6 +124,26 @@ TEST(EffectsParts, ParticlesAreAFunctionOfTimeWithinRateTimesLifeAndTheCapacity)
     s.rate = 0.0f;
     system.at(s, 3.8f, 0.0f);
     EXPECT_TRUE(system.alive().empty()) << "the clock went back before the burst: it is undone";
+}
+
+// A library's text becomes log messages of one line each.
+TEST(EffectsParts, LibraryTextIsSplitIntoTrimmedLines) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+        std::string line;
+    } cases[] = {
+        {nullptr, {}, "no reason given"},
+        {" \r\n\t\n", {}, "no reason given"},
+        {"error X3004: undeclared identifier\n", {"error X3004: undeclared identifier"}, "error X3004: undeclared identifier"},
+        {"  first\r\n\r\n\tsecond  \rthird", {"first", "second", "third"}, "first; second; third"},
+        {"The specified module could not be found.\r\n", {"The specified module could not be found."},
+         "The specified module could not be found."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(libraryLines(c.text), c.lines) << (c.text ? c.text : "null");
+        EXPECT_EQ(libraryLine(c.text), c.line) << (c.text ? c.text : "null");
+    }
 }
 
 // Reads a PNG back as B, G, R, A bytes; empty when it does not decode.
