@@ -64,6 +64,7 @@ void Demo::warnAll(const std::vector<Diagnostic>& warnings) {
     for (const Diagnostic& warning : warnings) {
         kernel.log("WARNING %s:%u:%u: %s", scriptName.c_str(), warning.at.line, warning.at.column,
                    warning.message.c_str());
+        lastProblem = scriptName + ":" + std::to_string(warning.at.line) + ": " + warning.message;
     }
 }
 
@@ -148,6 +149,8 @@ void Demo::applySwitches() {
     if (switches.overlay) {
         overlay.show();
     }
+    int32_t rate = script.options.fixedFrameRate;
+    overlay.setFrameBudget(1000.0f / static_cast<float>(rate >= 1 ? rate : 60));
     lastFrameEnd = std::chrono::steady_clock::now();
     if (switches.shot) {
         transport.setPaused(true);
@@ -224,18 +227,21 @@ std::vector<std::string> Demo::statusLines() {
         lines.push_back("SYNC: " + editor.state());
     }
     if (!lastProblem.empty()) {
-        lines.push_back("LAST: " + shortened(lastProblem, 60));
+        lines.push_back("LAST: " + lastProblem);
     }
     lines.push_back("F1: KEYS");
     return lines;
 }
 
-std::vector<std::string> Demo::helpLines() {
+std::vector<std::string> Demo::helpLines() const {
     std::vector<std::string> lines;
     for (const ControlKey& key : demoxml::controlKeys()) {
         std::string name = key.keyName;
         lines.push_back(name + std::string(7 - std::min<size_t>(name.size(), 6), ' ') + key.what);
     }
+    lines.push_back("Mouse  " + std::string(script.options.mouseSeek != 0 ? "hold left / right: fast forward / back"
+                                                                           : "scrub with mouseseek=\"on\" in <options>"));
+    lines.push_back("Esc    quit");
     return lines;
 }
 
@@ -613,6 +619,7 @@ void Demo::saveTracks() {
             script.tracks[i].sourceEnd = reread.script.tracks[i].sourceEnd;
         }
         kernel.log("sync: the tracks are saved in %s", scriptName.c_str());
+        overlay.notice("SAVED: the tracks in " + scriptName);
         return;
     }
     std::string beside = scriptName + ".tracks.xml";
@@ -623,6 +630,7 @@ void Demo::saveTracks() {
     if (replaceFile(beside, elements + "</tracks>\n")) {
         kernel.log("WARNING sync: %s changed on disk since it was read; the tracks are saved in %s", scriptName.c_str(),
                    beside.c_str());
+        overlay.notice("SAVED: the tracks in " + beside + " (" + scriptName + " changed on disk)");
     } else {
         kernel.log("ERROR sync: the tracks could not be written to %s", beside.c_str());
     }

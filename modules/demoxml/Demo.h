@@ -105,7 +105,7 @@ private:
     void takeShot();
     void applyTracks(float time);
     std::vector<std::string> statusLines();
-    static std::vector<std::string> helpLines();
+    std::vector<std::string> helpLines() const;
     void startEditorLink();
     void saveTracks();
     void warnAboutEvents();

@@ -131,6 +131,7 @@ bool Demo::reloadScript() {
     lastProblem.clear();
     kernel.log("reload: %s read again at %.2f s: %u effects kept, %u made, %u released", scriptName.c_str(),
                static_cast<double>(kernel.getTime()), static_cast<unsigned>(script.effects.size() - made), made, released);
+    overlay.notice("RELOADED: " + scriptName);
     return true;
 }
 
@@ -197,6 +198,7 @@ void Demo::reloadModule(LoadedModule& module) {
     lastProblem = errors.empty() ? std::string() : errors.front().message;
     kernel.log("reload: %s rebuilt, %u effects made anew at %.2f s", module.file.c_str(), static_cast<unsigned>(remade.size()),
                static_cast<double>(kernel.getTime()));
+    overlay.notice("RELOADED: " + module.file + " (rebuilt)");
 }
 
 }  // namespace demoxml

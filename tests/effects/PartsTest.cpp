@@ -83,12 +83,12 @@ TEST(EffectsParts, FontReaderTakesWhatFitsAndRefusesTheRestWhole) {
     EXPECT_FALSE(font.parse(nullptr, 0));
 }
 
-TEST(EffectsParts, GeneratedFontHasEveryPrintableLetterAndDigit) {
+TEST(EffectsParts, GeneratedFontHasEveryPrintableCharacter) {
     std::ifstream in(std::string(TARVINE_BUILD_DIR) + "/data/fonts/demo.font", std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     BitmapFont font;
     ASSERT_TRUE(font.parse(bytes.data(), bytes.size()));
-    for (char c : std::string("ABCXYZabcxyz0123456789 .,!?:-'/()")) EXPECT_TRUE(font.glyphs[static_cast<uint8_t>(c)].present) << c;
+    for (char c = ' '; c <= '~'; ++c) EXPECT_TRUE(font.glyphs[static_cast<uint8_t>(c)].present) << c;
     const Glyph& g = font.glyphs['H'];
     size_t inked = 0;
     for (int y = 0; y < g.height; ++y)

@@ -1,0 +1,117 @@
+// The driver's overlay on a read-back frame: the real tarvine with the real
+// driver, --overlay and --shot, and the PNG read back as text by matching the
+// 5 x 7 glyph designs on the overlay's grid (cells of 12 x 18 pixels from
+// 8, 6; two pixels a dot).
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "GlyphDesigns.h"
+#include "support/RunFolder.h"
+
+namespace tarvine::test {
+namespace {
+
+struct Shot {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgb;
+    int red(uint32_t x, uint32_t y) const { return rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+Shot readShot(const std::string& path) {
+    Shot shot;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return shot;
+    png.format = PNG_FORMAT_RGB;
+    shot.rgb.resize(PNG_IMAGE_SIZE(png));
+    if (png_image_finish_read(&png, nullptr, shot.rgb.data(), 0, nullptr)) {
+        shot.width = png.width;
+        shot.height = png.height;
+    }
+    return shot;
+}
+
+// The characters of one cell: its design's character, or '\1' for none.
+char readCell(const Shot& shot, uint32_t left, uint32_t top) {
+    uint8_t rows[7] = {};
+    for (uint32_t y = 0; y < 7; ++y) {
+        for (uint32_t x = 0; x < 5; ++x) {
+            if (shot.red(left + 2 * x + 1, top + 2 * y + 1) > 128) rows[y] |= static_cast<uint8_t>(0x10 >> x);
+        }
+    }
+    for (const fx::Design& design : fx::designs) {
+        if (std::equal(rows, rows + 7, design.rows)) return design.character;
+    }
+    return '\1';
+}
+
+// Every row of the overlay as text, blanks and unreadable cells at its ends dropped.
+std::string readOverlay(const Shot& shot) {
+    std::string text;
+    for (uint32_t top = 6; top + 14 <= shot.height; top += 18) {
+        std::string row;
+        for (uint32_t left = 8; left + 10 <= shot.width; left += 12) row += readCell(shot, left, top);
+        size_t first = row.find_first_not_of(" \1"), last = row.find_last_not_of(" \1");
+        if (first != std::string::npos) text += (text.empty() ? "" : " ") + row.substr(first, last - first + 1);
+    }
+    return text;
+}
+
+// A missing texture makes a warning longer than a row of the window, with
+// every punctuation mark in it; it is the overlay's last problem.
+TEST(Overlay, ALongMessageWrapsWholeOnAnOpaquePanelWithEveryCharacterDrawn) {
+    RunFolder folder;
+    folder.installModule(std::string(TARVINE_BUILD_DIR) + "/fx/demoxml.dll");
+    for (const char* module : {"background.dll", "image.dll"}) {
+        folder.installModule(std::string(TARVINE_BUILD_DIR) + "/fx/" + module, module);
+    }
+    const std::string name = R"(;&$@[]\^`{|}~#%*+=_!?"()<>.png)";
+    std::string escaped = name;
+    for (auto [from, to] : {std::pair<std::string, std::string>{"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}, {"\"", "&quot;"}}) {
+        for (size_t at = escaped.find(from); at != std::string::npos; at = escaped.find(from, at + to.size())) {
+            escaped.replace(at, from.size(), to);
+        }
+    }
+    folder.writeFile("script.txt",
+                     "<demo><display width=\"480\" height=\"480\"/>\n"
+                     "<module file=\"fx/background.dll\"/><module file=\"fx/image.dll\"/>\n"
+                     "<effect class=\"background\" name=\"bg\" bank=\"0\"><param name=\"top\" value=\"#FFFFFF\"/>"
+                     "<param name=\"gradient\" value=\"off\"/></effect>\n"
+                     "<effect class=\"image\" name=\"picture\" bank=\"1\"><param name=\"texture\" value=\"" + escaped +
+                     "\"/></effect>\n<timeline end=\"5\"/></demo>\n");
+    RunResult run = folder.run({"script.txt", "--shot", "1", "shot.png", "--overlay"});
+    std::string log = folder.readFile("log.txt");
+    ASSERT_NE(log.find("WARNING script.txt:4:"), std::string::npos) << log;
+    Shot shot = readShot(folder.file("shot.png"));
+    ASSERT_EQ(shot.width, 480u) << log;
+
+    std::string text = readOverlay(shot);
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_NE(text.find("LAST: SCRIPT.TXT:4: THE VALUE '" + upper + "' OF PARAMETER 'TEXTURE' NAMES THE TEXTURE"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("WHICH CANNOT BE READ; THE EFFECT GOES WITHOUT IT F1: KEYS"), std::string::npos)
+        << "the message's end, on rows of its own\n" << text;
+
+    // The graph's line at the frame budget: one grey row across its 240 bars.
+    bool budgetLine = false;
+    for (uint32_t y = 0; y < shot.height && !budgetLine; ++y) {
+        uint32_t grey = 0;
+        for (uint32_t x = 8; x < 248; ++x) grey += std::abs(shot.red(x, y) - 0xC0) < 8;
+        budgetLine = grey == 240;
+    }
+    EXPECT_TRUE(budgetLine);
+
+    // Over white, the panel between the letters stays dark.
+    for (uint32_t y : {2u, 100u, 200u}) EXPECT_LT(shot.red(3, y), 40) << y;
+}
+
+}  // namespace
+}  // namespace tarvine::test
