@@ -2,7 +2,6 @@
 // playable video of the right length and frame count, or, where ffmpeg is
 // missing, into PNG frames and a WAV file.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <signal.h>
 #include <sys/mount.h>
@@ -78,23 +77,6 @@ TEST(EffectsCapture, WithoutFfmpegItWritesPngFramesAndAWav) {
     EXPECT_EQ(wavBytes, 44u + 2u * 44100u * 4u) << "two seconds of 16-bit stereo at 44.1 kHz";
 }
 
-// A captured PNG frame as ARGB pixels, opaque.
-Picture readCapturedFrame(const std::string& path) {
-    Picture picture;
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return picture;
-    png.format = PNG_FORMAT_BGRA;
-    std::vector<uint32_t> pixels(png.width * png.height);
-    if (png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr) != 0) {
-        picture.width = png.width;
-        picture.height = png.height;
-        picture.pixels = std::move(pixels);
-    }
-    png_image_free(&png);
-    return picture;
-}
-
 // The frames the capture writes are the very frames the device drew: each
 // the same, byte for byte (but alpha, which a PNG frame has no room for), as
 // the driver's own read-back of that frame with LockRect on the back buffer,
@@ -118,7 +100,7 @@ TEST(EffectsCapture, CapturedFramesAreTheFramesReadBackFromTheBackBuffer) {
             for (uint32_t frame : c.frames) {
                 char name[48];
                 std::snprintf(name, sizeof name, "clip-frames/frame%06u.png", frame);
-                captured.push_back(readCapturedFrame(f.file(name)));
+                captured.push_back(readPngPicture(f.file(name)));
             }
         });
         ASSERT_EQ(r.run.exitStatus, 0) << r.run.out << r.run.err;

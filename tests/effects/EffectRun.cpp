@@ -1,5 +1,7 @@
 #include "EffectRun.h"
 
+#include <png.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,22 @@ size_t Picture::litPixels(uint32_t threshold) const {
 
 int colourDistance(uint32_t a, uint32_t b) {
     return std::max({std::abs(red(a) - red(b)), std::abs(green(a) - green(b)), std::abs(blue(a) - blue(b))});
+}
+
+Picture readPngPicture(const std::string& path) {
+    Picture picture;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return picture;
+    png.format = PNG_FORMAT_BGRA;
+    std::vector<uint32_t> pixels(png.width * png.height);
+    if (png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr) != 0) {
+        picture.width = png.width;
+        picture.height = png.height;
+        picture.pixels = std::move(pixels);
+    }
+    png_image_free(&png);
+    return picture;
 }
 
 namespace {

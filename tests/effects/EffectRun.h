@@ -29,6 +29,10 @@ inline int blue(uint32_t c) { return static_cast<int>(c & 0xFF); }
 // Largest difference of the red, green and blue channels.
 int colourDistance(uint32_t a, uint32_t b);
 
+// A PNG file (a captured frame, a --shot still) as ARGB pixels; empty when it
+// does not decode.
+Picture readPngPicture(const std::string& path);
+
 struct EffectRunResult {
     RunResult run;
     std::string driverReport;      // problems the driver met (empty when none)

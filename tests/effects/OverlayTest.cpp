@@ -3,7 +3,6 @@
 // 5 x 7 glyph designs on the overlay's grid (cells of 12 x 18 pixels from
 // 8, 6; two pixels a dot).
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,38 +10,19 @@
 #include <vector>
 
 #include "GlyphDesigns.h"
-#include "support/RunFolder.h"
+#include "effects/EffectRun.h"
 
 namespace tarvine::test {
 namespace {
 
-struct Shot {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint8_t> rgb;
-    int red(uint32_t x, uint32_t y) const { return rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
-
-Shot readShot(const std::string& path) {
-    Shot shot;
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) return shot;
-    png.format = PNG_FORMAT_RGB;
-    shot.rgb.resize(PNG_IMAGE_SIZE(png));
-    if (png_image_finish_read(&png, nullptr, shot.rgb.data(), 0, nullptr)) {
-        shot.width = png.width;
-        shot.height = png.height;
-    }
-    return shot;
-}
+int redAt(const Picture& picture, uint32_t x, uint32_t y) { return red(picture.at(x, y)); }
 
 // The characters of one cell: its design's character, or '\1' for none.
-char readCell(const Shot& shot, uint32_t left, uint32_t top) {
+char readCell(const Picture& shot, uint32_t left, uint32_t top) {
     uint8_t rows[7] = {};
     for (uint32_t y = 0; y < 7; ++y) {
         for (uint32_t x = 0; x < 5; ++x) {
-            if (shot.red(left + 2 * x + 1, top + 2 * y + 1) > 128) rows[y] |= static_cast<uint8_t>(0x10 >> x);
+            if (redAt(shot, left + 2 * x + 1, top + 2 * y + 1) > 128) rows[y] |= static_cast<uint8_t>(0x10 >> x);
         }
     }
     for (const fx::Design& design : fx::designs) {
@@ -52,7 +32,7 @@ char readCell(const Shot& shot, uint32_t left, uint32_t top) {
 }
 
 // Every row of the overlay as text, blanks and unreadable cells at its ends dropped.
-std::string readOverlay(const Shot& shot) {
+std::string readOverlay(const Picture& shot) {
     std::string text;
     for (uint32_t top = 6; top + 14 <= shot.height; top += 18) {
         std::string row;
@@ -88,7 +68,7 @@ TEST(Overlay, ALongMessageWrapsWholeOnAnOpaquePanelWithEveryCharacterDrawn) {
     RunResult run = folder.run({"script.txt", "--shot", "1", "shot.png", "--overlay"});
     std::string log = folder.readFile("log.txt");
     ASSERT_NE(log.find("WARNING script.txt:4:"), std::string::npos) << log;
-    Shot shot = readShot(folder.file("shot.png"));
+    Picture shot = readPngPicture(folder.file("shot.png"));
     ASSERT_EQ(shot.width, 480u) << log;
 
     std::string text = readOverlay(shot);
@@ -104,13 +84,13 @@ TEST(Overlay, ALongMessageWrapsWholeOnAnOpaquePanelWithEveryCharacterDrawn) {
     bool budgetLine = false;
     for (uint32_t y = 0; y < shot.height && !budgetLine; ++y) {
         uint32_t grey = 0;
-        for (uint32_t x = 8; x < 248; ++x) grey += std::abs(shot.red(x, y) - 0xC0) < 8;
+        for (uint32_t x = 8; x < 248; ++x) grey += std::abs(redAt(shot, x, y) - 0xC0) < 8;
         budgetLine = grey == 240;
     }
     EXPECT_TRUE(budgetLine);
 
     // Over white, the panel between the letters stays dark.
-    for (uint32_t y : {2u, 100u, 200u}) EXPECT_LT(shot.red(3, y), 40) << y;
+    for (uint32_t y : {2u, 100u, 200u}) EXPECT_LT(redAt(shot, 3, y), 40) << y;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // its encoder command line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "BitmapFont.h"
 #include "capture/StillFiles.h"
 #include "capture/VideoPipe.h"
+#include "effects/EffectRun.h"
 #include "particles/ParticleSystem.h"
 
 namespace tarvine::fx {
@@ -146,19 +146,6 @@ TEST(EffectsParts, LibraryTextIsSplitIntoTrimmedLines) {
     }
 }
 
-// Reads a PNG back as B, G, R, A bytes; empty when it does not decode.
-std::vector<uint8_t> decodePng(const std::string& path, uint32_t& width, uint32_t& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_BGRA;
-    std::vector<uint8_t> decoded(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr)) return {};
-    width = image.width;
-    height = image.height;
-    return decoded;
-}
-
 TEST(EffectsParts, StillFilesAreValidPngAndWav) {
     // Noise (no filter predicts it), a smooth gradient (Sub, Up, Average and Paeth
     // do), and a flat picture with one odd pixel: every pixel comes back as it was.
@@ -185,13 +172,12 @@ TEST(EffectsParts, StillFilesAreValidPngAndWav) {
         }
         ASSERT_TRUE(writePng(path, bgra.data(), w, h));
         EXPECT_LE(std::filesystem::file_size(path), c.largest) << c.name;
-        uint32_t width = 0, height = 0;
-        std::vector<uint8_t> decoded = decodePng(path, width, height);
-        ASSERT_EQ(decoded.size(), bgra.size()) << c.name;
-        EXPECT_EQ(width, w);
-        EXPECT_EQ(height, h);
-        for (size_t i = 0; i < decoded.size(); i += 4) {
-            ASSERT_EQ(std::memcmp(&decoded[i], &bgra[i], 3), 0) << c.name << " pixel " << i / 4;
+        tarvine::test::Picture decoded = tarvine::test::readPngPicture(path);
+        ASSERT_EQ(decoded.width, w) << c.name;
+        ASSERT_EQ(decoded.height, h) << c.name;
+        for (size_t i = 0; i < decoded.pixels.size(); ++i) {
+            uint32_t rgb = static_cast<uint32_t>(bgra[i * 4 + 2]) << 16 | static_cast<uint32_t>(bgra[i * 4 + 1]) << 8 | bgra[i * 4];
+            ASSERT_EQ(decoded.pixels[i] & 0xFFFFFFu, rgb) << c.name << " pixel " << i;
         }
     }
     std::remove(path.c_str());
