@@ -235,13 +235,15 @@ std::vector<std::string> Demo::statusLines() {
 
 std::vector<std::string> Demo::helpLines() const {
     std::vector<std::string> lines;
+    auto entry = [&lines](const std::string& name, const std::string& what) {
+        lines.push_back(name + std::string(7 - std::min<size_t>(name.size(), 6), ' ') + what);
+    };
     for (const ControlKey& key : demoxml::controlKeys()) {
-        std::string name = key.keyName;
-        lines.push_back(name + std::string(7 - std::min<size_t>(name.size(), 6), ' ') + key.what);
+        entry(key.keyName, key.what);
     }
-    lines.push_back("Mouse  " + std::string(script.options.mouseSeek != 0 ? "hold left / right: fast forward / back"
-                                                                           : "scrub with mouseseek=\"on\" in <options>"));
-    lines.push_back("Esc    quit");
+    entry("Mouse", script.options.mouseSeek != 0 ? "hold left / right: fast forward / back"
+                                                 : "scrub with mouseseek=\"on\" in <options>");
+    entry("Escape", "quit");
     return lines;
 }
 
