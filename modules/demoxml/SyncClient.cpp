@@ -8,10 +8,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "Values.h"
 
@@ -80,33 +81,41 @@ void SyncClient::poll(uint32_t now) {
         flush();
         receive();
     }
-    if (state == State::Greeting && incoming.size() >= editorGreetingSize) {
-        if (std::memcmp(incoming.data(), editorGreeting, editorGreetingSize) != 0) {
-            return drop("the peer at " + text + " did not greet as a sync editor");
-        }
-        incoming.erase(incoming.begin(), incoming.begin() + editorGreetingSize);
-        state = State::Ready;
-        lastProblem.clear();
-        for (const std::string& name : trackNames) {
-            std::vector<uint8_t> request{GetTrack};
-            appendU32(request, static_cast<uint32_t>(name.size()));
-            request.insert(request.end(), name.begin(), name.end());
-            queue(request);
-        }
-        flush();
-        listener.syncState(true, "connected to the sync editor at " + text);
-    }
-    if (state == State::Ready) {
-        parse();
-    }
     if (peerClosed) {
-        drop("the sync editor at " + text + " went away");
+        return drop("the sync editor at " + text + " went away");
     }
+    if ((state == State::Connecting || state == State::Greeting) &&
+        now - connectStarted >= greetingLimitMilliseconds) {
+        drop("the peer at " + text + " did not greet as a sync editor within " +
+             std::to_string(greetingLimitMilliseconds / 1000) + " s");
+    }
+}
+
+// The editor's greeting, once all of it is here; then the tracks are asked for.
+void SyncClient::greet() {
+    if (incoming.size() < editorGreetingSize) {
+        return;
+    }
+    if (std::memcmp(incoming.data(), editorGreeting, editorGreetingSize) != 0) {
+        return drop("the peer at " + text + " did not greet as a sync editor");
+    }
+    incoming.erase(incoming.begin(), incoming.begin() + editorGreetingSize);
+    state = State::Ready;
+    lastProblem.clear();
+    for (const std::string& name : trackNames) {
+        std::vector<uint8_t> request{GetTrack};
+        appendU32(request, static_cast<uint32_t>(name.size()));
+        request.insert(request.end(), name.begin(), name.end());
+        queue(request);
+    }
+    flush();
+    listener.syncState(true, "connected to the sync editor at " + text);
 }
 
 void SyncClient::startConnect(uint32_t now) {
     tried = true;
     nextTry = now + retryMilliseconds;
+    connectStarted = now;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -181,19 +190,28 @@ void SyncClient::flush() {
     }
 }
 
+// Reads in steps, handing on the commands of each step before the next, so
+// no more than a step and the part of a command stay buffered.
 void SyncClient::receive() {
-    uint8_t buffer[4096];
-    while (socket >= 0) {
-        ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
+    constexpr size_t step = 16 * 1024;
+    size_t left = readBudget;
+    while (socket >= 0 && left > 0 && (state == State::Greeting || state == State::Ready)) {
+        size_t kept = incoming.size();
+        incoming.resize(kept + std::min(step, left));
+        ssize_t got = ::recv(socket, incoming.data() + kept, incoming.size() - kept, 0);
+        incoming.resize(kept + static_cast<size_t>(std::max<ssize_t>(got, 0)));
         if (got > 0) {
-            if (incoming.size() + static_cast<size_t>(got) > bufferLimit) {
-                return drop("the sync editor at " + text + " sent more than can be read; connection dropped");
+            left -= static_cast<size_t>(got);
+            if (state == State::Greeting) {
+                greet();
             }
-            incoming.insert(incoming.end(), buffer, buffer + got);
+            if (state == State::Ready) {
+                parse();
+            }
         } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
             return;
         } else {
-            peerClosed = true;   // what came before the end is still read
+            peerClosed = true;   // what came before the end was read
             return;
         }
     }

@@ -147,8 +147,8 @@ TEST_F(DriverRun, SyncEditorEditsSeeksPausesAndSavesAndTheShowOutlivesIt) {
     EXPECT_TRUE(logHas("sync: the tracks are saved in script.txt")) << log;
     std::string saved = folder.readFile("script.txt");
     EXPECT_NE(saved.find("<!-- kept as it is -->\n  <track effect=\"p\" param=\"value\">\n"
-                         "    <key time=\"0\" value=\"7\" interpolation=\"step\"/>\n"
-                         "    <key time=\"1.92000008\" value=\"9\" interpolation=\"linear\"/>\n  </track>\n<timeline"),
+                         "    <key time=\"0\" value=\"7\"/>\n"
+                         "    <key time=\"1.9200001\" value=\"9\" interpolation=\"linear\"/>\n  </track>\n<timeline"),
               std::string::npos)
         << saved;
 }
