@@ -10,11 +10,12 @@ std::string KeyUnits::rowProblem(uint32_t row) const {
     if (inRows) {
         if (static_cast<float>(row) > maximumKeyRow) {
             return "row " + std::to_string(row) + " is past the last row a script holds (" +
-                   shortestNumber(maximumKeyRow) + ")";
+                   std::to_string(static_cast<uint64_t>(maximumKeyRow)) + ")";
         }
     } else if (timeOf(row) > maximumKeyTime) {
-        return "row " + std::to_string(row) + " is " + shortestNumber(timeOf(row)) +
-               " s, past the last time a script holds (" + shortestNumber(maximumKeyTime) + " s)";
+        return "row " + std::to_string(row) + " is at " + std::to_string(static_cast<uint64_t>(timeOf(row))) +
+               " s, past the last time a script holds (" + std::to_string(static_cast<uint64_t>(maximumKeyTime)) +
+               " s; give the script a <tempo> to key it in rows)";
     }
     return {};
 }
