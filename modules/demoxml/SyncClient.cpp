@@ -1,7 +1,6 @@
 #include "SyncClient.h"
 
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -74,6 +73,14 @@ void SyncClient::poll(uint32_t now) {
     if (state == State::Idle && (!tried || static_cast<int32_t>(now - nextTry) >= 0)) {
         startConnect(now);
     }
+    if (state == State::Resolving && !lookup.pending()) {
+        addresses = lookup.take();
+        nextAddress = 0;
+        if (addresses.empty()) {
+            return drop("the sync editor's host '" + shortened(host) + "' is not known");
+        }
+        connectNext();
+    }
     if (state == State::Connecting) {
         finishConnect();
     }
@@ -84,8 +91,11 @@ void SyncClient::poll(uint32_t now) {
     if (peerClosed) {
         return drop("the sync editor at " + text + " went away");
     }
-    if ((state == State::Connecting || state == State::Greeting) &&
-        now - connectStarted >= greetingLimitMilliseconds) {
+    if (state == State::Resolving && now - connectStarted >= greetingLimitMilliseconds) {
+        drop("the sync editor's host '" + shortened(host) + "' was not found within " +
+             std::to_string(greetingLimitMilliseconds / 1000) + " s");
+    } else if ((state == State::Connecting || state == State::Greeting) &&
+               now - connectStarted >= greetingLimitMilliseconds) {
         drop("the peer at " + text + " did not greet as a sync editor within " +
              std::to_string(greetingLimitMilliseconds / 1000) + " s");
     }
@@ -116,24 +126,32 @@ void SyncClient::startConnect(uint32_t now) {
     tried = true;
     nextTry = now + retryMilliseconds;
     connectStarted = now;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    std::string service = std::to_string(port);
-    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr) {
-        return drop("the sync editor's host '" + shortened(host) + "' is not known");
+    state = State::Resolving;
+    lookup.start(host, port);
+}
+
+// Connects to the next address the host has; when none is left, the
+// connection is given up until the next try.
+void SyncClient::connectNext() {
+    int problem = ECONNREFUSED;
+    for (; nextAddress < addresses.size(); ++nextAddress) {
+        const HostLookup::Address& to = addresses[nextAddress];
+        socket = ::socket(to.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (socket < 0) {
+            problem = errno;
+            continue;
+        }
+        if (::connect(socket, reinterpret_cast<const sockaddr*>(&to.address), to.size) == 0 || errno == EINPROGRESS) {
+            int on = 1;
+            setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            state = State::Connecting;
+            return;
+        }
+        problem = errno;
+        ::close(socket);
+        socket = -1;
     }
-    socket = ::socket(found->ai_family, found->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, found->ai_protocol);
-    int result = socket >= 0 ? ::connect(socket, found->ai_addr, found->ai_addrlen) : -1;
-    int problem = errno;
-    freeaddrinfo(found);
-    if (socket < 0 || (result != 0 && problem != EINPROGRESS)) {
-        return drop("no sync editor answers at " + text + " (" + std::strerror(problem) + ")");
-    }
-    int on = 1;
-    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    state = State::Connecting;
+    drop("no sync editor answers at " + text + " (" + std::strerror(problem) + ")");
 }
 
 void SyncClient::finishConnect() {
@@ -145,6 +163,11 @@ void SyncClient::finishConnect() {
     socklen_t size = sizeof problem;
     getsockopt(socket, SOL_SOCKET, SO_ERROR, &problem, &size);
     if (problem != 0) {
+        ::close(socket);
+        socket = -1;
+        if (++nextAddress < addresses.size()) {
+            return connectNext();
+        }
         return drop("no sync editor answers at " + text + " (" + std::strerror(problem) + ")");
     }
     state = State::Greeting;
@@ -155,6 +178,7 @@ void SyncClient::finishConnect() {
 
 void SyncClient::drop(const std::string& why) {
     bool wasReady = state == State::Ready;
+    lookup.cancel();
     if (socket >= 0) {
         ::close(socket);
         socket = -1;

@@ -15,13 +15,16 @@
 // that does not fit (an unknown command, a track or interpolation out of
 // range, a value that is no finite number) is dropped, and the connection
 // with it when the stream cannot be read on. A peer that does not connect
-// and greet within greetingLimitMilliseconds is given up, and a lost or
+// and greet within greetingLimitMilliseconds is given up (each address of
+// its host in turn; the name is looked up without waiting), and a lost or
 // refused connection is tried again each second.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "HostLookup.h"
 
 namespace demoxml {
 
@@ -68,9 +71,10 @@ public:
     }
 
 private:
-    enum class State { Idle, Connecting, Greeting, Ready };
+    enum class State { Idle, Resolving, Connecting, Greeting, Ready };
 
     void startConnect(uint32_t now);
+    void connectNext();
     void finishConnect();
     void drop(const std::string& why);
     void flush();
@@ -85,6 +89,9 @@ private:
     uint16_t port = defaultPort;
     std::vector<std::string> trackNames;
     State state = State::Idle;
+    HostLookup lookup;
+    std::vector<HostLookup::Address> addresses;
+    size_t nextAddress = 0;   // the address being connected to
     int socket = -1;
     uint32_t nextTry = 0;
     uint32_t connectStarted = 0;   // when the connection now being made was begun

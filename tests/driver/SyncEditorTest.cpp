@@ -373,10 +373,12 @@ TEST_F(DriverRun, SyncBurstsOfKeysArriveWholeInAnyOrder) {
 }
 
 // A peer that takes the connection but never greets is given up after the
-// greeting's time limit, and the demo connects again; the show never waits on it.
+// greeting's time limit, and the demo connects again; the show never waits
+// on it. The host is a name, looked up without waiting (with each of its
+// addresses tried: the editor listens on IPv4 only).
 TEST_F(DriverRun, SyncPeerThatNeverGreetsIsGivenUpAndTriedAgain) {
     TestEditor editor;
-    std::string script = "<demo>\n" + std::string(probeModule) + "<sync editor=\"127.0.0.1:" + std::to_string(editor.port) +
+    std::string script = "<demo>\n" + std::string(probeModule) + "<sync editor=\"localhost:" + std::to_string(editor.port) +
                          "\"/>\n<effect class=\"probe\" name=\"p\" bank=\"0\"/>\n"
                          "<track effect=\"p\" param=\"value\"><key time=\"0\" value=\"1\"/></track>\n"
                          "<timeline end=\"7\"/></demo>\n";
@@ -389,10 +391,10 @@ TEST_F(DriverRun, SyncPeerThatNeverGreetsIsGivenUpAndTriedAgain) {
 
     RunResult result = show.get();
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(logHas("WARNING sync: the peer at 127.0.0.1:" + std::to_string(editor.port) +
+    EXPECT_TRUE(logHas("WARNING sync: the peer at localhost:" + std::to_string(editor.port) +
                        " did not greet as a sync editor within 3 s"))
         << log;
-    EXPECT_TRUE(logHas("sync: connected to the sync editor at 127.0.0.1:")) << log;
+    EXPECT_TRUE(logHas("sync: connected to the sync editor at localhost:")) << log;
     std::vector<Render> seen = renders();
     ASSERT_GE(seen.size(), 2u) << log;
     for (size_t i = 1; i < seen.size(); ++i) {
