@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <string>
@@ -367,7 +368,7 @@ TEST_F(DriverRun, SyncBurstsOfKeysArriveWholeInAnyOrder) {
     EXPECT_EQ(occurrences(trackText(saved, "progress"), "<key "), 55000u);
     long expectedRow = 0;
     for (size_t at = value.find("<key row=\""); at != std::string::npos; at = value.find("<key row=\"", at + 1)) {
-        ASSERT_EQ(std::stol(value.substr(at + 10)), expectedRow) << "rows ascend, each once";
+        ASSERT_EQ(std::strtol(value.c_str() + at + 10, nullptr, 10), expectedRow) << "rows ascend, each once";
         ++expectedRow;
     }
 }
