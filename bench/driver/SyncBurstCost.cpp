@@ -7,7 +7,6 @@
 //   build/bench/sync_burst_bench --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "SyncClient.h"
 #include "TrackRules.h"
 #include "Tracks.h"
+#include "support/LoopbackListener.h"
 
 namespace {
 
@@ -80,19 +80,13 @@ void BM_DescendingBurst(benchmark::State& state) {
     std::string bytes = burst(keys);
     double longestPoll = 0.0;
     for (auto _ : state) {
-        int listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t size = sizeof address;
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-        listen(listener, 1);
+        uint16_t port = 0;
+        int listener = tarvine::test::listenOnLoopback(port, 1);
         bool done = false;
         std::thread peer(editor, listener, std::cref(bytes), std::cref(done));
         TrackListener taken;
         demoxml::SyncClient client(taken);
-        client.setAddress("127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+        client.setAddress("127.0.0.1:" + std::to_string(port));
         client.setTracks({"t"});
         Clock::time_point began = Clock::now();
         while (taken.track.keys.size() < keys) {

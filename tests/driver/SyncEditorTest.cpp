@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DriverRun.h"
+#include "support/LoopbackListener.h"
 
 using tarvine::test::DriverRun;
 using tarvine::test::probeModule;
@@ -27,15 +28,7 @@ namespace {
 class TestEditor {
 public:
     TestEditor() {
-        listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t size = sizeof address;
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-        port = ntohs(address.sin_port);
-        listen(listener, 4);
+        listener = tarvine::test::listenOnLoopback(port);
         timeval wait{10, 0};
         setsockopt(listener, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     }
