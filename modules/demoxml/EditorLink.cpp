@@ -87,7 +87,7 @@ void EditorLink::refuse(uint32_t track, uint32_t row, Refusal kind, const std::s
         kernel.log("WARNING sync: %s", line.c_str());
     }
     if (host.problem) {
-        host.problem(line);
+        host.problem("sync refused: " + problem);   // the why first: the overlay shows the start of it
     }
 }
 

@@ -395,3 +395,42 @@ TEST_F(DriverRun, SyncPeerThatNeverGreetsIsGivenUpAndTriedAgain) {
         EXPECT_LT(seen[i].time - seen[i - 1].time, 1.0f) << "a frame waited on the link at " << seen[i].time;
     }
 }
+
+// Six tracks of 100 000 keys each: every key fits, but the script they make
+// is past the 16 MiB the reader takes, so the save writes nothing.
+TEST_F(DriverRun, SyncSaveOfAScriptPastItsSizeWritesNothing) {
+    TestEditor editor;
+    struct Track {
+        const char* effect;
+        const char* parameter;
+        float value;
+    };
+    const Track tracks[] = {{"p", "value", 5.0f},  {"p", "stall", -1.0f}, {"p", "progress", 0.5f},
+                            {"p", "seek", -1.0f},  {"p", "on", 1.0f},     {"kernel", "speed", 1.0f}};
+    std::string elements;
+    for (const Track& t : tracks) {
+        elements += std::string("<track effect=\"") + t.effect + "\" param=\"" + t.parameter + "\"><key row=\"0\" value=\"" +
+                    (t.value < 0 ? "-1" : "1") + "\"/></track>\n";
+    }
+    std::string script = syncedScript(editor.port, elements, "0.5");
+    std::future<RunResult> show = std::async(std::launch::async, [&] { return run(script); });
+
+    ASSERT_TRUE(editor.accept());
+    for (const Track& t : tracks) EXPECT_EQ(editor.trackRequest(), std::string(t.effect) + ":" + t.parameter);
+    editor.pause(true);
+    std::string burst;
+    for (uint32_t track = 0; track < 6; ++track) {
+        for (uint32_t row = 0; row < 100000; ++row) burst += TestEditor::keyCommand(track, row, tracks[track].value);
+    }
+    editor.send(burst);
+    editor.save();
+    editor.pause(false);
+
+    RunResult result = show.get();
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_FALSE(logHas("is refused")) << log.substr(0, 4000);
+    EXPECT_TRUE(logHas("ERROR sync: the tracks are not saved: the script would not read back (line 1: the script is "
+                       "larger than 16 MiB); script.txt is left as it was"))
+        << log.substr(0, 4000);
+    EXPECT_EQ(folder.readFile("script.txt"), script);
+}
