@@ -79,6 +79,25 @@ std::string rangeProblem(const Script& script, const std::vector<LiveTrack>& tra
     return {};
 }
 
+// Whether the track's keys are still the script entry's (time, value and interpolation).
+bool sameKeys(const TrackEntry& entry, const LiveTrack& track) {
+    return entry.keys.size() == track.keys.size() &&
+           std::equal(entry.keys.begin(), entry.keys.end(), track.keys.begin(), sameKey);
+}
+
+// The <track> element of this track: the script's own start tag, then the
+// keys (each the script's own text where the editor left it), indented as the track.
+std::string trackElement(const std::string& text, const TrackEntry& entry, const LiveTrack& track, KeyUnits units) {
+    std::string indent = indentOf(text, entry.sourceBegin);
+    std::string out = text.substr(entry.sourceBegin, entry.openEnd - entry.sourceBegin);
+    for (const TrackKey& key : track.keys) {
+        out += "\n" + indent + "  ";
+        const TrackKey* kept = scriptKey(entry, key);
+        out += kept != nullptr ? text.substr(kept->sourceBegin, kept->sourceEnd - kept->sourceBegin) : newKey(key, units);
+    }
+    return out + "\n" + indent + "</track>";
+}
+
 std::string besideText(const std::string& scriptName, const std::string& text, const Script& script,
                        const std::vector<LiveTrack>& tracks) {
     std::string out = "<!-- tracks saved by the sync editor; paste them into " + scriptName + " -->\n<tracks>\n";
@@ -91,26 +110,6 @@ std::string besideText(const std::string& scriptName, const std::string& text, c
     }
     return out + "</tracks>\n";
 }
-
-}  // namespace
-
-bool sameKeys(const TrackEntry& entry, const LiveTrack& track) {
-    return entry.keys.size() == track.keys.size() &&
-           std::equal(entry.keys.begin(), entry.keys.end(), track.keys.begin(), sameKey);
-}
-
-std::string trackElement(const std::string& text, const TrackEntry& entry, const LiveTrack& track, KeyUnits units) {
-    std::string indent = indentOf(text, entry.sourceBegin);
-    std::string out = text.substr(entry.sourceBegin, entry.openEnd - entry.sourceBegin);
-    for (const TrackKey& key : track.keys) {
-        out += "\n" + indent + "  ";
-        const TrackKey* kept = scriptKey(entry, key);
-        out += kept != nullptr ? text.substr(kept->sourceBegin, kept->sourceEnd - kept->sourceBegin) : newKey(key, units);
-    }
-    return out + "\n" + indent + "</track>";
-}
-
-namespace {
 
 // The script text with every changed track written in, checked as the
 // reader and the parameters' ranges check it; its tracks as read there.

@@ -18,12 +18,6 @@
 
 namespace demoxml {
 
-// Whether the track's keys are still the script entry's (time, value and interpolation).
-bool sameKeys(const TrackEntry& entry, const LiveTrack& track);
-
-// The <track> element of this track: the script's own start tag, then the keys, indented as the track.
-std::string trackElement(const std::string& text, const TrackEntry& entry, const LiveTrack& track, KeyUnits units);
-
 struct TrackSave {
     enum class Outcome { Saved, Unchanged, Beside, Refused, Failed };
     Outcome outcome = Outcome::Failed;
