@@ -599,43 +599,37 @@ void Demo::startEditorLink() {
     if (address.empty() || switches.shot) {
         return;
     }
-    std::string problem = editor.start(address, script.rows().rowsPerSecond(), [this] { saveTracks(); });
+    EditorLink::Host host{[this] { saveTracks(); }, [this](const std::string& refused) { lastProblem = refused; }};
+    std::string problem = editor.start(address, KeyUnits::of(script), host);
     if (!problem.empty()) {
         kernel.log("WARNING sync: %s; the tracks play from the script", problem.c_str());
     }
 }
 
-// The editor's save: the tracks go back into the script in place of its
-// <track> elements, the rest of it kept byte for byte. A script changed on
-// disk since it was read is left alone: the tracks go to a file beside it.
+// The editor's save: the tracks it changed go back into the script (see
+// TrackWriter); a save that cannot be written whole says so on the overlay too.
 void Demo::saveTracks() {
-    std::string onDisk;
-    bool same = readWholeFile(scriptName, maximumScriptBytes, onDisk) && onDisk == scriptText;
-    std::string updated = same ? scriptWithTracks(scriptText, script, tracks) : std::string();
-    if (!updated.empty() && replaceFile(scriptName, updated)) {
-        scriptText = updated;
-        scriptWatch.accept();   // our own write: nothing to read again
-        ReadResult reread = readScript(updated);
-        for (size_t i = 0; i < script.tracks.size() && i < reread.script.tracks.size(); ++i) {
-            script.tracks[i].sourceBegin = reread.script.tracks[i].sourceBegin;
-            script.tracks[i].sourceEnd = reread.script.tracks[i].sourceEnd;
-        }
-        kernel.log("sync: the tracks are saved in %s", scriptName.c_str());
-        overlay.notice("SAVED: the tracks in " + scriptName);
-        return;
+    TrackSave save = demoxml::saveTracks(scriptName, scriptText, script, tracks);
+    switch (save.outcome) {
+        case TrackSave::Outcome::Saved:
+            scriptText = std::move(save.text);
+            script.tracks = std::move(save.tracks);
+            scriptWatch.accept();   // our own write: nothing to read again
+            overlay.notice("SAVED: the tracks in " + scriptName);
+            [[fallthrough]];
+        case TrackSave::Outcome::Unchanged:
+            kernel.log("sync: %s", save.message.c_str());
+            return;
+        case TrackSave::Outcome::Beside:
+            kernel.log("WARNING sync: %s", save.message.c_str());
+            overlay.notice("SAVED: the tracks in " + scriptName + ".tracks.xml (" + scriptName + " changed on disk)");
+            break;
+        case TrackSave::Outcome::Refused:
+        case TrackSave::Outcome::Failed:
+            kernel.log("ERROR sync: %s", save.message.c_str());
+            break;
     }
-    std::string beside = scriptName + ".tracks.xml";
-    std::string elements = "<!-- tracks saved by the sync editor; paste them into " + scriptName + " -->\n<tracks>\n";
-    for (size_t i = 0; i < script.tracks.size() && i < tracks.size(); ++i) {
-        elements += "  " + trackElement(script.tracks[i], tracks[i], script) + "\n";
-    }
-    if (replaceFile(beside, elements + "</tracks>\n")) {
-        kernel.log("WARNING sync: %s changed on disk since it was read; the tracks are saved in %s", scriptName.c_str(),
-                   beside.c_str());
-        overlay.notice("SAVED: the tracks in " + beside + " (" + scriptName + " changed on disk)");
-    } else {
-        kernel.log("ERROR sync: the tracks could not be written to %s", beside.c_str());
-    }
+    lastProblem = save.message;
 }
 
 void Demo::beforeFrame() {

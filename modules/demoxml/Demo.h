@@ -35,7 +35,6 @@ std::string loadFailure();
 
 class Demo final : public TimelineTarget, public ProgressDisplay, public JumpListener, public LayerPainter {
 public:
-    static constexpr size_t maximumScriptBytes = 16 * 1024 * 1024;
     static constexpr const char* captureModule = "fx/capture.dll";
     static constexpr int32_t defaultCaptureRate = 30;   // --capture without --rate or a script's rate
 

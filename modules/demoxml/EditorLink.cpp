@@ -1,5 +1,6 @@
 #include "EditorLink.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "windows.h"
@@ -19,16 +20,16 @@ void EditorLink::tracksChanged() {
     client.reconnect();
 }
 
-std::string EditorLink::start(const std::string& address, float rows, std::function<void()> save) {
+std::string EditorLink::start(const std::string& address, KeyUnits keyUnits, Host driver) {
     std::string problem = client.setAddress(address);
     if (!problem.empty()) {
         return problem;
     }
-    rowsPerSecond = rows;
-    saveTracks = std::move(save);
+    units = keyUnits;
+    host = std::move(driver);
     tracksChanged();
     lastState = "connecting to the sync editor at " + address;
-    client.poll(GetTickCount());
+    poll();
     return {};
 }
 
@@ -36,9 +37,11 @@ void EditorLink::poll() {
     if (!active()) {
         return;
     }
+    refusedThisPoll.clear();
     client.poll(GetTickCount());
+    settleTracks();
     if (client.connected() && !transport.paused()) {
-        int64_t row = static_cast<int64_t>(std::floor(static_cast<double>(kernel.getTime()) * rowsPerSecond));
+        int64_t row = static_cast<int64_t>(std::floor(static_cast<double>(kernel.getTime()) * units.rowsPerSecond));
         if (row != rowSent && row >= 0) {
             rowSent = row;
             client.sendRow(static_cast<uint32_t>(row));
@@ -46,30 +49,74 @@ void EditorLink::poll() {
     }
 }
 
+void EditorLink::settleTracks() {
+    for (LiveTrack& track : tracks) {
+        track.settle();
+    }
+}
+
 LiveTrack& EditorLink::owned(uint32_t track) {
     if (!editorOwns[track]) {
         editorOwns[track] = true;
-        tracks[track].keys.clear();
+        tracks[track].clearKeys();
     }
     return tracks[track];
 }
 
-void EditorLink::syncKey(uint32_t track, uint32_t row, float value, uint8_t interpolation) {
-    owned(track).setKey({timeOf(row), value, static_cast<Interpolation>(interpolation), {}});
+EditorLink::Refusal EditorLink::refusal(uint32_t track, uint32_t row, float value, std::string& problem) const {
+    const LiveTrack& live = tracks[track];
+    if (problem = keyValueProblem(live.name, value, live.minimum, live.maximum); !problem.empty()) {
+        return Refusal::Value;
+    }
+    if (problem = units.rowProblem(row); !problem.empty()) {
+        return Refusal::Row;
+    }
+    if (editorOwns[track] && !live.hasKey(units.timeOf(row)) && live.keyCount() >= maximumTrackKeys) {
+        problem = "the track '" + live.name + "' holds at most " + std::to_string(maximumTrackKeys) + " keys";
+        return Refusal::Count;
+    }
+    return Refusal::None;
 }
 
-void EditorLink::syncDeleteKey(uint32_t track, uint32_t row) { owned(track).deleteKey(timeOf(row)); }
+void EditorLink::refuse(uint32_t track, uint32_t row, Refusal kind, const std::string& problem) {
+    std::string line = "the key at row " + std::to_string(row) + " of '" + tracks[track].name +
+                       "' is refused, as the script could not hold it: " + problem;
+    std::pair<uint32_t, Refusal> which{track, kind};
+    if (std::find(refusedThisPoll.begin(), refusedThisPoll.end(), which) == refusedThisPoll.end()) {
+        refusedThisPoll.push_back(which);
+        kernel.log("WARNING sync: %s", line.c_str());
+    }
+    if (host.problem) {
+        host.problem("sync refused: " + problem);   // the why first: the overlay shows the start of it
+    }
+}
+
+void EditorLink::syncKey(uint32_t track, uint32_t row, float value, uint8_t interpolation) {
+    std::string problem;
+    if (Refusal kind = refusal(track, row, value, problem); kind != Refusal::None) {
+        return refuse(track, row, kind, problem);
+    }
+    TrackKey key;
+    key.time = units.timeOf(row);
+    key.value = value;
+    key.interpolation = static_cast<Interpolation>(interpolation);
+    key.row = row;
+    owned(track).setKey(key);
+}
+
+void EditorLink::syncDeleteKey(uint32_t track, uint32_t row) { tracks[track].deleteKey(units.timeOf(row)); }
 
 void EditorLink::syncRow(uint32_t row) {
     rowSent = row;   // the editor knows it already
-    transport.seek(timeOf(row));
+    transport.seek(units.timeOf(row));
 }
 
 void EditorLink::syncPause(bool paused) { transport.setPaused(paused); }
 
 void EditorLink::syncSave() {
-    if (saveTracks) {
-        saveTracks();
+    settleTracks();   // what came before the save is in it
+    if (host.save) {
+        host.save();
     }
 }
 

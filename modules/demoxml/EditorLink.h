@@ -4,6 +4,12 @@
 // the first key it sends for it after each connection), follows the
 // editor's row and pause, sends the row while playing, and on the editor's
 // save writes the tracks back into the script.
+//
+// A key the script could not hold (a value outside the parameter's range, a
+// row past the last the script keeps, one key more than a track holds) is
+// refused as it arrives: a line in the log and the problem on the overlay.
+// A delete takes away the key at exactly its row, and nothing when there is
+// none.
 #pragma once
 
 #include <functional>
@@ -12,6 +18,7 @@
 
 #include "KernelInterface.h"
 #include "SyncClient.h"
+#include "TrackRules.h"
 #include "Tracks.h"
 #include "Transport.h"
 
@@ -22,8 +29,13 @@ public:
     EditorLink(KernelInterface& kernel, Transport& transport, std::vector<LiveTrack>& tracks)
         : kernel(kernel), transport(transport), tracks(tracks), client(*this) {}
 
+    // What the session tells the driver: the editor's save, and a refused edit for the overlay.
+    struct Host {
+        std::function<void()> save;
+        std::function<void(const std::string&)> problem;
+    };
     // Starts the session; an empty text on success, else what is wrong with the address.
-    std::string start(const std::string& address, float rowsPerSecond, std::function<void()> save);
+    std::string start(const std::string& address, KeyUnits units, Host host);
     bool active() const { return !client.address().empty(); }
     bool connected() const { return client.connected(); }
     const std::string& state() const { return lastState; }
@@ -41,18 +53,24 @@ public:
     void syncState(bool connected, const std::string& why) override;
 
 private:
-    float timeOf(uint32_t row) const { return static_cast<float>(static_cast<double>(row) / rowsPerSecond); }
+    // Why the script could not hold a key: its value, its row, or one key too many.
+    enum class Refusal : uint8_t { None, Value, Row, Count };
     LiveTrack& owned(uint32_t track);
+    Refusal refusal(uint32_t track, uint32_t row, float value, std::string& problem) const;
+    void refuse(uint32_t track, uint32_t row, Refusal kind, const std::string& problem);
+    void settleTracks();
 
     KernelInterface& kernel;
     Transport& transport;
     std::vector<LiveTrack>& tracks;
     SyncClient client;
-    double rowsPerSecond = 125.0 / 60.0 * 8.0;
-    std::function<void()> saveTracks;
+    KeyUnits units;
+    Host host;
     std::vector<bool> editorOwns;   // by track: the editor's keys have replaced the script's
     int64_t rowSent = -1;
     std::string lastState;
+    // The refusals logged in this poll, by track and kind: a burst of keys refused alike is one line.
+    std::vector<std::pair<uint32_t, Refusal>> refusedThisPoll;
 };
 
 }  // namespace demoxml

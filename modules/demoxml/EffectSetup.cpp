@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "TrackRules.h"
 #include "Values.h"
 
 namespace demoxml {
@@ -231,12 +232,9 @@ std::vector<LiveTrack> checkTracks(const Script& script, const std::vector<Check
             }
         }
         for (const TrackKey& key : entry.keys) {
-            if (key.value < track.minimum || key.value > track.maximum) {
-                char message[160];
-                std::snprintf(message, sizeof message, "the key value %g of track '%s' is out of range; expected %g to %g",
-                              static_cast<double>(key.value), shortened(track.name).c_str(),
-                              static_cast<double>(track.minimum), static_cast<double>(track.maximum));
-                errors.push_back({key.at, message});
+            std::string problem = keyValueProblem(track.name, key.value, track.minimum, track.maximum);
+            if (!problem.empty()) {
+                errors.push_back({key.at, problem});
             }
         }
         tracks.push_back(track);

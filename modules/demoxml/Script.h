@@ -98,6 +98,9 @@ struct TrackKey {
     float value = 0.0f;
     Interpolation interpolation = Interpolation::Step;
     SourcePosition at;
+    std::optional<uint32_t> row;   // the sync editor's row, for a key it set
+    size_t sourceBegin = 0;        // a script key's element in the script, from '<' to past "/>"
+    size_t sourceEnd = 0;
 };
 
 // An animated parameter: `effect` names a script effect, or "kernel" with
@@ -110,6 +113,7 @@ struct TrackEntry {
     std::vector<TrackKey> keys;   // ascending in time
     SourcePosition at;
     size_t sourceBegin = 0;       // the element's bytes in the script, from '<' to past '>'
+    size_t openEnd = 0;           // past the '>' of its start tag
     size_t sourceEnd = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "TrackRules.h"
 #include "Values.h"
 #include "../capture/EncoderQuality.h"
 
@@ -364,9 +365,12 @@ void Reader::start(const XML_Char* name, const XML_Char** pairs) {
 
 void Reader::end() {
     const ElementRule* rule = stack.back().rule;
+    size_t past = static_cast<size_t>(XML_GetCurrentByteIndex(parser)) + static_cast<size_t>(XML_GetCurrentByteCount(parser));
     if (rule != nullptr && std::strcmp(rule->name, "track") == 0 && !result.script.tracks.empty()) {
-        result.script.tracks.back().sourceEnd =
-            static_cast<size_t>(XML_GetCurrentByteIndex(parser)) + static_cast<size_t>(XML_GetCurrentByteCount(parser));
+        result.script.tracks.back().sourceEnd = past;
+    } else if (rule != nullptr && std::strcmp(rule->name, "key") == 0 && std::strcmp(rule->parent, "track") == 0 &&
+               !result.script.tracks.empty() && !result.script.tracks.back().keys.empty()) {
+        result.script.tracks.back().keys.back().sourceEnd = past;
     }
     stack.pop_back();
 }
@@ -690,6 +694,7 @@ void Reader::track(Attributes& a) {
     TrackEntry entry;
     entry.at = here();
     entry.sourceBegin = static_cast<size_t>(XML_GetCurrentByteIndex(parser));
+    entry.openEnd = entry.sourceBegin + static_cast<size_t>(XML_GetCurrentByteCount(parser));
     entry.effect = a.text("effect", nameLimit, true);
     entry.parameter = a.text("param", 64, true);
     for (const TrackEntry& other : result.script.tracks) {
@@ -705,11 +710,12 @@ void Reader::trackKey(Attributes& a) {
     TrackEntry& track = result.script.tracks.back();
     TrackKey key;
     key.at = here();
+    key.sourceBegin = static_cast<size_t>(XML_GetCurrentByteIndex(parser));
     if (a.has("time") == a.has("row")) {
         error("a track <key> gives either 'time' (seconds) or 'row', not both and not neither");
     } else if (a.has("time")) {
-        key.time = a.number("time", 0.0f, 1e7f, true).value_or(0.0f);
-    } else if (std::optional<float> row = a.number("row", 0.0f, 1e9f, true)) {
+        key.time = a.number("time", 0.0f, maximumKeyTime, true).value_or(0.0f);
+    } else if (std::optional<float> row = a.number("row", 0.0f, maximumKeyRow, true)) {
         rowKeys.push_back({result.script.tracks.size() - 1, track.keys.size(), *row});
     }
     const char* value = a.find("value");
@@ -733,8 +739,8 @@ void Reader::trackKey(Attributes& a) {
             error("attribute 'interpolation' of <key> is '" + shortened(kind) + "'; expected step, linear, smooth or ramp");
         }
     }
-    if (track.keys.size() >= maximumTimelineEntries) {
-        error("a track holds at most " + std::to_string(maximumTimelineEntries) + " keys");
+    if (track.keys.size() >= maximumTrackKeys) {
+        error("a track holds at most " + std::to_string(maximumTrackKeys) + " keys");
         return;
     }
     track.keys.push_back(key);
@@ -754,7 +760,7 @@ void Reader::resolveTracks() {
         errorAt(first.at, "keys given in rows need the tempo: add <tempo bpm=\"...\" rowsperbeat=\"...\"/>");
     }
     for (const RowKey& rowKey : rowKeys) {
-        script.tracks[rowKey.track].keys[rowKey.key].time = rowKey.row / script.rows().rowsPerSecond();
+        script.tracks[rowKey.track].keys[rowKey.key].time = rowTime(rowKey.row, script.rows().rowsPerSecond());
     }
     for (TrackEntry& track : script.tracks) {
         if (track.keys.empty()) {
@@ -850,7 +856,7 @@ ReadResult Reader::read(std::string_view text) {
 }  // namespace
 
 ReadResult readScript(std::string_view text) {
-    if (text.size() > static_cast<size_t>(16 * 1024 * 1024)) {
+    if (text.size() > maximumScriptBytes) {
         ReadResult result;
         result.errors.push_back({{1, 1}, "the script is larger than 16 MiB"});
         return result;

@@ -27,6 +27,8 @@ struct ReadResult {
 constexpr size_t maximumDiagnostics = 20;
 // Timeline entries and camera keys a script may hold.
 constexpr size_t maximumTimelineEntries = 100000;
+// The largest script read.
+constexpr size_t maximumScriptBytes = 16 * 1024 * 1024;
 
 ReadResult readScript(std::string_view text);
 

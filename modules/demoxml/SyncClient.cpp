@@ -1,17 +1,17 @@
 #include "SyncClient.h"
 
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "Values.h"
 
@@ -73,6 +73,14 @@ void SyncClient::poll(uint32_t now) {
     if (state == State::Idle && (!tried || static_cast<int32_t>(now - nextTry) >= 0)) {
         startConnect(now);
     }
+    if (state == State::Resolving && !lookup.pending()) {
+        addresses = lookup.take();
+        nextAddress = 0;
+        if (addresses.empty()) {
+            return drop("the sync editor's host '" + shortened(host) + "' is not known");
+        }
+        connectNext();
+    }
     if (state == State::Connecting) {
         finishConnect();
     }
@@ -80,51 +88,70 @@ void SyncClient::poll(uint32_t now) {
         flush();
         receive();
     }
-    if (state == State::Greeting && incoming.size() >= editorGreetingSize) {
-        if (std::memcmp(incoming.data(), editorGreeting, editorGreetingSize) != 0) {
-            return drop("the peer at " + text + " did not greet as a sync editor");
-        }
-        incoming.erase(incoming.begin(), incoming.begin() + editorGreetingSize);
-        state = State::Ready;
-        lastProblem.clear();
-        for (const std::string& name : trackNames) {
-            std::vector<uint8_t> request{GetTrack};
-            appendU32(request, static_cast<uint32_t>(name.size()));
-            request.insert(request.end(), name.begin(), name.end());
-            queue(request);
-        }
-        flush();
-        listener.syncState(true, "connected to the sync editor at " + text);
-    }
-    if (state == State::Ready) {
-        parse();
-    }
     if (peerClosed) {
-        drop("the sync editor at " + text + " went away");
+        return drop("the sync editor at " + text + " went away");
     }
+    if (state == State::Resolving && now - connectStarted >= greetingLimitMilliseconds) {
+        drop("the sync editor's host '" + shortened(host) + "' was not found within " +
+             std::to_string(greetingLimitMilliseconds / 1000) + " s");
+    } else if ((state == State::Connecting || state == State::Greeting) &&
+               now - connectStarted >= greetingLimitMilliseconds) {
+        drop("the peer at " + text + " did not greet as a sync editor within " +
+             std::to_string(greetingLimitMilliseconds / 1000) + " s");
+    }
+}
+
+// The editor's greeting, once all of it is here; then the tracks are asked for.
+void SyncClient::greet() {
+    if (incoming.size() < editorGreetingSize) {
+        return;
+    }
+    if (std::memcmp(incoming.data(), editorGreeting, editorGreetingSize) != 0) {
+        return drop("the peer at " + text + " did not greet as a sync editor");
+    }
+    incoming.erase(incoming.begin(), incoming.begin() + editorGreetingSize);
+    state = State::Ready;
+    lastProblem.clear();
+    for (const std::string& name : trackNames) {
+        std::vector<uint8_t> request{GetTrack};
+        appendU32(request, static_cast<uint32_t>(name.size()));
+        request.insert(request.end(), name.begin(), name.end());
+        queue(request);
+    }
+    flush();
+    listener.syncState(true, "connected to the sync editor at " + text);
 }
 
 void SyncClient::startConnect(uint32_t now) {
     tried = true;
     nextTry = now + retryMilliseconds;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    std::string service = std::to_string(port);
-    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr) {
-        return drop("the sync editor's host '" + shortened(host) + "' is not known");
+    connectStarted = now;
+    state = State::Resolving;
+    lookup.start(host, port);
+}
+
+// Connects to the next address the host has; when none is left, the
+// connection is given up until the next try.
+void SyncClient::connectNext() {
+    int problem = ECONNREFUSED;
+    for (; nextAddress < addresses.size(); ++nextAddress) {
+        const HostLookup::Address& to = addresses[nextAddress];
+        socket = ::socket(to.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (socket < 0) {
+            problem = errno;
+            continue;
+        }
+        if (::connect(socket, reinterpret_cast<const sockaddr*>(&to.address), to.size) == 0 || errno == EINPROGRESS) {
+            int on = 1;
+            setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            state = State::Connecting;
+            return;
+        }
+        problem = errno;
+        ::close(socket);
+        socket = -1;
     }
-    socket = ::socket(found->ai_family, found->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, found->ai_protocol);
-    int result = socket >= 0 ? ::connect(socket, found->ai_addr, found->ai_addrlen) : -1;
-    int problem = errno;
-    freeaddrinfo(found);
-    if (socket < 0 || (result != 0 && problem != EINPROGRESS)) {
-        return drop("no sync editor answers at " + text + " (" + std::strerror(problem) + ")");
-    }
-    int on = 1;
-    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    state = State::Connecting;
+    drop("no sync editor answers at " + text + " (" + std::strerror(problem) + ")");
 }
 
 void SyncClient::finishConnect() {
@@ -136,6 +163,11 @@ void SyncClient::finishConnect() {
     socklen_t size = sizeof problem;
     getsockopt(socket, SOL_SOCKET, SO_ERROR, &problem, &size);
     if (problem != 0) {
+        ::close(socket);
+        socket = -1;
+        if (++nextAddress < addresses.size()) {
+            return connectNext();
+        }
         return drop("no sync editor answers at " + text + " (" + std::strerror(problem) + ")");
     }
     state = State::Greeting;
@@ -146,6 +178,7 @@ void SyncClient::finishConnect() {
 
 void SyncClient::drop(const std::string& why) {
     bool wasReady = state == State::Ready;
+    lookup.cancel();
     if (socket >= 0) {
         ::close(socket);
         socket = -1;
@@ -181,19 +214,28 @@ void SyncClient::flush() {
     }
 }
 
+// Reads in steps, handing on the commands of each step before the next, so
+// no more than a step and the part of a command stay buffered.
 void SyncClient::receive() {
-    uint8_t buffer[4096];
-    while (socket >= 0) {
-        ssize_t got = ::recv(socket, buffer, sizeof buffer, 0);
+    constexpr size_t step = 16 * 1024;
+    size_t left = readBudget;
+    while (socket >= 0 && left > 0 && (state == State::Greeting || state == State::Ready)) {
+        size_t kept = incoming.size();
+        incoming.resize(kept + std::min(step, left));
+        ssize_t got = ::recv(socket, incoming.data() + kept, incoming.size() - kept, 0);
+        incoming.resize(kept + static_cast<size_t>(std::max<ssize_t>(got, 0)));
         if (got > 0) {
-            if (incoming.size() + static_cast<size_t>(got) > bufferLimit) {
-                return drop("the sync editor at " + text + " sent more than can be read; connection dropped");
+            left -= static_cast<size_t>(got);
+            if (state == State::Greeting) {
+                greet();
             }
-            incoming.insert(incoming.end(), buffer, buffer + got);
+            if (state == State::Ready) {
+                parse();
+            }
         } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
             return;
         } else {
-            peerClosed = true;   // what came before the end is still read
+            peerClosed = true;   // what came before the end was read
             return;
         }
     }

@@ -9,15 +9,22 @@
 //   4 pause       flag u8                                           (editor to demo)
 //   5 save tracks                                                   (editor to demo)
 // Track numbers are the order of the demo's get-track requests. Everything
-// is non-blocking and polled once a frame; a packet that does not fit (an
-// unknown command, a track or interpolation out of range, a value that is no
-// finite number) is dropped, and the connection with it when the stream
-// cannot be read on; a lost or refused connection is tried again each second.
+// is non-blocking and polled once a frame; each poll reads and hands on at
+// most readBudget bytes, the rest waiting in the socket for the next frame,
+// so a burst of any length arrives whole without holding a frame. A packet
+// that does not fit (an unknown command, a track or interpolation out of
+// range, a value that is no finite number) is dropped, and the connection
+// with it when the stream cannot be read on. A peer that does not connect
+// and greet within greetingLimitMilliseconds is given up (each address of
+// its host in turn; the name is looked up without waiting), and a lost or
+// refused connection is tried again each second.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "HostLookup.h"
 
 namespace demoxml {
 
@@ -38,7 +45,9 @@ protected:
 class SyncClient {
 public:
     static constexpr uint16_t defaultPort = 1338;
-    static constexpr size_t bufferLimit = 1 << 20;   // bytes waiting in either direction
+    static constexpr size_t bufferLimit = 1 << 20;   // bytes waiting to be sent
+    static constexpr size_t readBudget = 256 * 1024;  // bytes read and handed on in one poll
+    static constexpr uint32_t greetingLimitMilliseconds = 3000;
 
     SyncClient(SyncListener& listener) : listener(listener) {}
     ~SyncClient() { drop(""); }
@@ -62,13 +71,15 @@ public:
     }
 
 private:
-    enum class State { Idle, Connecting, Greeting, Ready };
+    enum class State { Idle, Resolving, Connecting, Greeting, Ready };
 
     void startConnect(uint32_t now);
+    void connectNext();
     void finishConnect();
     void drop(const std::string& why);
     void flush();
     void receive();
+    void greet();
     void parse();
     void queue(const std::vector<uint8_t>& bytes);
 
@@ -78,8 +89,12 @@ private:
     uint16_t port = defaultPort;
     std::vector<std::string> trackNames;
     State state = State::Idle;
+    HostLookup lookup;
+    std::vector<HostLookup::Address> addresses;
+    size_t nextAddress = 0;   // the address being connected to
     int socket = -1;
     uint32_t nextTry = 0;
+    uint32_t connectStarted = 0;   // when the connection now being made was begun
     bool tried = false;
     bool peerClosed = false;   // the editor ended the stream; read to its end, then dropped
     std::vector<uint8_t> incoming;

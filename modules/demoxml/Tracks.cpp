@@ -49,19 +49,75 @@ void LiveTrack::apply(Effect& effect, float value) {
     }
 }
 
+namespace {
+
+bool settledAt(const std::vector<TrackKey>& keys, float time) {
+    auto place = std::lower_bound(keys.begin(), keys.end(), time, [](const TrackKey& k, float t) { return k.time < t; });
+    return place != keys.end() && place->time == time;
+}
+
+}  // namespace
+
+bool LiveTrack::hasKey(float time) const {
+    auto edit = edits.find(time);
+    return edit != edits.end() ? edit->second.has_value() : settledAt(keys, time);
+}
+
 void LiveTrack::setKey(const TrackKey& key) {
-    auto place = std::lower_bound(keys.begin(), keys.end(), key.time,
-                                  [](const TrackKey& k, float t) { return k.time < t; });
-    if (place != keys.end() && place->time == key.time) {
-        *place = key;
-    } else {
-        keys.insert(place, key);
+    if (!hasKey(key.time)) {
+        if (settledAt(keys, key.time)) {
+            --removed;   // a key deleted since the last settle comes back
+        } else {
+            ++added;
+        }
     }
+    edits[key.time] = key;
+}
+
+bool LiveTrack::deleteKey(float time) {
+    if (!hasKey(time)) {
+        return false;
+    }
+    if (settledAt(keys, time)) {
+        ++removed;
+    } else {
+        --added;
+    }
+    edits[time] = std::nullopt;
+    return true;
+}
+
+void LiveTrack::clearKeys() {
+    keys.clear();
+    edits.clear();
+    added = 0;
+    removed = 0;
     applied.reset();
 }
 
-void LiveTrack::deleteKey(float time) {
-    std::erase_if(keys, [time](const TrackKey& k) { return k.time == time; });
+void LiveTrack::settle() {
+    if (edits.empty()) {
+        return;
+    }
+    std::vector<TrackKey> merged;
+    merged.reserve(keyCount());
+    auto key = keys.begin();
+    for (const auto& [time, edit] : edits) {
+        for (; key != keys.end() && key->time < time; ++key) {
+            merged.push_back(*key);
+        }
+        if (key != keys.end() && key->time == time) {
+            ++key;   // replaced or deleted by the edit
+        }
+        if (edit) {
+            merged.push_back(*edit);
+        }
+    }
+    merged.insert(merged.end(), key, keys.end());
+    keys = std::move(merged);
+    edits.clear();
+    added = 0;
+    removed = 0;
     applied.reset();
 }
 

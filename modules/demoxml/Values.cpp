@@ -69,6 +69,12 @@ std::optional<float> parseFloat(std::string_view text) {
     return value;
 }
 
+std::string shortestNumber(float value) {
+    char text[64];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : std::string("0");
+}
+
 std::optional<int64_t> parseInteger(std::string_view text) {
     text = trimmed(text);
     if (!text.empty() && text.front() == '+') {

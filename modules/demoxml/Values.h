@@ -23,6 +23,9 @@ const char* windowFlagNames();                                     // for messag
 // One character of UTF-8 text with a code from 0 to 255, as its 8-bit code.
 std::optional<uint8_t> parseLatin1Character(std::string_view text);
 
+// The shortest text that reads back as the same float ("0.6", "250", "1e+09").
+std::string shortestNumber(float value);
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 // The text cut to a length fit for a message, marked with "..." when cut.
 std::string shortened(std::string_view text, size_t limit = 48);

@@ -2,6 +2,7 @@
 // script reports (message, line and column).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -226,10 +227,16 @@ TEST(DriverScriptReader, TracksInSecondsAndRowsWithTheirTempo) {
     EXPECT_FLOAT_EQ(Script().rows().rowsPerSecond(), 125.0f / 60.0f * 8.0f);
 }
 
+TrackKey key(float time, float value, Interpolation kind = Interpolation::Step) {
+    TrackKey k;
+    k.time = time;
+    k.value = value;
+    k.interpolation = kind;
+    return k;
+}
+
 TEST(DriverTracks, ValuesBetweenKeysFollowTheEarlierKeysInterpolation) {
-    auto keys = [](Interpolation kind) {
-        return std::vector<TrackKey>{{1.0f, 2.0f, kind, {}}, {3.0f, 6.0f, Interpolation::Step, {}}};
-    };
+    auto keys = [](Interpolation kind) { return std::vector<TrackKey>{key(1.0f, 2.0f, kind), key(3.0f, 6.0f)}; };
     struct Case {
         Interpolation kind;
         float at, value;
@@ -245,12 +252,44 @@ TEST(DriverTracks, ValuesBetweenKeysFollowTheEarlierKeysInterpolation) {
     track.minimum = 0.0f;
     track.maximum = 5.0f;
     EXPECT_FLOAT_EQ(track.at(3.0f), 5.0f) << "kept inside the descriptor's range";
-    track.setKey({2.0f, 0.0f, Interpolation::Step, {}});
-    track.setKey({2.0f, 1.0f, Interpolation::Step, {}});
+}
+
+// The editor's edits wait by time and are merged in one pass: a later edit
+// of the same time wins, a delete takes exactly its key, and the count
+// seen before the merge is the count after it.
+TEST(DriverTracks, EditorEditsMergeInArrivalOrderAndADeleteTakesOnlyItsKey) {
+    LiveTrack track;
+    track.keys = {key(1.0f, 2.0f), key(3.0f, 6.0f, Interpolation::Linear), key(5.0f, 1.0f)};
+    EXPECT_FALSE(track.deleteKey(2.0f)) << "no key there";
+    track.setKey(key(2.0f, 0.0f));
+    track.setKey(key(2.0f, 1.0f));   // replaces the waiting one
+    EXPECT_TRUE(track.deleteKey(3.0f));
+    track.setKey(key(3.0f, 9.0f));   // comes back after its delete
+    EXPECT_TRUE(track.deleteKey(5.0f));
+    track.setKey(key(0.5f, 4.0f));
+    EXPECT_TRUE(track.deleteKey(0.5f));   // a waiting key deleted again
+    EXPECT_FALSE(track.deleteKey(5.0f));
+    EXPECT_TRUE(track.hasKey(2.0f));
+    EXPECT_FALSE(track.hasKey(5.0f));
+    EXPECT_EQ(track.keyCount(), 3u);
+    track.settle();
     ASSERT_EQ(track.keys.size(), 3u);
-    EXPECT_FLOAT_EQ(track.at(2.5f), 1.0f);
-    track.deleteKey(2.0f);
-    EXPECT_FLOAT_EQ(track.at(2.0f), 4.0f);
+    EXPECT_EQ(track.keyCount(), 3u);
+    const float times[] = {1.0f, 2.0f, 3.0f}, values[] = {2.0f, 1.0f, 9.0f};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(track.keys[i].time, times[i]);
+        EXPECT_EQ(track.keys[i].value, values[i]);
+    }
+    EXPECT_EQ(track.keys[2].interpolation, Interpolation::Step) << "the new key's own interpolation";
+
+    LiveTrack descending;
+    for (int row = 999; row >= 0; --row) {
+        descending.setKey(key(static_cast<float>(row), static_cast<float>(row)));
+    }
+    descending.settle();
+    ASSERT_EQ(descending.keys.size(), 1000u);
+    EXPECT_TRUE(std::is_sorted(descending.keys.begin(), descending.keys.end(),
+                               [](const TrackKey& a, const TrackKey& b) { return a.time < b.time; }));
 }
 
 TEST(DriverSwitches, ReadEverySwitchAndRefuseWhatDoesNotFit) {
