@@ -16,6 +16,7 @@
 
 #include "KernelInterface.h"
 #include "kernel/FrameTimer.h"
+#include "kernel/ModuleCopies.h"
 #include "kernel/ModuleGuard.h"
 #include "window/DeviceWindow.h"
 
@@ -194,7 +195,8 @@ private:
 
     void releaseAt(uint32_t index);
     Control* control = nullptr;
-    ModuleGuard moduleGuard{time};
+    ModuleCopies moduleCopies;   // outlives the modules: their libraries release their copies
+    ModuleGuard moduleGuard{time, moduleCopies};
     // Modules whose loadModule threw: not in the table, freed at the teardown.
     std::vector<Module*> failedModules;
 

@@ -1,5 +1,6 @@
 // loadLibrary and the unloading of every module at teardown.
 #include <new>
+#include <string>
 
 #include "kernel/Kernel.h"
 #include "kernel/Module.h"
@@ -33,7 +34,8 @@ int32_t Kernel::loadLibrary(const char* path) {
         return 0;
     }
     log("loadlibrary: %s", path);
-    if (!module->open(path)) {
+    std::string problem;
+    if (!module->open(path, moduleCopies, problem)) {
         // The first line is the one every log reader knows; unless the file
         // is simply not there, a second one says why.
         log("ERROR loadlibrary: %s not found", path);
@@ -44,6 +46,10 @@ int32_t Kernel::loadLibrary(const char* path) {
         }
         delete module;
         return 0;
+    }
+    if (!problem.empty()) {
+        log("WARNING loadlibrary: %s runs from its own file, since %s; writing to that file while it runs can end the show",
+            path, problem.c_str());
     }
     ++modulesLoading;
     bool entered = runEntry(*module, "loadModule", "the module is not loaded");

@@ -1,6 +1,5 @@
 #include "Demo.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -49,9 +48,6 @@ Demo::~Demo() {
     music.close();
     for (Resource* resource : resources) {
         delete resource;
-    }
-    if (!reloadFolder.empty()) {
-        rmdir(reloadFolder.c_str());   // its copies were removed as soon as they were loaded
     }
 }
 

@@ -94,7 +94,6 @@ private:
     Registrations registrationCounts();
     std::vector<const void*> registeredSince(const Registrations& before);
     void rebuildTimeline();
-    std::string copyForReload(const std::string& file);
     // Creates script effect i with its checked parameters (its place in `effects`); null: reported.
     Effect* makeEffect(size_t i, const CheckedEffect& checked);
     // Hands effect i the checked parameters (and the music channel); false: refused, reported.
@@ -134,8 +133,6 @@ private:
     EditorLink editor;
     FileWatch scriptWatch;
     std::vector<LoadedModule> loadedModules;
-    std::string reloadFolder;   // fresh copies of rebuilt modules, made when first needed
-    uint32_t reloadCopies = 0;
     std::string lastProblem;    // the last error or warning, for the overlay
     Overlay overlay;
     std::array<std::vector<uint32_t>, 4> banks;   // the effects the timeline put in each bank

@@ -6,17 +6,14 @@
 // released, and the timeline, the tracks and the end time take the new
 // script's. A script with errors leaves the running show as it was.
 //
-// A rebuilt module is loaded again from a fresh copy under a unique name
-// (the loader would hand back the old library for the same path); the old
+// A rebuilt module is loaded again (the kernel loads every module from a
+// private copy of its file, so the new build is a library of its own); the old
 // module's effects are released, its registrations taken back, and its
 // effects made anew from the new classes with the script's parameters, at
 // the same demo time. A build that does not load leaves the old one running.
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include "Demo.h"
 #include "ScriptFiles.h"
@@ -134,33 +131,16 @@ bool Demo::reloadScript() {
     return true;
 }
 
-std::string Demo::copyForReload(const std::string& file) {
-    if (reloadFolder.empty()) {
-        char pattern[] = "/tmp/tarvine-reload-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            return {};
-        }
-        reloadFolder = pattern;
-    }
-    std::string name = std::filesystem::path(file).stem().string();
-    std::string copy = reloadFolder + "/" + name + "." + std::to_string(++reloadCopies) + ".dll";
-    std::error_code failed;
-    std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing, failed);
-    return failed ? std::string() : copy;
-}
-
 void Demo::reloadModule(LoadedModule& module) {
     KernelControl* control = transport.kernelControl();
-    std::string copy = control != nullptr ? copyForReload(module.file) : std::string();
-    if (copy.empty()) {
-        lastProblem = "the rebuilt module " + module.file + " cannot be loaded again (no copy or no control interface)";
+    if (control == nullptr) {
+        lastProblem = "the rebuilt module " + module.file + " cannot be loaded again (the host has no control interface)";
         kernel.log("WARNING reload: %s", lastProblem.c_str());
         return;
     }
     uint32_t before = kernel.getModuleCount();
     Registrations registered = registrationCounts();
-    kernel.loadLibrary(copy.c_str());
-    std::remove(copy.c_str());   // the loaded library stays mapped
+    kernel.loadLibrary(module.file.c_str());   // the kernel loads the new file from a copy of its own
     if (kernel.getModuleCount() <= before) {
         lastProblem = "the rebuilt " + module.file + " did not load (" + loadFailure() + "); the old build goes on";
         kernel.log("WARNING reload: %s", lastProblem.c_str());

@@ -87,3 +87,28 @@ TEST_F(LiveReload, ARebuiltModuleIsLoadedAgainAndABrokenBuildLeavesTheOldOne) {
     EXPECT_EQ(seen.back().value, 3.0f) << "with the script's parameters";
     EXPECT_GT(seen.back().time, 1.0f);
 }
+
+// A build copied over the module's own file (cp truncates it and writes it
+// anew) while its code runs: the running code is a private copy, so the
+// show goes on and takes the new build; no copy is left behind.
+TEST_F(LiveReload, AModuleFileOverwrittenInPlaceIsARebuild) {
+    folder.writeFile("temporary/keep", "");
+    folder.writeFile("script.txt", probeScript("4"));
+    std::future<RunResult> show = std::async(std::launch::async, [&] {
+        return folder.run({}, {{"TMPDIR", folder.file("temporary")}}, 30);
+    });
+    ASSERT_TRUE(waitFor("probe render p"));
+    std::string build = folder.readFile("fx/probe.dll");
+    folder.writeFile("fx/probe.dll", build);
+    ASSERT_TRUE(waitFor("reload: fx/probe.dll rebuilt, 1 effects made anew")) << folder.readFile("log.txt");
+    folder.writeFile("fx/demoxml.dll", folder.readFile("fx/demoxml.dll"));   // the driver too
+    RunResult result = show.get();
+    log = folder.readFile("log.txt");
+    EXPECT_EQ(result.exitStatus, 0) << log;
+    EXPECT_GT(renders().back().time, 1.0f) << log;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.file("temporary"))) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"keep"});
+}
