@@ -3,6 +3,8 @@
 // module rebuilt under the show, and a build that does not load.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -111,4 +113,23 @@ TEST_F(LiveReload, AModuleFileOverwrittenInPlaceIsARebuild) {
         left.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(left, std::vector<std::string>{"keep"});
+}
+
+// A script that becomes a link to a named pipe is no version to read: the
+// show goes on without waiting for a writer. A pipe as the script at the
+// start is refused at once.
+TEST_F(LiveReload, AScriptReplacedByANamedPipeDoesNotHoldTheShow) {
+    ASSERT_EQ(mkfifo(folder.file("pipe").c_str(), 0600), 0);
+    std::future<RunResult> show = std::async(std::launch::async, [&] { return run(probeScript("2")); });
+    ASSERT_TRUE(waitFor("probe render p"));
+    std::filesystem::remove(folder.file("script.txt"));
+    std::filesystem::create_symlink("pipe", folder.file("script.txt"));
+    RunResult result = show.get();   // killed after 30 s if it waited on the pipe
+    EXPECT_NE(result.exitStatus, -1) << log;
+    EXPECT_GT(renders().size(), 300u) << log;
+
+    result = folder.run({}, {}, 30);
+    EXPECT_NE(result.exitStatus, -1);
+    EXPECT_NE(folder.readFile("log.txt").find("ERROR script script.txt: the file cannot be read"), std::string::npos)
+        << folder.readFile("log.txt");
 }
