@@ -540,7 +540,8 @@ public:
     // Slot 10: the length of the last measured frame in hundredths of a second.
     virtual float getFrameTime() = 0;
     // Slot 11: releases one effect of the table as releaseEffects would (deinit,
-    // out of every bank, back to its class; the place stays empty). -1 when
+    // out of every bank, back to its class; the place stays empty until the
+    // table is full, when a new effect takes it). -1 when
     // the effect is not in the table.
     virtual int32_t releaseEffect(Effect* effect) = 0;
     // Slots 12 to 14: the registered resource loaders and key listeners by index

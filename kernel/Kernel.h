@@ -171,6 +171,10 @@ private:
 
     // Effects, banks and released effects (EffectOperations.cpp).
     bool wasReleased(const Effect* effect) const;
+    void rememberReleased(Effect* effect);
+    // Where a new effect goes: after the last position in use while the table
+    // has room, then the first position a released effect left; maximumEffects when none is free.
+    uint32_t freePlace() const;
     void forgetReleased(const Effect* effect);
     void removeFromBanks(const Effect* effect);
     void closeUpBanks();   // drops the places released effects left empty
@@ -184,10 +188,10 @@ private:
     void tellEffectsOfMouse(uint32_t changed);
     void writeKeyLog(char trigger);
 
-    // Addresses of the effects releaseEffects gave back, so that runEffect and
-    // the bank loop never touch one again; an address leaves the list when
-    // createEffect, addToBank or setLoadingEffect is handed it anew. The table
-    // never reuses a position, so at most maximumEffects are ever released.
+    // Addresses of the latest effects released (oldest first), so that
+    // runEffect and the bank loop never touch one again; an address leaves
+    // the list when createEffect, addToBank or setLoadingEffect is handed it
+    // anew, or when it is the oldest and a newer one needs the room.
     Effect* releasedEffects[maximumEffects] = {};
     uint32_t releasedEffectCount = 0;
     uint32_t releaseRounds = 0;   // counts releaseEffects calls

@@ -71,23 +71,45 @@ bool ModuleCopies::makeFolder(std::string& problem) {
 }
 
 bool ModuleCopies::copyFile(int from, const std::string& to, std::string& problem) {
-    Descriptor out{::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700)};
-    bool written = out.number >= 0;
-    char buffer[65536];
-    for (ssize_t got = 1; written && got > 0;) {
-        got = ::read(from, buffer, sizeof buffer);
-        written = got >= 0 || errno == EINTR;
-        for (ssize_t done = 0; written && done < got;) {
-            ssize_t put = ::write(out.number, buffer + done, static_cast<size_t>(got - done));
-            written = put > 0 || (put < 0 && errno == EINTR);
-            done += put > 0 ? put : 0;
-        }
-    }
+    // A file size limit (ulimit -f) must fail the write, not end the host.
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &before);
+    bool written = writeCopy(from, to);
     if (!written) {
         problem = "no copy could be written to " + to + " (" + std::strerror(errno) + ")";
         ::unlink(to.c_str());
     }
+    sigaction(SIGXFSZ, &before, nullptr);
     return written;
+}
+
+bool ModuleCopies::writeCopy(int from, const std::string& to) {
+    Descriptor out{::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700)};
+    if (out.number < 0) {
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return got == 0;
+        }
+        for (ssize_t done = 0; done < got;) {
+            ssize_t put = ::write(out.number, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put <= 0) {
+                return false;
+            }
+            done += put;
+        }
+    }
 }
 
 std::string ModuleCopies::acquire(const char* path, std::string& problem) {

@@ -51,6 +51,7 @@ private:
     };
     bool makeFolder(std::string& problem);
     bool copyFile(int from, const std::string& to, std::string& problem);
+    static bool writeCopy(int from, const std::string& to);
 
     std::vector<Copy> copies;
     std::string folder;
