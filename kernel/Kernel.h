@@ -145,6 +145,9 @@ public:
     KernelControl* getControl();
     int32_t releaseEffect(Effect* effect);   // one effect, as releaseEffects releases each
     bool paused = false;                     // frames draw with a step of 0
+    std::vector<KeyWatcher*> keyWatchers;    // told of every key event (the control interface's)
+    int32_t exitStatus = 0;                  // as the driver reported it
+    bool lastLoadEntered = false;            // whether the latest loadLibrary entered its module in the table
 
 private:
     // Calls into module code (ModuleGuard). An effect that throws is switched
@@ -187,6 +190,7 @@ private:
     // Input (InputRouting.cpp).
     void tellEffectsOfMouse(uint32_t changed);
     void writeKeyLog(char trigger);
+    void tellKeyWatchers(int32_t virtualKey, int32_t keyDown);
 
     // Addresses of the latest effects released (oldest first), so that
     // runEffect and the bank loop never touch one again; an address leaves

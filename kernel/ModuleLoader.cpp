@@ -19,6 +19,7 @@ void loaderReason(char* out, DWORD size) {
 }  // namespace
 
 int32_t Kernel::loadLibrary(const char* path) {
+    lastLoadEntered = false;
     if (path == nullptr) {
         return -1;
     }
@@ -54,6 +55,7 @@ int32_t Kernel::loadLibrary(const char* path) {
     ++modulesLoading;
     bool entered = runEntry(*module, "loadModule", "the module is not loaded");
     --modulesLoading;
+    lastLoadEntered = entered;   // after every load that this one nested
     if (entered) {
         modules[moduleCount++] = module;
         SetLastError(ERROR_SUCCESS);

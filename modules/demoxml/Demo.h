@@ -46,6 +46,8 @@ public:
 
     // The whole run, from reading the script to the last frame.
     void run();
+    // What the run came to, as the process's exit status (TARVINE_EXIT_...).
+    int32_t outcome() const { return exitStatus; }
 
     // The steps of run(), public for the benchmarks that time them.
     bool read(const std::string& scriptName, const std::string& text);   // false: errors logged
@@ -109,7 +111,12 @@ private:
     void saveTracks();
     void warnAboutEvents();
     void setProgress(float fraction);
-    bool fail();   // closes the window; always false
+    bool fail(int32_t status);   // records the exit status, closes the window; always false
+    // Records the run's exit status for the host (TARVINE_EXIT_...): the first failure counts.
+    void setOutcome(int32_t status);
+    // The times of the switches against the script's end time; problems go to `errors`.
+    void checkSwitchTimes(std::vector<std::string>& errors) const;
+    void sayWhenInvisible();
 
     KernelInterface& kernel;
     std::string scriptName;
@@ -127,9 +134,10 @@ private:
     KeyReplay keys;
     RunSwitches switches;
     Transport transport;
-    ControlKeyWatch controlKeys;
+    ControlKeyWatch keyWatch;
     Effect* layerEffect = nullptr;
     bool shotTaken = false;
+    int32_t exitStatus = TARVINE_EXIT_SUCCESS;
     EditorLink editor;
     FileWatch scriptWatch;
     std::vector<LoadedModule> loadedModules;
