@@ -140,7 +140,7 @@ TEST_F(LiveReload, AScriptReplacedByANamedPipeDoesNotHoldTheShow) {
     EXPECT_GT(renders().size(), 300u) << log;
 
     result = folder.run({}, {}, 30);
-    EXPECT_NE(result.exitStatus, -1);
+    EXPECT_EQ(result.exitStatus, 2);
     EXPECT_NE(folder.readFile("log.txt").find("ERROR script script.txt: the file cannot be read"), std::string::npos)
         << folder.readFile("log.txt");
 }
