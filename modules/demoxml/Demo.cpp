@@ -1,6 +1,5 @@
 #include "Demo.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
