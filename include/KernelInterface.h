@@ -511,7 +511,26 @@ protected:
 // ---------------------------------------------------------------------------
 
 #define TARVINE_KERNEL_CONTROL_ENTRY "tarvineKernelControl"
-#define TARVINE_KERNEL_CONTROL_VERSION 1
+#define TARVINE_KERNEL_CONTROL_VERSION 2
+
+// Told of every key press and release that reaches the kernel's onKey (the
+// window's key messages and keyEvent), function and arrow keys included, in
+// the order they came, before the triggers go to the key listeners and
+// before Escape closes: a press and its release within one frame are two
+// calls. keyDown is the key-down flag as onKey received it (its low 8 bits
+// non-zero for a press); a key held down repeats its press.
+class KeyWatcher {
+public:
+    virtual void onKeyEvent(int32_t virtualKey, int32_t keyDown) = 0;
+
+protected:
+    ~KeyWatcher() = default;
+};
+
+// The exit statuses a driver reports with setExitStatus.
+#define TARVINE_EXIT_SUCCESS 0        // the show ran as it was asked to
+#define TARVINE_EXIT_RUN_FAILURE 1    // something failed while it ran (a module, a file, a shot)
+#define TARVINE_EXIT_USAGE_ERROR 2    // the command line or the script is wrong
 
 class KernelControl {
 public:
@@ -540,7 +559,8 @@ public:
     // Slot 10: the length of the last measured frame in hundredths of a second.
     virtual float getFrameTime() = 0;
     // Slot 11: releases one effect of the table as releaseEffects would (deinit,
-    // out of every bank, back to its class; the place stays empty). -1 when
+    // out of every bank, back to its class; the place stays empty until the
+    // table is full, when a new effect takes it). -1 when
     // the effect is not in the table.
     virtual int32_t releaseEffect(Effect* effect) = 0;
     // Slots 12 to 14: the registered resource loaders and key listeners by index
@@ -548,10 +568,22 @@ public:
     virtual ResourceLoader* getLoader(uint32_t index) = 0;
     virtual uint32_t getKeyListenerCount() = 0;
     virtual KeyListener* getKeyListener(uint32_t index) = 0;
-    // Slot 15: takes back a registration: the effect class, resource loader or
-    // key listener at that address leaves its list (every entry of it). Used
-    // before a rebuilt module's new copy registers its own. 0 when found, -1 not.
+    // Slot 15: takes back a registration: the effect class, resource loader,
+    // key listener or key watcher at that address leaves its list (every
+    // entry of it). Used before a rebuilt module's new copy registers its
+    // own. 0 when found, -1 not.
     virtual int32_t unregister(const void* registration) = 0;
+
+    // Version 2.
+    // Slot 16: adds a key watcher (above); unregister takes it back. The
+    // watcher stays the module's. 0, or -1 for null.
+    virtual int32_t addKeyWatcher(KeyWatcher* watcher) = 0;
+    // Slot 17: the process's exit status when the run ends, as the driver
+    // judges its run: TARVINE_EXIT_SUCCESS, TARVINE_EXIT_RUN_FAILURE or
+    // TARVINE_EXIT_USAGE_ERROR (the last call counts). The host answers 1
+    // itself when the driver cannot be loaded or its loadModule throws. 0, or
+    // -1 (nothing changed) for any other value.
+    virtual int32_t setExitStatus(int32_t status) = 0;
 
 protected:
     ~KernelControl() = default;

@@ -309,6 +309,9 @@ TARVINE_PLATFORM_API BOOL IsWindow(HWND window);
 
 // The desktop: a window whose rectangle is the primary display's.
 TARVINE_PLATFORM_API HWND GetDesktopWindow();
+// SM_CMONITORS: the number of displays, 0 where windows are drawn offscreen.
+#define SM_CMONITORS 80
+TARVINE_PLATFORM_API int GetSystemMetrics(int index);
 // Outer rectangle in screen coordinates.
 TARVINE_PLATFORM_API BOOL GetWindowRect(HWND window, LPRECT rect);
 // Client rectangle: (0, 0, client width, client height).

@@ -87,7 +87,24 @@ int32_t Control::unregister(const void* registration) {
     bool found = eraseAll(kernel.effectClasses, registration) == 0;
     found = eraseAll(kernel.loaders, registration) == 0 || found;
     found = eraseAll(kernel.keyListeners, registration) == 0 || found;
+    found = eraseAll(kernel.keyWatchers, registration) == 0 || found;
     return found ? 0 : -1;
+}
+
+int32_t Control::addKeyWatcher(KeyWatcher* watcher) {
+    if (watcher == nullptr) {
+        return -1;
+    }
+    kernel.keyWatchers.push_back(watcher);
+    return 0;
+}
+
+int32_t Control::setExitStatus(int32_t status) {
+    if (status != TARVINE_EXIT_SUCCESS && status != TARVINE_EXIT_RUN_FAILURE && status != TARVINE_EXIT_USAGE_ERROR) {
+        return -1;
+    }
+    kernel.exitStatus = status;
+    return 0;
 }
 
 KernelControl* Kernel::getControl() {

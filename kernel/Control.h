@@ -1,7 +1,7 @@
 // Control: the kernel's control interface beside the table of sixty
 // operations (declared in the SDK as KernelControl): demo time, speed, pause,
 // the key log switch, the command line after the script name, releasing one
-// effect and taking back registrations. The host exports the function that
+// effect, taking back registrations, key watchers and the exit status. The host exports the function that
 // hands it out (TARVINE_KERNEL_CONTROL_ENTRY).
 #pragma once
 
@@ -11,7 +11,7 @@ class Kernel;
 
 class Control final : public KernelControl {
 public:
-    static constexpr uint32_t version = 1;
+    static constexpr uint32_t version = 2;
 
     explicit Control(Kernel& kernel) : kernel(kernel) {}
 
@@ -31,6 +31,8 @@ public:
     uint32_t getKeyListenerCount() override;
     KeyListener* getKeyListener(uint32_t index) override;
     int32_t unregister(const void* registration) override;
+    int32_t addKeyWatcher(KeyWatcher* watcher) override;
+    int32_t setExitStatus(int32_t status) override;
 
 private:
     Kernel& kernel;

@@ -1,9 +1,13 @@
 // Effect classes, effects and banks.
 //
-// The effect table never reuses a position: releaseEffects empties the
-// positions and effects created later go after them. Released effects are
-// also taken out of the banks (and off the loading effect), and their
-// addresses are remembered, so no frame, runEffect or broadcast touches one.
+// releaseEffects empties the positions of the effect table and effects
+// created later go after them; only once the table's end is reached does a
+// new effect take the first position a released one left (so a driver that
+// releases and makes effects for hours never runs out of places). Released
+// effects are also taken out of the banks (and off the loading effect), and
+// the addresses of the latest are remembered, so no frame, runEffect or
+// broadcast touches one.
+#include <algorithm>
 #include <cstdio>
 
 #include "kernel/Kernel.h"
@@ -80,7 +84,7 @@ Effect* Kernel::createEffect(const char* className, const char* name) {
         log("could not create effect %s: the kernel is shutting down", className);
         return nullptr;
     }
-    if (effectCount >= maximumEffects) {
+    if (freePlace() >= maximumEffects) {
         log("could not create effect %s: all %u effect places are taken", className, maximumEffects);
         return nullptr;
     }
@@ -109,8 +113,9 @@ Effect* Kernel::createEffect(const char* className, const char* name) {
         log("could not find effect: %s", className);
         return nullptr;
     }
-    // A class's create may itself have called createEffect: check again.
-    if (effectCount >= maximumEffects) {
+    // A class's create may itself have called createEffect: look again.
+    uint32_t place = freePlace();
+    if (place >= maximumEffects) {
         log("could not create effect %s: all %u effect places are taken", className, maximumEffects);
         releaseTo(effectClass, foundName, effect);
         return nullptr;
@@ -136,9 +141,23 @@ Effect* Kernel::createEffect(const char* className, const char* name) {
         }
     }
     copyName(effect->className, classNameSize, foundName);
-    effects[effectCount] = effect;
-    ++effectCount;
+    effects[place] = effect;
+    if (place == effectCount) {
+        ++effectCount;
+    }
     return effect;
+}
+
+uint32_t Kernel::freePlace() const {
+    if (effectCount < maximumEffects) {
+        return effectCount;
+    }
+    for (uint32_t i = 0; i < maximumEffects; ++i) {
+        if (effects[i] == nullptr) {
+            return i;
+        }
+    }
+    return maximumEffects;
 }
 
 void Kernel::releaseEffects() {
@@ -172,9 +191,7 @@ void Kernel::releaseAt(uint32_t i) {
     if (loadingEffect == effect) {
         loadingEffect = nullptr;
     }
-    if (releasedEffectCount < maximumEffects) {
-        releasedEffects[releasedEffectCount++] = effect;
-    }
+    rememberReleased(effect);
     deinitEffect(effect);
     if (effectClass != nullptr) {
         releaseTo(effectClass, effect->className, effect);
@@ -269,6 +286,14 @@ bool Kernel::wasReleased(const Effect* effect) const {
         }
     }
     return false;
+}
+
+void Kernel::rememberReleased(Effect* effect) {
+    if (releasedEffectCount == maximumEffects) {   // the oldest goes
+        std::copy(releasedEffects + 1, releasedEffects + maximumEffects, releasedEffects);
+        --releasedEffectCount;
+    }
+    releasedEffects[releasedEffectCount++] = effect;
 }
 
 void Kernel::forgetReleased(const Effect* effect) {

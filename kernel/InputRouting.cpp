@@ -48,6 +48,7 @@ uint32_t buttonBit(int32_t button) { return (button >= 0 && button < 32) ? 1u <<
 }  // namespace
 
 void Kernel::onKey(int32_t virtualKey, int32_t keyDown) {
+    tellKeyWatchers(virtualKey, keyDown);
     if ((keyDown & 0xFF) != 0) {
         BYTE keyState[256] = {};
         GetKeyboardState(keyState);
@@ -76,6 +77,18 @@ void Kernel::onKey(int32_t virtualKey, int32_t keyDown) {
     }
     if (virtualKey == escapeKey) {
         onClose();
+    }
+}
+
+void Kernel::tellKeyWatchers(int32_t virtualKey, int32_t keyDown) {
+    for (size_t i = 0; i < keyWatchers.size(); ++i) {
+        KeyWatcher* watcher = keyWatchers[i];
+        if (!isFaulty(watcher) &&
+            !moduleGuard.guard({ModuleGuard::tableOf(watcher), "onKeyEvent", "a key watcher", nullptr,
+                                "the watcher is skipped from now on"},
+                               [&] { watcher->onKeyEvent(virtualKey, keyDown); })) {
+            moduleGuard.markFaulty(watcher);
+        }
     }
 }
 

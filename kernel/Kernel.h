@@ -16,6 +16,7 @@
 
 #include "KernelInterface.h"
 #include "kernel/FrameTimer.h"
+#include "kernel/ModuleCopies.h"
 #include "kernel/ModuleGuard.h"
 #include "window/DeviceWindow.h"
 
@@ -144,6 +145,9 @@ public:
     KernelControl* getControl();
     int32_t releaseEffect(Effect* effect);   // one effect, as releaseEffects releases each
     bool paused = false;                     // frames draw with a step of 0
+    std::vector<KeyWatcher*> keyWatchers;    // told of every key event (the control interface's)
+    int32_t exitStatus = 0;                  // as the driver reported it
+    bool lastLoadEntered = false;            // whether the latest loadLibrary entered its module in the table
 
 private:
     // Calls into module code (ModuleGuard). An effect that throws is switched
@@ -170,6 +174,10 @@ private:
 
     // Effects, banks and released effects (EffectOperations.cpp).
     bool wasReleased(const Effect* effect) const;
+    void rememberReleased(Effect* effect);
+    // Where a new effect goes: after the last position in use while the table
+    // has room, then the first position a released effect left; maximumEffects when none is free.
+    uint32_t freePlace() const;
     void forgetReleased(const Effect* effect);
     void removeFromBanks(const Effect* effect);
     void closeUpBanks();   // drops the places released effects left empty
@@ -182,11 +190,12 @@ private:
     // Input (InputRouting.cpp).
     void tellEffectsOfMouse(uint32_t changed);
     void writeKeyLog(char trigger);
+    void tellKeyWatchers(int32_t virtualKey, int32_t keyDown);
 
-    // Addresses of the effects releaseEffects gave back, so that runEffect and
-    // the bank loop never touch one again; an address leaves the list when
-    // createEffect, addToBank or setLoadingEffect is handed it anew. The table
-    // never reuses a position, so at most maximumEffects are ever released.
+    // Addresses of the latest effects released (oldest first), so that
+    // runEffect and the bank loop never touch one again; an address leaves
+    // the list when createEffect, addToBank or setLoadingEffect is handed it
+    // anew, or when it is the oldest and a newer one needs the room.
     Effect* releasedEffects[maximumEffects] = {};
     uint32_t releasedEffectCount = 0;
     uint32_t releaseRounds = 0;   // counts releaseEffects calls
@@ -194,7 +203,8 @@ private:
 
     void releaseAt(uint32_t index);
     Control* control = nullptr;
-    ModuleGuard moduleGuard{time};
+    ModuleCopies moduleCopies;   // outlives the modules: their libraries release their copies
+    ModuleGuard moduleGuard{time, moduleCopies};
     // Modules whose loadModule threw: not in the table, freed at the teardown.
     std::vector<Module*> failedModules;
 

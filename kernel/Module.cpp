@@ -1,8 +1,8 @@
 #include "kernel/Module.h"
 
-bool Module::open(const char* path) {
-    library = std::make_unique<Library>();
-    library->open(path);
+bool Module::open(const char* path, ModuleCopies& copies, std::string& problem) {
+    library = std::make_unique<Library>(copies);
+    library->open(path, problem);
     if (!library->isOpen()) {
         library.reset();
         return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "kernel/Library.h"
 
@@ -13,8 +14,9 @@ class Module {
 public:
     using EntryPoint = void (*)(KernelInterface*);
 
-    // Opens the library; false when it did not open (GetLastError says why).
-    bool open(const char* path);
+    // Opens the library from its private copy; false when it did not open
+    // (GetLastError says why). `problem` is set when it was opened in place.
+    bool open(const char* path, ModuleCopies& copies, std::string& problem);
     // The exported entry point of that name; null when it is missing or no library is open.
     EntryPoint entryPoint(const char* name) const;
     // Frees the library. Twice does nothing.

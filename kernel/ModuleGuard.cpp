@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 #include <typeinfo>
 
 #include "KernelInterface.h"
+#include "kernel/ModuleCopies.h"
 #include "shell/Log.h"
 #include "windows.h"
 
@@ -60,6 +62,7 @@ void ModuleGuard::report(const ModuleCall& call) noexcept {
     char subject[160];
     describeThrown(thrown, sizeof thrown);
     moduleFile(call.code, file, sizeof file);
+    std::snprintf(file, sizeof file, "%s", std::string(copies.originalOf(file)).c_str());
     if (call.effect != nullptr) {
         std::snprintf(subject, sizeof subject, "%s of effect %.32s [%.16s]", call.operation, call.effect->instanceName,
                       call.effect->className);

@@ -11,6 +11,7 @@
 #include <vector>
 
 class Effect;
+class ModuleCopies;
 
 // What the kernel was calling, for the log line. Cheap to build: only
 // pointers, read only when something was thrown.
@@ -24,7 +25,7 @@ struct ModuleCall {
 
 class ModuleGuard {
 public:
-    explicit ModuleGuard(const float& demoTime) : demoTime(demoTime) {}
+    ModuleGuard(const float& demoTime, const ModuleCopies& copies) : demoTime(demoTime), copies(copies) {}
 
     // Runs body (module code); false when it threw, after logging the line.
     template <typename Body>
@@ -52,5 +53,6 @@ private:
     void report(const ModuleCall& call) noexcept;   // inside a catch block only
 
     const float& demoTime;
+    const ModuleCopies& copies;   // to name a module by its own file, not its copy
     std::vector<const void*> faulty;
 };

@@ -1,5 +1,6 @@
 // loadLibrary and the unloading of every module at teardown.
 #include <new>
+#include <string>
 
 #include "kernel/Kernel.h"
 #include "kernel/Module.h"
@@ -18,6 +19,7 @@ void loaderReason(char* out, DWORD size) {
 }  // namespace
 
 int32_t Kernel::loadLibrary(const char* path) {
+    lastLoadEntered = false;
     if (path == nullptr) {
         return -1;
     }
@@ -33,7 +35,8 @@ int32_t Kernel::loadLibrary(const char* path) {
         return 0;
     }
     log("loadlibrary: %s", path);
-    if (!module->open(path)) {
+    std::string problem;
+    if (!module->open(path, moduleCopies, problem)) {
         // The first line is the one every log reader knows; unless the file
         // is simply not there, a second one says why.
         log("ERROR loadlibrary: %s not found", path);
@@ -45,9 +48,14 @@ int32_t Kernel::loadLibrary(const char* path) {
         delete module;
         return 0;
     }
+    if (!problem.empty()) {
+        log("WARNING loadlibrary: %s runs from its own file, since %s; writing to that file while it runs can end the show",
+            path, problem.c_str());
+    }
     ++modulesLoading;
     bool entered = runEntry(*module, "loadModule", "the module is not loaded");
     --modulesLoading;
+    lastLoadEntered = entered;   // after every load that this one nested
     if (entered) {
         modules[moduleCount++] = module;
         SetLastError(ERROR_SUCCESS);

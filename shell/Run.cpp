@@ -54,14 +54,14 @@ bool setScriptName(const char* argument) {
     return true;
 }
 
-bool run() {
+int run() {
     std::printf("Tarvine (Build: %s %s)\n", buildTime(), buildDate());
     std::printf("A real-time demo host: the pictures and the music come from its modules.\n\n");
     std::fflush(stdout);
 
     LogLock lock;
     if (!claimRunFolder(lock)) {
-        return false;
+        return TARVINE_EXIT_RUN_FAILURE;
     }
     std::fflush(stdout);
 
@@ -77,9 +77,11 @@ bool run() {
         kernel = nullptr;   // the kernel or one of its tables could not be allocated
     }
     kernelInterface = kernel;   // null when no kernel could be made
-    if (kernel != nullptr) {
-        kernelInterface->loadLibrary(driverModule);
-        delete kernel;
+    if (kernel == nullptr) {
+        return TARVINE_EXIT_RUN_FAILURE;
     }
-    return true;
+    kernelInterface->loadLibrary(driverModule);
+    int status = kernel->lastLoadEntered ? kernel->exitStatus : TARVINE_EXIT_RUN_FAILURE;
+    delete kernel;
+    return status;
 }

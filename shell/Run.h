@@ -19,6 +19,8 @@ extern KernelInterface* kernelInterface;
 bool setScriptName(const char* argument);
 
 // The whole life of the kernel: claims the run folder, builds the kernel,
-// loads "fx/demoxml.dll", deletes the kernel. False, having run nothing,
-// when another host is running in the same folder.
-bool run();
+// loads "fx/demoxml.dll", deletes the kernel. The exit status of the run:
+// the one the driver reported (0 when it reported none), or 1 when the
+// driver did not load or threw, no kernel could be made, or another host is
+// running in the same folder (then nothing ran).
+int run();

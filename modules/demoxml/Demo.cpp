@@ -1,7 +1,5 @@
 #include "Demo.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -47,12 +45,12 @@ Demo::Demo(KernelInterface& kernel)
     : kernel(kernel), transport(kernel, findKernelControl(&kernel), *this), editor(kernel, transport, tracks) {}
 
 Demo::~Demo() {
+    if (KernelControl* control = transport.kernelControl()) {
+        control->unregister(&keyWatch);
+    }
     music.close();
     for (Resource* resource : resources) {
         delete resource;
-    }
-    if (!reloadFolder.empty()) {
-        rmdir(reloadFolder.c_str());   // its copies were removed as soon as they were loaded
     }
 }
 
@@ -74,9 +72,16 @@ void Demo::reportAll(const std::vector<Diagnostic>& problems) {
     }
 }
 
-bool Demo::fail() {
+bool Demo::fail(int32_t status) {
+    setOutcome(status);
     kernel.close();
     return false;
+}
+
+void Demo::setOutcome(int32_t status) {
+    if (exitStatus == TARVINE_EXIT_SUCCESS) {
+        exitStatus = status;
+    }
 }
 
 void Demo::run() {
@@ -84,9 +89,14 @@ void Demo::run() {
     std::string text;
     if (!readWholeFile(name, maximumScriptBytes, text)) {
         kernel.log("ERROR script %s: the file cannot be read", name.c_str());
+        setOutcome(TARVINE_EXIT_USAGE_ERROR);
         return;
     }
-    if (!read(name, text) || !readCommandLine() || !start()) {
+    if (!read(name, text) || !readCommandLine()) {
+        setOutcome(TARVINE_EXIT_USAGE_ERROR);
+        return;
+    }
+    if (!start()) {
         return;
     }
     while (!endReached()) {
@@ -94,6 +104,11 @@ void Demo::run() {
         if (kernel.frame() != 0 || !afterFrame()) {
             break;
         }
+    }
+    if (switches.shot && !shotTaken) {
+        kernel.log("ERROR --shot: the show ended before its frame was drawn; nothing was written to '%s'",
+                   switches.shot->file.c_str());
+        setOutcome(TARVINE_EXIT_RUN_FAILURE);
     }
     if (overlay.framesDrawn() > 0) {
         kernel.log("overlay: shown in %llu frames, %.3f ms a frame to draw", static_cast<unsigned long long>(overlay.framesDrawn()),
@@ -116,6 +131,7 @@ bool Demo::readCommandLine() {
     if (switches.shot && switches.shot->file == scriptName) {
         errors.push_back("--shot would write over the script '" + scriptName + "'");
     }
+    checkSwitchTimes(errors);
     for (const std::string& error : errors) {
         kernel.log("ERROR command line: %s", error.c_str());
     }
@@ -124,6 +140,23 @@ bool Demo::readCommandLine() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
     return errors.empty();
+}
+
+// A time past the end is one the show never reaches: a --shot there would
+// draw a frame no one sees, a --start or --loop there would end at once.
+void Demo::checkSwitchTimes(std::vector<std::string>& errors) const {
+    if (!script.endTime) {
+        return;
+    }
+    auto within = [&](const char* name, float time) {
+        if (time > *script.endTime) {
+            errors.push_back(std::string(name) + " " + formatNumber(time) + " is outside the show: its times run from 0 to " +
+                             formatNumber(*script.endTime) + " s (the end time of " + scriptName + ")");
+        }
+    };
+    if (switches.start) within("--start", *switches.start);
+    if (switches.loop) within("--loop", switches.loop->second);
+    if (switches.shot) within("--shot", switches.shot->time);
 }
 
 // --capture FILE [--rate N] [--quality Q]: the capture the user asked for, in place of
@@ -170,7 +203,7 @@ bool Demo::afterFrame() {
     auto now = std::chrono::steady_clock::now();
     overlay.frameTook(std::chrono::duration<float, std::milli>(now - lastFrameEnd).count());
     lastFrameEnd = now;
-    for (ControlAction action : controlKeys.pressed()) {
+    for (ControlAction action : keyWatch.pressed()) {
         if (action == ControlAction::Overlay) {
             overlay.toggleStatus();
         } else if (action == ControlAction::Help) {
@@ -238,7 +271,7 @@ std::vector<std::string> Demo::helpLines() const {
     auto entry = [&lines](const std::string& name, const std::string& what) {
         lines.push_back(name + std::string(7 - std::min<size_t>(name.size(), 6), ' ') + what);
     };
-    for (const ControlKey& key : demoxml::controlKeys()) {
+    for (const ControlKey& key : controlKeys) {
         entry(key.keyName, key.what);
     }
     entry("Mouse", script.options.mouseSeek != 0 ? "hold left / right: fast forward / back"
@@ -255,6 +288,7 @@ void Demo::takeShot() {
     if (!readBackBuffer(kernel.getDevice(), pixels, width, height) ||
         !tarvine::fx::writePng(switches.shot->file, pixels.data(), width, height)) {
         kernel.log("ERROR --shot: the picture could not be written to '%s'", switches.shot->file.c_str());
+        setOutcome(TARVINE_EXIT_RUN_FAILURE);
         return;
     }
     kernel.log("shot: the frame at %.3f s is in %s", static_cast<double>(kernel.getTime()), switches.shot->file.c_str());
@@ -262,6 +296,7 @@ void Demo::takeShot() {
 
 bool Demo::start() {
     kernel.initialise(&script.display, &script.options);
+    sayWhenInvisible();
     if (!prepare()) {
         return false;
     }
@@ -269,7 +304,21 @@ bool Demo::start() {
     kernel.loadEffects();
     applySwitches();
     startEditorLink();
+    if (KernelControl* control = transport.kernelControl()) {
+        keyWatch.clear();   // keys pressed while it loaded do nothing
+        control->addKeyWatcher(&keyWatch);
+    }
     return true;
+}
+
+// With no display the window is drawn offscreen and nobody sees the show:
+// one line says so and how to see it. A --shot or --capture asked for that.
+void Demo::sayWhenInvisible() {
+    if (GetSystemMetrics(SM_CMONITORS) == 0 && !switches.shot && !script.capture) {
+        kernel.log("display: there is none, so %s plays in a window no one sees; to see it, draw a frame with "
+                   "--shot T FILE.png or record it with --capture FILE",
+                   scriptName.c_str());
+    }
 }
 
 bool Demo::endReached() {
@@ -303,7 +352,7 @@ bool Demo::read(const std::string& name, const std::string& text) {
 
 bool Demo::prepare() {
     if (!loadModules()) {
-        return fail();
+        return fail(TARVINE_EXIT_RUN_FAILURE);
     }
     std::vector<Diagnostic> errors;
     std::vector<CheckedEffect> checked = checkEffects(kernel, script, errors);
@@ -314,10 +363,10 @@ bool Demo::prepare() {
     }
     if (!errors.empty()) {
         reportAll(errors);
-        return fail();
+        return fail(TARVINE_EXIT_USAGE_ERROR);   // classes, parameters and tracks the script names wrongly
     }
     if (!loadData() || !createEffects(checked) || (script.capture && !createCapture())) {
-        return fail();
+        return fail(TARVINE_EXIT_RUN_FAILURE);
     }
     createLayer();
     warnAll(parameterWarnings(script, checked));

@@ -45,6 +45,8 @@ public:
 
     // The whole run, from reading the script to the last frame.
     void run();
+    // What the run came to, as the process's exit status (TARVINE_EXIT_...).
+    int32_t outcome() const { return exitStatus; }
 
     // The steps of run(), public for the benchmarks that time them.
     bool read(const std::string& scriptName, const std::string& text);   // false: errors logged
@@ -93,7 +95,6 @@ private:
     Registrations registrationCounts();
     std::vector<const void*> registeredSince(const Registrations& before);
     void rebuildTimeline();
-    std::string copyForReload(const std::string& file);
     // Creates script effect i with its checked parameters (its place in `effects`); null: reported.
     Effect* makeEffect(size_t i, const CheckedEffect& checked);
     // Hands effect i the checked parameters (and the music channel); false: refused, reported.
@@ -109,7 +110,12 @@ private:
     void saveTracks();
     void warnAboutEvents();
     void setProgress(float fraction);
-    bool fail();   // closes the window; always false
+    bool fail(int32_t status);   // records the exit status, closes the window; always false
+    // Records the run's exit status for the host (TARVINE_EXIT_...): the first failure counts.
+    void setOutcome(int32_t status);
+    // The times of the switches against the script's end time; problems go to `errors`.
+    void checkSwitchTimes(std::vector<std::string>& errors) const;
+    void sayWhenInvisible();
 
     KernelInterface& kernel;
     std::string scriptName;
@@ -127,14 +133,13 @@ private:
     KeyReplay keys;
     RunSwitches switches;
     Transport transport;
-    ControlKeyWatch controlKeys;
+    ControlKeyWatch keyWatch;
     Effect* layerEffect = nullptr;
     bool shotTaken = false;
+    int32_t exitStatus = TARVINE_EXIT_SUCCESS;
     EditorLink editor;
     FileWatch scriptWatch;
     std::vector<LoadedModule> loadedModules;
-    std::string reloadFolder;   // fresh copies of rebuilt modules, made when first needed
-    uint32_t reloadCopies = 0;
     std::string lastProblem;    // the last error or warning, for the overlay
     Overlay overlay;
     std::array<std::vector<uint32_t>, 4> banks;   // the effects the timeline put in each bank

@@ -6,17 +6,14 @@
 // released, and the timeline, the tracks and the end time take the new
 // script's. A script with errors leaves the running show as it was.
 //
-// A rebuilt module is loaded again from a fresh copy under a unique name
-// (the loader would hand back the old library for the same path); the old
+// A rebuilt module is loaded again (the kernel loads every module from a
+// private copy of its file, so the new build is a library of its own); the old
 // module's effects are released, its registrations taken back, and its
 // effects made anew from the new classes with the script's parameters, at
 // the same demo time. A build that does not load leaves the old one running.
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include "Demo.h"
 #include "ScriptFiles.h"
@@ -39,6 +36,11 @@ std::vector<ParameterValue> changedParameters(const EffectEntry& previous, const
         }
     }
     return changed;
+}
+
+// The end of a reload's line when some effects could not be made (each was reported before it).
+std::string notMade(uint32_t failed) {
+    return failed == 0 ? std::string() : "; " + std::to_string(failed) + " could not be made (see the errors above)";
 }
 
 bool sameEffect(const EffectEntry& a, const EffectEntry& b, bool sameIndex) {
@@ -101,19 +103,14 @@ bool Demo::reloadScript() {
     effects.assign(script.effects.size(), nullptr);
     sinceParameters.assign(script.effects.size(), -1);
     std::vector<bool> kept(previous.effects.size(), false);
-    uint32_t made = 0;
+    // The effects no longer named go first, so that their places in the
+    // kernel's table are free for the new ones.
     for (size_t i = 0; i < script.effects.size(); ++i) {
         for (size_t j = 0; j < previous.effects.size() && effects[i] == nullptr; ++j) {
             if (!kept[j] && previousEffects[j] != nullptr && sameEffect(previous.effects[j], script.effects[i], i == j)) {
                 kept[j] = true;
                 effects[i] = previousEffects[j];
-                CheckedEffect changes{checked[i].effectClass, changedParameters(previous.effects[j], script.effects[i], checked[i])};
-                setUp(i, changes);
             }
-        }
-        if (effects[i] == nullptr && makeEffect(i, checked[i]) != nullptr) {
-            effects[i]->init();
-            ++made;
         }
     }
     KernelControl* control = transport.kernelControl();
@@ -124,44 +121,43 @@ bool Demo::reloadScript() {
             ++released;
         }
     }
+    uint32_t keptCount = 0;
+    uint32_t made = 0;
+    uint32_t failed = 0;
+    for (size_t i = 0; i < script.effects.size(); ++i) {
+        if (effects[i] != nullptr) {
+            size_t j = static_cast<size_t>(std::find(previousEffects.begin(), previousEffects.end(), effects[i]) - previousEffects.begin());
+            CheckedEffect changes{checked[i].effectClass, changedParameters(previous.effects[j], script.effects[i], checked[i])};
+            setUp(i, changes);
+            ++keptCount;
+        } else if (makeEffect(i, checked[i]) != nullptr) {
+            effects[i]->init();
+            ++made;
+        } else {
+            ++failed;
+        }
+    }
     tracks = std::move(nextTracks);
     editor.tracksChanged();
     transport.configure(switches.shot ? std::nullopt : script.endTime, switches.loop, script.options.fixedFrameRate);
     rebuildTimeline();
-    lastProblem.clear();
-    kernel.log("reload: %s read again at %.2f s: %u effects kept, %u made, %u released", scriptName.c_str(),
-               static_cast<double>(kernel.getTime()), static_cast<unsigned>(script.effects.size() - made), made, released);
+    kernel.log("reload: %s read again at %.2f s: %u effects kept, %u made, %u released%s", scriptName.c_str(),
+               static_cast<double>(kernel.getTime()), keptCount, made, released, notMade(failed).c_str());
+    lastProblem = failed == 0 ? std::string() : "the reload of " + scriptName + notMade(failed);
     overlay.notice("RELOADED: " + scriptName);
     return true;
 }
 
-std::string Demo::copyForReload(const std::string& file) {
-    if (reloadFolder.empty()) {
-        char pattern[] = "/tmp/tarvine-reload-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            return {};
-        }
-        reloadFolder = pattern;
-    }
-    std::string name = std::filesystem::path(file).stem().string();
-    std::string copy = reloadFolder + "/" + name + "." + std::to_string(++reloadCopies) + ".dll";
-    std::error_code failed;
-    std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing, failed);
-    return failed ? std::string() : copy;
-}
-
 void Demo::reloadModule(LoadedModule& module) {
     KernelControl* control = transport.kernelControl();
-    std::string copy = control != nullptr ? copyForReload(module.file) : std::string();
-    if (copy.empty()) {
-        lastProblem = "the rebuilt module " + module.file + " cannot be loaded again (no copy or no control interface)";
+    if (control == nullptr) {
+        lastProblem = "the rebuilt module " + module.file + " cannot be loaded again (the host has no control interface)";
         kernel.log("WARNING reload: %s", lastProblem.c_str());
         return;
     }
     uint32_t before = kernel.getModuleCount();
     Registrations registered = registrationCounts();
-    kernel.loadLibrary(copy.c_str());
-    std::remove(copy.c_str());   // the loaded library stays mapped
+    kernel.loadLibrary(module.file.c_str());   // the kernel loads the new file from a copy of its own
     if (kernel.getModuleCount() <= before) {
         lastProblem = "the rebuilt " + module.file + " did not load (" + loadFailure() + "); the old build goes on";
         kernel.log("WARNING reload: %s", lastProblem.c_str());
@@ -186,18 +182,21 @@ void Demo::reloadModule(LoadedModule& module) {
     std::vector<Diagnostic> errors;
     std::vector<CheckedEffect> checked = checkEffects(kernel, script, errors);
     reportAll(errors);
+    uint32_t failed = 0;
     for (size_t i : remade) {
         if (checked[i].effectClass != nullptr && makeEffect(i, checked[i]) != nullptr) {
             effects[i]->init();
+        } else {
+            ++failed;
         }
     }
     for (LiveTrack& track : tracks) {
         track.applied.reset();   // the new effects get every track's value
     }
     rebuildTimeline();
-    lastProblem = errors.empty() ? std::string() : errors.front().message;
-    kernel.log("reload: %s rebuilt, %u effects made anew at %.2f s", module.file.c_str(), static_cast<unsigned>(remade.size()),
-               static_cast<double>(kernel.getTime()));
+    lastProblem = !errors.empty() ? errors.front().message : failed > 0 ? "the reload of " + module.file + notMade(failed) : std::string();
+    kernel.log("reload: %s rebuilt, %u effects made anew at %.2f s%s", module.file.c_str(),
+               static_cast<unsigned>(remade.size()) - failed, static_cast<double>(kernel.getTime()), notMade(failed).c_str());
     overlay.notice("RELOADED: " + module.file + " (rebuilt)");
 }
 

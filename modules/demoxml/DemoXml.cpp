@@ -19,12 +19,17 @@ extern "C" __attribute__((visibility("default"))) void loadModule(KernelInterfac
         return;
     }
     demoRunning = true;
+    int32_t status = TARVINE_EXIT_RUN_FAILURE;
     try {
         demoxml::Demo demo(*kernel);
         demo.run();
+        status = demo.outcome();
     } catch (const std::exception& problem) {
         // Nothing may cross the module boundary; the host goes on to its teardown.
         kernel->log("ERROR demoxml: %s", problem.what());
+    }
+    if (KernelControl* control = findKernelControl(kernel)) {
+        control->setExitStatus(status);
     }
     demoRunning = false;
 }

@@ -51,7 +51,9 @@ private:
     };
     Version look() const {
         struct stat info;
-        if (path.empty() || ::stat(path.c_str(), &info) != 0) return {};
+        // Only a plain file is a version to read: a named pipe or a device put
+        // in its place would hold the reader until someone writes to it.
+        if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
         return {true, static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
                 static_cast<int64_t>(info.st_size)};
     }

@@ -1,5 +1,7 @@
 #include "RunSwitches.h"
 
+#include <iterator>
+
 #include "Values.h"
 #include "../capture/EncoderQuality.h"
 
@@ -48,8 +50,13 @@ bool endsWithPng(const std::string& file) {
 
 }  // namespace
 
-const char* switchUsage() {
-    return "the switches are --start T, --loop A B, --shot T FILE.png, --sync HOST:PORT, --overlay, --capture FILE, --rate N and --quality Q";
+std::string switchUsage() {
+    std::string usage = "the switches are ";
+    for (const SwitchHelp& entry : runSwitches) {
+        bool last = &entry == &runSwitches[std::size(runSwitches) - 1];
+        usage += std::string(last ? " and " : &entry == runSwitches ? "" : ", ") + entry.spelling;
+    }
+    return usage + " (tarvine --help says what they do)";
 }
 
 RunSwitches readSwitches(const std::vector<std::string>& arguments, std::vector<std::string>& errors) {

@@ -1,13 +1,6 @@
-// RunSwitches: the switches after the script name on the command line,
-//   --start T         begin at demo time T, music in step
-//   --loop A B        play the range A to B over and over
-//   --shot T FILE     draw the single frame at T into FILE (.png), headless, and end
-//   --sync HOST:PORT  connect to a sync editor there (overrides the script's <sync>)
-//   --overlay         show the overlay from the start (F2 toggles it)
-//   --capture FILE    record the demo into FILE (any path; overrides the script's <capture> file)
-//   --rate N          frames a second of that capture, 1 to 240
-//   --quality Q       the encoder's quality for that capture: draft, normal or high
-// read from the kernel's control interface, which hands on the arguments.
+// RunSwitches: the switches after the script name on the command line (the
+// table below), read from the kernel's control interface, which hands on the
+// arguments. The host's --help prints the same table.
 #pragma once
 
 #include <optional>
@@ -16,6 +9,22 @@
 #include <vector>
 
 namespace demoxml {
+
+struct SwitchHelp {
+    const char* spelling;
+    const char* what;
+};
+
+inline constexpr SwitchHelp runSwitches[] = {
+    {"--start T", "begin at demo time T (0 to the end time), the music in step"},
+    {"--loop A B", "play the range A to B over and over"},
+    {"--shot T FILE.png", "draw the single frame at T into FILE.png, without a window, and end"},
+    {"--capture FILE", "record the demo into FILE (in place of the script's <capture> file)"},
+    {"--rate N", "frames a second of that capture, 1 to 240"},
+    {"--quality Q", "the encoder's quality for that capture: draft, normal or high"},
+    {"--sync HOST:PORT", "connect to a sync editor there (in place of the script's <sync>)"},
+    {"--overlay", "show the overlay from the start (F2 toggles it)"},
+};
 
 struct Shot {
     float time = 0.0f;
@@ -37,6 +46,6 @@ struct RunSwitches {
 RunSwitches readSwitches(const std::vector<std::string>& arguments, std::vector<std::string>& errors);
 
 // The help text listing the switches, for messages.
-const char* switchUsage();
+std::string switchUsage();
 
 }  // namespace demoxml

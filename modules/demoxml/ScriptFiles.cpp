@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,10 +173,20 @@ std::vector<Diagnostic> missingFiles(const Script& script, const std::string& sc
 }
 
 bool readWholeFile(const std::string& path, size_t limit, std::string& text) {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    // Opened without blocking and read only when it is a plain file: a named
+    // pipe in its place would otherwise hold the show until a writer comes.
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat info;
+    if (descriptor >= 0 && (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(descriptor);
+        descriptor = -1;
+    }
+    FILE* file = descriptor >= 0 ? ::fdopen(descriptor, "rb") : nullptr;
     if (file == nullptr) {
+        if (descriptor >= 0) ::close(descriptor);
         return false;
     }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     char buffer[65536];
     size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() <= limit) {

@@ -23,7 +23,7 @@ std::string musicPath(const std::string& file);
 std::vector<Diagnostic> missingFiles(const Script& script, const std::string& scriptFile);
 
 // Reads the whole file (a little more than `limit` bytes at most, so a caller
-// can tell it is too long); false when it cannot be read.
+// can tell it is too long); false when it cannot be read or is no plain file.
 bool readWholeFile(const std::string& path, size_t limit, std::string& text);
 
 }  // namespace demoxml

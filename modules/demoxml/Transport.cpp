@@ -39,7 +39,7 @@ void Transport::act(ControlAction action) {
         case ControlAction::StepBack:
         case ControlAction::StepForward:
             setPaused(true);
-            seek(now + (action == ControlAction::StepBack ? -1.0f : 1.0f) * (fixedStep ? *fixedStep : 0.02f));
+            seek(insideLoop(now + (action == ControlAction::StepBack ? -1.0f : 1.0f) * (fixedStep ? *fixedStep : 0.02f)));
             break;
         case ControlAction::Back1:
         case ControlAction::Forward1:
@@ -47,7 +47,7 @@ void Transport::act(ControlAction action) {
         case ControlAction::Forward10: {
             float by = action == ControlAction::Back1 ? -1.0f : action == ControlAction::Forward1 ? 1.0f
                      : action == ControlAction::Back10 ? -10.0f : 10.0f;
-            seek(now + by);
+            seek(insideLoop(now + by));
             break;
         }
         case ControlAction::Restart:
@@ -58,6 +58,10 @@ void Transport::act(ControlAction action) {
         case ControlAction::Overlay:
             break;   // the overlay's own
     }
+}
+
+float Transport::insideLoop(float time) const {
+    return loopRange ? std::clamp(time, loopRange->first, loopRange->second) : time;
 }
 
 void Transport::beforeFrame() {

@@ -1,5 +1,6 @@
 // Transport: the driver's hold on the demo clock through the kernel's
-// control interface: jumps (clamped to 0 and the end time), pause, frame
+// control interface: jumps (clamped to 0 and the end time, and by the keys
+// to the --loop range), pause, frame
 // steps, restart, the --loop range, and the clamps after each frame (mouse
 // scrubbing stops at 0 and at the end instead of running negative or ending
 // the show). Without a control interface (an older host) it does nothing.
@@ -53,6 +54,8 @@ public:
     bool pastEnd() const;
 
 private:
+    // A key's target time kept inside the --loop range, when there is one.
+    float insideLoop(float time) const;
     bool scrubbing() const { return control != nullptr && std::abs(control->getSpeed()) >= scrubSpeed; }
     // Seconds of demo time one frame advances, at speed 1.
     float frameSeconds() const { return fixedStep ? *fixedStep : control->getFrameTime() * 0.01f; }

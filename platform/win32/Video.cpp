@@ -66,3 +66,7 @@ bool ensureVideo() {
 }
 
 }  // namespace platform::win32
+
+int GetSystemMetrics(int index) {
+    return index == SM_CMONITORS && platform::win32::displayAvailable() ? 1 : 0;
+}

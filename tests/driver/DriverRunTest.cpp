@@ -268,7 +268,7 @@ TEST_F(DriverRun, AScriptsCaptureStaysInsideTheRunFolderAndOffItsFiles) {
         RunResult result = run(std::string("<demo>") + probeModule +
                                "<effect class=\"probe\" name=\"p\"><param name=\"label\" value=\"emblem.png\"/></effect>\n"
                                "<capture file=\"" + c.file + "\" rate=\"25\"/><timeline end=\"0.1\"/></demo>");
-        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_EQ(result.exitStatus, 2) << result.err;
         EXPECT_TRUE(logHas("ERROR script.txt:3:1: the capture file '" + std::string(c.file) + "' " + c.message)) << log;
         EXPECT_FALSE(logHas("capture init")) << log;
     }
@@ -372,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(ColourByPartsOrAsHex, DriverFlash,
 TEST_F(DriverRun, APipeIsNoTextureFile) {
     ASSERT_EQ(mkfifo(folder.file("pipe.png").c_str(), 0644), 0);
     RunResult result = run("<demo><texture file=\"pipe.png\"/>\n<timeline end=\"0.1\"/></demo>");
-    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.exitStatus, 2) << result.err;
     EXPECT_TRUE(logHas("ERROR script.txt:1:7: the texture file 'pipe.png' cannot be read")) << log;
 }
 
@@ -380,7 +380,7 @@ TEST_F(DriverRun, APipeIsNoTextureFile) {
 TEST_F(DriverRun, AModuleThatDoesNotLoadIsReportedWithItsReason) {
     folder.writeFile("fx/notes.dll", "some notes, not a module\n");
     RunResult result = run("<demo>\n<module file=\"fx/notes.dll\"/>\n<timeline end=\"0.1\"/></demo>");
-    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.exitStatus, 1) << result.err;   // a failure while running, not the script's
     EXPECT_TRUE(logHas("ERROR script.txt:2:1: the module 'fx/notes.dll' did not load: not an ELF shared library\r\n"))
         << log;
 }
@@ -390,6 +390,7 @@ struct BadRun {
     const char* script;   // null: no script file at all
     const char* message;
     bool windowOpens;     // the problem can only be found once modules are loaded
+    int exitStatus = 2;   // a script error, unless the run could go on
 };
 
 void PrintTo(const BadRun& bad, std::ostream* out) { *out << bad.name; }
@@ -405,7 +406,7 @@ TEST_P(DriverBadRun, GivesItsMessageAndEndsCleanly) {
         result = folder.run({}, {}, 30);
         log = folder.readFile("log.txt");
     }
-    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.exitStatus, bad.exitStatus) << result.err;
     EXPECT_TRUE(logHas(bad.message)) << log;
     EXPECT_EQ(logHas("Initialising sound"), bad.windowOpens) << log;
     EXPECT_FALSE(logHas("probe render")) << log;
@@ -427,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(
                "ERROR script.txt:1:7: the capture file 'script.txt' is one of the script's own files; choose another name",
                false},
         BadRun{"DriverListedAsAModule", "<demo><module file=\"fx/demoxml.dll\"/>\n<timeline end=\"0.1\"/></demo>",
-               "ERROR demoxml: the driver is already running the demo; it is not loaded as a module", true},
+               "ERROR demoxml: the driver is already running the demo; it is not loaded as a module", true, 0},
         BadRun{"UnknownClass", "<demo><module file=\"fx/probe.dll\"/>\n<effect class=\"sparkle\"/></demo>",
                "ERROR script.txt:2:1: unknown effect class 'sparkle'; registered: probe", true},
         BadRun{"UnknownParameter",

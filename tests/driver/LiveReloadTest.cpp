@@ -3,10 +3,14 @@
 // module rebuilt under the show, and a build that does not load.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -27,14 +31,23 @@ std::string probeScript(const std::string& value, const std::string& more = "") 
 
 class LiveReload : public DriverRun {
 protected:
-    // Waits (at most ten seconds) until the log holds the text.
+    // Waits (at most ten seconds) until the log holds the text after the
+    // place where the text waited for last was found (the log of a long run
+    // is not read again from its start every time).
     bool waitFor(const std::string& text) {
         for (int i = 0; i < 1000; ++i) {
-            if (folder.readFile("log.txt").find(text) != std::string::npos) return true;
+            std::ifstream file(folder.file("log.txt"), std::ios::binary);
+            file.seekg(static_cast<std::streamoff>(found));
+            std::string rest((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            if (size_t at = rest.find(text); at != std::string::npos) {
+                found += at;
+                return true;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
     }
+    size_t found = 0;
     // Saves a file as editors and linkers do: a new file renamed over the old.
     void save(const std::string& relative, const std::string& contents) {
         folder.writeFile(relative + ".new", contents);
@@ -86,4 +99,88 @@ TEST_F(LiveReload, ARebuiltModuleIsLoadedAgainAndABrokenBuildLeavesTheOldOne) {
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().value, 3.0f) << "with the script's parameters";
     EXPECT_GT(seen.back().time, 1.0f);
+}
+
+// A build copied over the module's own file (cp truncates it and writes it
+// anew) while its code runs: the running code is a private copy, so the
+// show goes on and takes the new build; no copy is left behind.
+TEST_F(LiveReload, AModuleFileOverwrittenInPlaceIsARebuild) {
+    folder.writeFile("temporary/keep", "");
+    folder.writeFile("script.txt", probeScript("4"));
+    std::future<RunResult> show = std::async(std::launch::async, [&] {
+        return folder.run({}, {{"TMPDIR", folder.file("temporary")}}, 30);
+    });
+    ASSERT_TRUE(waitFor("probe render p"));
+    std::string build = folder.readFile("fx/probe.dll");
+    folder.writeFile("fx/probe.dll", build);
+    ASSERT_TRUE(waitFor("reload: fx/probe.dll rebuilt, 1 effects made anew")) << folder.readFile("log.txt");
+    folder.writeFile("fx/demoxml.dll", folder.readFile("fx/demoxml.dll"));   // the driver too
+    RunResult result = show.get();
+    log = folder.readFile("log.txt");
+    EXPECT_EQ(result.exitStatus, 0) << log;
+    EXPECT_GT(renders().back().time, 1.0f) << log;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.file("temporary"))) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"keep"});
+}
+
+// A script that becomes a link to a named pipe is no version to read: the
+// show goes on without waiting for a writer. A pipe as the script at the
+// start is refused at once.
+TEST_F(LiveReload, AScriptReplacedByANamedPipeDoesNotHoldTheShow) {
+    ASSERT_EQ(mkfifo(folder.file("pipe").c_str(), 0600), 0);
+    std::future<RunResult> show = std::async(std::launch::async, [&] { return run(probeScript("2")); });
+    ASSERT_TRUE(waitFor("probe render p"));
+    std::filesystem::remove(folder.file("script.txt"));
+    std::filesystem::create_symlink("pipe", folder.file("script.txt"));
+    RunResult result = show.get();   // killed after 30 s if it waited on the pipe
+    EXPECT_NE(result.exitStatus, -1) << log;
+    EXPECT_GT(renders().size(), 300u) << log;
+
+    result = folder.run({}, {}, 30);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_NE(folder.readFile("log.txt").find("ERROR script script.txt: the file cannot be read"), std::string::npos)
+        << folder.readFile("log.txt");
+}
+
+// One effect renamed on every save: each save releases one effect and makes
+// one, for far more saves than the kernel's 128 effect places. A save that
+// asks for more effects than the table holds says how many it could not make.
+TEST_F(LiveReload, RenamingAnEffectOnEverySaveNeverRunsOutOfPlaces) {
+    auto script = [](const std::string& effects) {
+        return "<demo><options fixedframerate=\"50\"/>\n" + std::string(probeModule) +
+               "<effect class=\"probe\" name=\"p\" bank=\"0\"/>\n" + effects + "<timeline end=\"600\"/></demo>\n";
+    };
+    auto renamed = [](int n) { return "<effect class=\"probe\" name=\"r" + std::to_string(n) + "\" bank=\"1\"/>\n"; };
+    folder.writeFile("script.txt", script(renamed(0)));
+    std::future<RunResult> show = std::async(std::launch::async, [&] { return folder.run({}, {}, 110); });
+    ASSERT_TRUE(waitFor("probe render r0"));
+    for (int n = 1; n <= 200; ++n) {
+        save("script.txt", script(renamed(n)));
+        ASSERT_TRUE(waitFor("probe render r" + std::to_string(n) + " ")) << folder.readFile("log.txt");
+    }
+    std::string many;
+    // With p, as many as a script may name; the driver's own effects (its overlay
+    // layer and loading marks) hold the last places.
+    for (int n = 0; n < 127; ++n) many += "<effect class=\"probe\" name=\"m" + std::to_string(n) + "\"/>\n";
+    save("script.txt", script(many));
+    ASSERT_TRUE(waitFor("could not be made (see the errors above)")) << folder.readFile("log.txt");
+    save("script.txt", script("<effect class=\"probe\" name=\"closer\" bank=\"1\"><param name=\"press\" value=\"2:27\"/></effect>\n"));
+    RunResult result = show.get();
+    log = folder.readFile("log.txt");
+    size_t renames = 0;
+    for (size_t at = log.find("1 effects kept, 1 made, 1 released\r\n"); at != std::string::npos;
+         at = log.find("1 effects kept, 1 made, 1 released\r\n", at + 1)) {
+        ++renames;
+    }
+    EXPECT_EQ(renames, 200u) << log;
+    EXPECT_TRUE(logHas("could not create effect probe: all 128 effect places are taken")) << log;
+    size_t full = log.find("could not be made (see the errors above)");
+    ASSERT_NE(full, std::string::npos);
+    std::string line = log.substr(log.rfind("reload: ", full), full - log.rfind("reload: ", full));
+    EXPECT_NE(line.find(": 1 effects kept, "), std::string::npos) << line;   // the place-less ones are not counted kept
+    EXPECT_TRUE(logHas("probe render closer")) << log;
+    EXPECT_EQ(result.exitStatus, 0);
 }

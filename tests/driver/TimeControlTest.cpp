@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -57,14 +58,15 @@ TEST_F(DriverRun, LoopRepeatsItsRangeUntilTheShowIsClosed) {
 }
 
 TEST_F(DriverRun, KeysPauseJumpAndStopAtZero) {
-    // F5 at frame 3 and again at 9, Right (1 s on) at 12, Down (10 s back) at 16, Escape at 22.
-    RunResult result = run(probeScript("3:0x74 9:0x74 12:0x27 16:0x28 22:27", "30"));
+    // Each key is tapped (pressed and let go) within one frame and acts in the next:
+    // F5 at frame 3 and again at 9, Right (1 s on) twice at 12, Down (10 s back) at 16, Escape at 22.
+    RunResult result = run(probeScript("3:0x74 9:0x74 12:0x27 12:0x27 16:0x28 22:27", "30"));
     EXPECT_EQ(result.exitStatus, 0);
     std::vector<float> t = times(renders());
     ASSERT_GE(t.size(), 22u) << log;
-    for (size_t i = 5; i <= 9; ++i) EXPECT_FLOAT_EQ(t[i], t[4]) << "paused at frame " << i << "\n" << log;
-    EXPECT_NEAR(t[13] - t[12], 1.02f, 0.005f) << log;
-    EXPECT_NEAR(t[17], 0.02f, 0.005f) << "the jump back stops at 0, then plays on\n" << log;
+    for (size_t i = 5; i <= 10; ++i) EXPECT_FLOAT_EQ(t[i], t[4]) << "paused at frame " << i << "\n" << log;
+    EXPECT_NEAR(t[14] - t[13], 2.02f, 0.005f) << "both taps of one frame count\n" << log;
+    EXPECT_NEAR(t[18], 0.02f, 0.005f) << "the jump back stops at 0, then plays on\n" << log;
 }
 
 TEST_F(DriverRun, JumpsAndScrubsStopAtTheEndWithoutEndingTheShow) {
@@ -73,7 +75,7 @@ TEST_F(DriverRun, JumpsAndScrubsStopAtTheEndWithoutEndingTheShow) {
     EXPECT_EQ(result.exitStatus, 0);
     std::vector<float> t = times(renders());
     ASSERT_GE(t.size(), 12u) << "the show went on at its end\n" << log;
-    for (size_t i = 3; i < t.size(); ++i) EXPECT_FLOAT_EQ(t[i], 3.0f) << i << "\n" << log;
+    for (size_t i = 4; i < t.size(); ++i) EXPECT_FLOAT_EQ(t[i], 3.0f) << i << "\n" << log;
 
     // The left button held from 2.5 s plays at 100 times: it stops at the end, paused. (The
     // press reaches the kernel inside a frame, so that one frame may still overshoot.)
@@ -104,7 +106,7 @@ TEST_F(DriverRun, BadSwitchesEndTheRunBeforeAWindowWithOneLineEach) {
         {"--shot", "1", "script.txt.png", "--start", "x"}};
     for (const std::vector<std::string>& switches : cases) {
         RunResult result = run(probeScript("", "1"), switches);
-        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.exitStatus, 2);
         EXPECT_TRUE(logHas("ERROR command line: ")) << switches[0] << "\n" << log;
         EXPECT_TRUE(renders().empty()) << switches[0];
     }
@@ -140,4 +142,59 @@ TEST_F(DriverRun, OverlayIsToggledByF2AndDrawnOverTheLastEffect) {
     std::string shown = folder.readFile("overlay.png");
     ASSERT_FALSE(plain.empty() || shown.empty()) << log;
     EXPECT_NE(plain, shown);
+}
+
+// The exit status says how the run went: 0 for a show that ends as asked, 2
+// for a command line the script cannot honour (a time it never reaches among
+// them, with the range in the message), 1 for a failure while running.
+TEST_F(DriverRun, ExitStatusTellsHowTheRunWent) {
+    struct Case {
+        std::vector<std::string> switches;
+        int status;
+        const char* logged;
+    };
+    const char* range = "is outside the show: its times run from 0 to 2 s (the end time of script.txt)";
+    for (const Case& c : {
+             Case{{}, 0, "probe render p 1.9"},
+             Case{{"--bogus"}, 2, "ERROR command line: unknown switch '--bogus'; the switches are --start T, "},
+             Case{{"--shot", "99", "late.png"}, 2, range},
+             Case{{"--start", "2.5"}, 2, range},
+             Case{{"--loop", "1", "3"}, 2, range},
+             Case{{"--shot", "2", "end.png"}, 0, "shot: the frame at 2.000 s is in end.png"},
+             Case{{"--shot", "1", "no/such/folder.png"}, 1, "ERROR --shot: the picture could not be written to 'no/such/folder.png'"},
+         }) {
+        SCOPED_TRACE(c.switches.empty() ? "a normal end" : c.switches[0] + " " + c.switches.back());
+        RunResult result = run(probeScript("", "2"), c.switches);
+        EXPECT_EQ(result.exitStatus, c.status) << log;
+        EXPECT_TRUE(logHas(c.logged)) << log;
+    }
+    std::filesystem::remove(folder.file("fx/demoxml.dll"));
+    EXPECT_EQ(run(probeScript("", "2")).exitStatus, 1) << "no driver, no show";
+}
+
+// With a loop set, jumps stay inside it, playing or paused: Up (10 s on)
+// from a paused 1.1 s stops at the loop's end, Down at its start.
+TEST_F(DriverRun, JumpsStayInsideTheLoop) {
+    // F5 at frame 2, Up at 5, Down at 9, Escape at 14.
+    RunResult result = run(probeScript("2:0x74 5:0x26 9:0x28 14:27", "30"), {"--loop", "1", "1.5"});
+    EXPECT_EQ(result.exitStatus, 0);
+    std::vector<float> t = times(renders());
+    ASSERT_GE(t.size(), 14u) << log;
+    EXPECT_FLOAT_EQ(t[7], 1.5f) << log;
+    EXPECT_FLOAT_EQ(t[11], 1.0f) << log;
+    EXPECT_GE(*std::min_element(t.begin(), t.end()), 1.0f - 1e-4f);
+    EXPECT_LE(*std::max_element(t.begin(), t.end()), 1.5f + 1e-4f);
+}
+
+// Tests run without a display: the show says once that no one sees it and
+// how to, except where a --shot was asked for.
+TEST_F(DriverRun, WithoutADisplayOneLineSaysHowToSeeTheShow) {
+    const std::string line = "display: there is none, so script.txt plays in a window no one sees; to see it, draw a "
+                             "frame with --shot T FILE.png or record it with --capture FILE\r\n";
+    run(probeScript("", "0.5"));
+    size_t first = log.find(line);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(line, first + 1), std::string::npos) << "once";
+    run(probeScript("", "0.5"), {"--shot", "0.2", "still.png"});
+    EXPECT_FALSE(logHas("display: ")) << log;
 }

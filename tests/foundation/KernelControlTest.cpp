@@ -5,6 +5,8 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "kernel/Kernel.h"
 #include "shell/Run.h"
@@ -42,10 +44,10 @@ protected:
 TEST_F(ControlledKernel, HandedOnlyForTheHostsKernelAndAVersionItHas) {
     KernelControl* control = tarvineKernelControl(kernel.get(), 1);
     ASSERT_NE(control, nullptr);
-    EXPECT_EQ(control->getVersion(), 1u);
-    EXPECT_EQ(tarvineKernelControl(kernel.get(), 1), control);
+    EXPECT_EQ(control->getVersion(), 2u);
+    EXPECT_EQ(tarvineKernelControl(kernel.get(), 2), control);
     EXPECT_EQ(tarvineKernelControl(kernel.get(), 0), nullptr);
-    EXPECT_EQ(tarvineKernelControl(kernel.get(), 2), nullptr) << "a newer version than the host's";
+    EXPECT_EQ(tarvineKernelControl(kernel.get(), 3), nullptr) << "a newer version than the host's";
     Kernel other;
     EXPECT_EQ(tarvineKernelControl(&other, 1), nullptr) << "not the host's kernel";
     EXPECT_EQ(tarvineKernelControl(nullptr, 1), nullptr);
@@ -110,4 +112,60 @@ TEST_F(ControlledKernel, RegistrationsAndOneEffectAreTakenBack) {
     EXPECT_EQ(control->unregister(&plain), -1);
     EXPECT_EQ(control->unregister(nullptr), -1);
     EXPECT_EQ(control->getLoader(0), nullptr);
+}
+
+// A driver that releases and makes effects for hours: new effects go after
+// the others while the table has room, then into the places released ones left.
+TEST_F(ControlledKernel, ReleasedPlacesAreTakenAgainOnceTheTableIsFull) {
+    PlainClass plain;
+    kernel->addEffectClass(&plain);
+    KernelControl* control = tarvineKernelControl(kernel.get(), 1);
+    Effect* first = kernel->createEffect("plain", nullptr);
+    ASSERT_NE(kernel->createEffect("plain", nullptr), nullptr);
+    ASSERT_EQ(control->releaseEffect(first), 0);
+    Effect* third = kernel->createEffect("plain", nullptr);
+    EXPECT_EQ(kernel->getEffect(0), nullptr);
+    EXPECT_EQ(kernel->getEffect(2), third) << "after the others while there is room";
+    while (kernel->getEffectCount() < Kernel::maximumEffects) {
+        ASSERT_NE(kernel->createEffect("plain", nullptr), nullptr);
+    }
+    Effect* reused = kernel->createEffect("plain", nullptr);
+    ASSERT_NE(reused, nullptr);
+    EXPECT_EQ(kernel->getEffect(0), reused);
+    EXPECT_EQ(kernel->getEffectCount(), Kernel::maximumEffects);
+    EXPECT_EQ(kernel->createEffect("plain", nullptr), nullptr) << "128 effects live: no place";
+    ASSERT_EQ(control->releaseEffect(kernel->getEffect(77)), 0);
+    Effect* again = kernel->createEffect("plain", nullptr);
+    EXPECT_EQ(kernel->getEffect(77), again);
+    EXPECT_NE(kernel->findEffect(again->instanceName), nullptr);
+}
+
+// Version 2: key watchers hear every press and release in order (a tap is
+// two events), until taken back; the exit status is one of three.
+TEST_F(ControlledKernel, KeyWatchersHearEveryKeyEventAndTheExitStatusIsOneOfThree) {
+    struct Watcher : KeyWatcher {
+        void onKeyEvent(int32_t key, int32_t down) override { heard.emplace_back(key, down); }
+        std::vector<std::pair<int32_t, int32_t>> heard;
+    } watcher;
+    KernelControl* control = tarvineKernelControl(kernel.get(), 2);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->addKeyWatcher(nullptr), -1);
+    ASSERT_EQ(control->addKeyWatcher(&watcher), 0);
+    kernel->keyEvent(VK_F5, 1);
+    kernel->keyEvent(VK_F5, 0);
+    kernel->keyEvent(VK_LEFT, 256);
+    EXPECT_EQ(watcher.heard, (std::vector<std::pair<int32_t, int32_t>>{{VK_F5, 1}, {VK_F5, 0}, {VK_LEFT, 256}}));
+    EXPECT_EQ(control->unregister(&watcher), 0);
+    kernel->keyEvent(VK_F5, 1);
+    EXPECT_EQ(watcher.heard.size(), 3u);
+
+    EXPECT_EQ(kernel->exitStatus, 0);
+    for (int32_t status : {TARVINE_EXIT_USAGE_ERROR, TARVINE_EXIT_RUN_FAILURE}) {
+        EXPECT_EQ(control->setExitStatus(status), 0);
+        EXPECT_EQ(kernel->exitStatus, status);
+    }
+    for (int32_t other : {-1, 3, 139}) {
+        EXPECT_EQ(control->setExitStatus(other), -1);
+    }
+    EXPECT_EQ(kernel->exitStatus, TARVINE_EXIT_RUN_FAILURE);
 }

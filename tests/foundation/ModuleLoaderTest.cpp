@@ -2,6 +2,11 @@
 // the table limit and the unload order, seen from the modules' side.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "support/RunFolder.h"
 
 using tarvine::test::RunFolder;
@@ -111,4 +116,30 @@ TEST(FoundationModules, TableLimitRefusesBeforeLoading) {
     EXPECT_EQ(std::count(log.begin(), log.end(),
                          "ERROR loadlibrary: fx/probe_alpha.dll refused, the module table is full (32 modules)\r"),
               2);
+}
+
+// Modules run from private copies in a folder of the run under $TMPDIR: it
+// is gone when the run ends, and the folder a killed host left is removed by
+// the next one. The folders of hosts still running stay.
+TEST(FoundationModules, PrivateCopiesGoWithTheRunAndAKilledHostsWithTheNext) {
+    RunFolder folder;
+    folder.installTestModule("probe_driver.dll");
+    folder.installTestModule("probe_alpha.dll", "probe_alpha.dll");
+    folder.writeFile("script.txt", "load fx/probe_alpha.dll\nload fx/probe_alpha.dll\n");
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    std::string left = "tmp/tarvine-modules-" + std::to_string(gone);
+    std::string running = "tmp/tarvine-modules-" + std::to_string(getpid());
+    folder.writeFile(left + "/probe_alpha.1.dll", "a copy of a killed run");
+    folder.writeFile(running + "/probe_alpha.1.dll", "a copy of a run still going");
+    auto result = folder.run({}, {{"TMPDIR", folder.file("tmp")}});
+    EXPECT_EQ(result.exitStatus, 0) << result.out;
+    EXPECT_FALSE(folder.exists(left));
+    EXPECT_TRUE(folder.exists(running + "/probe_alpha.1.dll"));
+    std::vector<std::string> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.file("tmp"))) {
+        folders.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(folders, std::vector<std::string>{"tarvine-modules-" + std::to_string(getpid())});
 }

@@ -16,7 +16,7 @@ using tarvine::test::splitLines;
 TEST(FoundationRun, MissingDriverPrintsBannerAndTwoLogLines) {
     RunFolder folder;
     auto result = folder.run();
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 1) << "a run that could not start is a failure";
     auto lines = splitLines(result.out);
     ASSERT_EQ(lines.size(), 5u) << result.out;
     EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(Tarvine \(Build: \d\d:\d\d:\d\d [A-Z][a-z]{2} [ 1-3]\d \d{4}\))")))
@@ -27,6 +27,26 @@ TEST(FoundationRun, MissingDriverPrintsBannerAndTwoLogLines) {
     EXPECT_EQ(lines[4], "ERROR loadlibrary: fx/demoxml.dll not found\r");
     EXPECT_EQ(folder.readFile("log.txt"),
               "loadlibrary: fx/demoxml.dll\r\nERROR loadlibrary: fx/demoxml.dll not found\r\n");
+}
+
+// --help and --version answer in any folder, without a driver, a log or a
+// script named after them; wherever they stand on the command line.
+TEST(FoundationRun, HelpAndVersionAnswerWithoutARun) {
+    RunFolder folder;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"demo.xml", "--start", "2", "-h"}}) {
+        auto result = folder.run(arguments);
+        EXPECT_EQ(result.exitStatus, 0);
+        for (const char* part : {"Usage: tarvine [SCRIPT [SWITCHES]]", "script.txt", "--shot T FILE.png", "--capture FILE",
+                                 "F5      pause / resume", "Escape", "Exit status: 0", "docs/script.md"}) {
+            EXPECT_NE(result.out.find(part), std::string::npos) << part << "\n" << result.out;
+        }
+    }
+    auto version = folder.run({"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex(R"(Tarvine \(Build: \d\d:\d\d:\d\d [A-Z][a-z]{2} [ 1-3]\d \d{4}\)\n)")))
+        << version.out;
+    EXPECT_FALSE(folder.exists("log.txt")) << "no run, no log";
 }
 
 TEST(FoundationRun, LogFileOfAnEarlierRunIsReplaced) {

@@ -23,20 +23,12 @@ TextParameter channelParameter("musicchannel", "the music channel, set by the dr
 FloatParameter stallParameter("stall", "demo time of one slow frame; negative: none", -1.0f, 100.0f, -1.0f);
 FloatParameter progressParameter("progress", "loading progress, set by the driver", 0.0f, 1.0f, 0.0f);
 FloatParameter seekParameter("seek", "demo time at which the left button is held for two frames", -1.0f, 100.0f, -1.0f);
-TextParameter pressParameter("press", "keys held for one frame: 'frame:virtualkey ...', frames counted from 0 (27 closes)", "", 255);
+TextParameter pressParameter("press", "keys tapped within one frame: 'frame:virtualkey ...', frames counted from 0 (27 closes)", "", 255);
 TextParameter typeParameter("type", "characters typed as live keys: 'frame:character ...', frames counted from 0", "", 255);
 const Parameter* const parameters[] = {&valueParameter,   &onParameter,       &labelParameter, &channelParameter,
                                        &stallParameter,   &progressParameter, &seekParameter,  &pressParameter,
                                        &typeParameter};
 constexpr uint32_t parameterCount = 9;
-
-// Sets or clears one key in the keyboard state, as a held key would.
-void holdKey(int key, bool down) {
-    BYTE state[256];
-    GetKeyboardState(state);
-    state[key & 0xFF] = down ? 0x80 : 0;
-    SetKeyboardState(state);
-}
 
 class Probe : public Effect {
 public:
@@ -91,12 +83,9 @@ public:
     }
 
 private:
-    // Holds each key of `presses` during its frame's render and lets it go at the next.
+    // Taps each key of `presses` in its frame: the press and the release are
+    // both posted to the window, so the next frame's pump takes them together.
     void pressKeys() {
-        if (heldKey >= 0) {
-            holdKey(heldKey, false);
-            heldKey = -1;
-        }
         const char* p = presses.c_str();
         int frame = 0;
         int key = 0;
@@ -105,8 +94,8 @@ private:
             if (frame == renderCount && key == VK_ESCAPE) {
                 kernel->keyEvent(VK_ESCAPE, 1);   // closes, as the window's Escape does
             } else if (frame == renderCount) {
-                holdKey(key, true);
-                heldKey = key;
+                PostMessageA(GetFocus(), WM_KEYDOWN, static_cast<WPARAM>(key), 0);
+                PostMessageA(GetFocus(), WM_KEYUP, static_cast<WPARAM>(key), 0);
             }
             p += used;
         }
@@ -128,7 +117,6 @@ private:
     std::string presses;
     std::string typed;
     int renderCount = 0;
-    int heldKey = -1;
     float value = 1.0f;
     uint32_t on = 0;
     std::string label;

@@ -1,0 +1,9 @@
+// Usage: what `tarvine --help` and `tarvine --version` print. Both answer
+// without a run, so they work in any folder, with or without a driver.
+#pragma once
+
+// The usage: the script, the switches and keys of the driver, the exit
+// statuses and where the documentation is.
+void printUsage();
+// The build, as the banner names it.
+void printVersion();
