@@ -21,3 +21,6 @@ tarvine_add_test(d3dx9_shader_draw_tests
   SOURCES ShaderDrawTest.cpp ${CMAKE_SOURCE_DIR}/tests/d3d9/DeviceFixture.cpp
   LIBS tarvine_platform)
 
+tarvine_add_test(d3dx9_shader_isolation_tests
+  SOURCES ShaderIsolationTest.cpp ${CMAKE_SOURCE_DIR}/tests/d3d9/DeviceFixture.cpp
+  LIBS tarvine_platform tarvine_test_support)

@@ -55,7 +55,9 @@ int movableEnd(int fd) {
 
 }  // namespace
 
-CompilerWorker::~CompilerWorker() {
+CompilerWorker::~CompilerWorker() { stop(); }
+
+void CompilerWorker::stop() {
     if (pid_ > 0) {
         reap(true);
     }

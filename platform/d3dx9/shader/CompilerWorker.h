@@ -39,6 +39,8 @@ public:
                 std::chrono::milliseconds timeLimit);
 
     pid_t process() const { return pid_; }
+    // Ends the worker, if one runs; the next request starts another.
+    void stop();
 
 private:
     // An empty string once a worker runs and has greeted, else why not.

@@ -88,6 +88,7 @@ void setShaderWorkerTimeLimit(int milliseconds) { d3dx9::isolation().timeLimitMs
 void setShaderWorkerPath(const char* path) {
     std::lock_guard<std::mutex> lock(d3dx9::isolation().workerLock);
     d3dx9::isolation().pathForTests = path ? path : "";
+    d3dx9::isolation().worker.stop();
 }
 
 void clearShaderCompileCache() { d3dx9::isolation().cache.clear(); }

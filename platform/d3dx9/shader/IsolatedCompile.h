@@ -41,7 +41,8 @@ TARVINE_PLATFORM_API_CPP unsigned long shaderWorkerRequests();
 TARVINE_PLATFORM_API_CPP int shaderWorkerProcess();
 // The time a request may take, in milliseconds; 0 restores the default.
 TARVINE_PLATFORM_API_CPP void setShaderWorkerTimeLimit(int milliseconds);
-// Starts workers from this path instead of beside the library; null restores it.
+// Ends the running worker and starts the next from this path instead of
+// beside the library; null restores it.
 TARVINE_PLATFORM_API_CPP void setShaderWorkerPath(const char* path);
 // Forgets every kept result.
 TARVINE_PLATFORM_API_CPP void clearShaderCompileCache();
