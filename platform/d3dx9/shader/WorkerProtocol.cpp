@@ -51,7 +51,9 @@ bool MessageReader::words(std::vector<uint32_t>& values) {
         return false;
     }
     values.resize(count);
-    std::memcpy(values.data(), bytes_.data() + at_, size_t(count) * sizeof(uint32_t));
+    if (count > 0) {  // an empty vector's data() is null, which memcpy may not be given
+        std::memcpy(values.data(), bytes_.data() + at_, size_t(count) * sizeof(uint32_t));
+    }
     at_ += size_t(count) * sizeof(uint32_t);
     return true;
 }
