@@ -142,39 +142,22 @@ bool WaitBudget::waitFor(int fd, bool forWriting) {
 
 namespace {
 
-// MSG_NOSIGNAL: a peer that has gone is an error here, never a SIGPIPE.
-Transfer sendAll(int fd, const char* data, size_t size, WaitBudget* budget) {
+// All of size bytes sent (or received). MSG_NOSIGNAL: a peer that has gone
+// is an error here, never a SIGPIPE.
+Transfer transferAll(int fd, char* data, size_t size, bool sending, WaitBudget* budget) {
     while (size > 0) {
-        if (budget && !budget->waitFor(fd, true)) {
+        if (budget && !budget->waitFor(fd, sending)) {
             return Transfer::TimedOut;
         }
-        ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (sent < 0 && (errno == EINTR || errno == EAGAIN)) {
+        ssize_t done = sending ? ::send(fd, data, size, MSG_NOSIGNAL) : ::recv(fd, data, size, 0);
+        if (done < 0 && (errno == EINTR || errno == EAGAIN)) {
             continue;
         }
-        if (sent <= 0) {
+        if (done <= 0) {
             return Transfer::Closed;
         }
-        data += sent;
-        size -= size_t(sent);
-    }
-    return Transfer::Done;
-}
-
-Transfer receiveAll(int fd, char* data, size_t size, WaitBudget* budget) {
-    while (size > 0) {
-        if (budget && !budget->waitFor(fd, false)) {
-            return Transfer::TimedOut;
-        }
-        ssize_t got = ::recv(fd, data, size, 0);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
-            continue;
-        }
-        if (got <= 0) {
-            return Transfer::Closed;
-        }
-        data += got;
-        size -= size_t(got);
+        data += done;
+        size -= size_t(done);
     }
     return Transfer::Done;
 }
@@ -186,13 +169,14 @@ Transfer writeFrame(int fd, FrameType type, const std::string& payload, WaitBudg
         return Transfer::Malformed;
     }
     uint32_t header[2] = {uint32_t(type), uint32_t(payload.size())};
-    Transfer sent = sendAll(fd, reinterpret_cast<const char*>(header), sizeof header, budget);
-    return sent == Transfer::Done ? sendAll(fd, payload.data(), payload.size(), budget) : sent;
+    std::string frame(reinterpret_cast<const char*>(header), sizeof header);
+    frame += payload;
+    return transferAll(fd, frame.data(), frame.size(), true, budget);
 }
 
 Transfer readFrame(int fd, FrameType& type, std::string& payload, WaitBudget* budget) {
     uint32_t header[2] = {0, 0};
-    Transfer got = receiveAll(fd, reinterpret_cast<char*>(header), sizeof header, budget);
+    Transfer got = transferAll(fd, reinterpret_cast<char*>(header), sizeof header, false, budget);
     if (got != Transfer::Done) {
         return got;
     }
@@ -201,7 +185,7 @@ Transfer readFrame(int fd, FrameType& type, std::string& payload, WaitBudget* bu
     }
     type = FrameType(header[0]);
     payload.resize(header[1]);
-    return receiveAll(fd, payload.data(), payload.size(), budget);
+    return transferAll(fd, payload.data(), payload.size(), false, budget);
 }
 
 }  // namespace platform::d3dx9::worker
