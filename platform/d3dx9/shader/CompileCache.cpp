@@ -22,7 +22,9 @@ bool sameAnswer(const worker::IncludeAnswer& a, const worker::IncludeAnswer& b) 
 }
 
 size_t bytesOf(const std::string& key, const std::vector<IncludeRecord>& includes, const worker::CompileResult& result) {
-    size_t bytes = key.size() + result.tokens.size() * 4 + result.text.size() + result.errors.size();
+    // What the strings hold, and a share for the nodes and blocks that hold them.
+    constexpr size_t kEntryOverhead = 256;
+    size_t bytes = kEntryOverhead + key.size() + result.tokens.size() * 4 + result.text.size() + result.errors.size();
     for (const IncludeRecord& record : includes) {
         bytes += record.question.requested.size() + record.question.includer.size() + record.answer.name.size() +
                  record.answer.text.size() + record.answer.error.size();
