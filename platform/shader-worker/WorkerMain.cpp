@@ -3,6 +3,12 @@
 // starts it with its end of a socket on descriptor 3. It greets, then runs
 // one request after another until the host closes the socket. A crash or a
 // hang here costs the host one error result, never its life.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
 #include "d3dx9/shader/WorkerProtocol.h"
 #include "shader-worker/PipedIncludes.h"
 #include "shader-worker/RunRequest.h"
@@ -14,8 +20,25 @@ using namespace platform::d3dx9::worker;
 // nowhere), and what the compilers keep until the process ends is no leak.
 extern "C" const char* __asan_default_options() { return "handle_segv=0:handle_sigbus=0:detect_leaks=0"; }
 
+namespace {
+
+// A compiler caught in a loop never reads the socket again: a watch of its
+// own ends the worker as soon as the host's end of it is gone (the host
+// ended, or gave up on this request), whatever the compiler is doing.
+void watchForTheHostsEnd(int channel) {
+    std::thread([channel] {
+        pollfd watched{channel, POLLRDHUP, 0};
+        while (poll(&watched, 1, -1) < 0 && errno == EINTR) {
+        }
+        _exit(0);
+    }).detach();
+}
+
+}  // namespace
+
 int main() {
     const int channel = kChannelDescriptor;
+    watchForTheHostsEnd(channel);
     if (writeFrame(channel, FrameType::Hello, MessageWriter().word(kProtocolVersion).bytes()) != Transfer::Done) {
         return 1;
     }

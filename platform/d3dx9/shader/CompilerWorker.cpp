@@ -116,7 +116,9 @@ std::string CompilerWorker::start(const std::string& executable, std::chrono::mi
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A process group of its own: a terminal's Ctrl-C or Ctrl-Z is for the host, which decides.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     std::string name = executable;
     char* arguments[] = {name.data(), nullptr};
     int failed = posix_spawn(&pid_, executable.c_str(), &actions, &attributes, arguments, environ);
