@@ -12,9 +12,8 @@ std::optional<d3dx9::IncludeResolver::Opened> PipedIncludes::open(const std::str
     FrameType type{};
     std::string payload;
     IncludeAnswer answer;
-    connected_ = connected_ &&
-                 writeFrame(channel_, FrameType::IncludeQuestion, encode(IncludeQuestion{requested, includerName, system})) ==
-                     Transfer::Done &&
+    const std::string question = encode(IncludeQuestion{requested, includerName, system});
+    connected_ = connected_ && writeFrame(channel_, FrameType::IncludeQuestion, question) == Transfer::Done &&
                  readFrame(channel_, type, payload) == Transfer::Done && type == FrameType::IncludeAnswer &&
                  decode(payload, answer);
     if (!connected_) {

@@ -199,10 +199,14 @@ CompilerWorker::Outcome CompilerWorker::run(const std::string& executable, const
     }
     std::string who = compilerName(request.kind);
     std::string how = reap(failure != Transfer::Closed);
-    std::string message = failure == Transfer::TimedOut
-                              ? who + " did not finish within " + seconds(timeLimit) + " on this source and was stopped"
-                          : failure == Transfer::Malformed ? who + " gave an answer that cannot be read and was stopped"
-                                                           : who + " crashed on this source (" + how + "); look for a typo near the last change";
+    std::string message;
+    if (failure == Transfer::TimedOut) {
+        message = who + " did not finish within " + seconds(timeLimit) + " on this source and was stopped";
+    } else if (failure == Transfer::Malformed) {
+        message = who + " gave an answer that cannot be read and was stopped";
+    } else {
+        message = who + " crashed on this source (" + how + "); look for a typo near the last change";
+    }
     outcome.result = {};
     outcome.result.errors = errorLine(request.name, 1, 1, message);
     return outcome;

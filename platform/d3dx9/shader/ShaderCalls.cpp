@@ -61,7 +61,7 @@ HRESULT compile(const std::optional<SourceText>& source, const std::string& read
     if (!functionName || !profile || !shader) {
         return D3DERR_INVALIDCALL;
     }
-    CompileRequest request{CompileKind::Hlsl,  source->name, source->text, macroList(defines), functionName, profile,
+    CompileRequest request{CompileKind::Hlsl, source->name, source->text, macroList(defines), functionName, profile,
                            (flags & D3DXSHADER_PACKMATRIX_ROWMAJOR) != 0};
     HostIncludes includes(include, source->name, source->fromFile);
     CompileResult compiled = compileIsolated(request, includes);
