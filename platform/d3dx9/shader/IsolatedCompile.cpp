@@ -7,6 +7,7 @@
 
 #include "d3dx9/shader/CompileCache.h"
 #include "d3dx9/shader/CompilerWorker.h"
+#include "d3dx9/shader/Messages.h"
 
 namespace platform::d3dx9 {
 
@@ -45,6 +46,11 @@ std::string workerBesideLibrary() {
 CompileResult compileIsolated(const CompileRequest& request, IncludeResolver& includes) {
     Isolation& shared = isolation();
     const std::string key = worker::encode(request);
+    if (key.size() > worker::kMaxFrameBytes) {
+        return {{}, {}, errorLine(request.name, 1, 1, "the source is larger than the " +
+                                                          std::to_string(worker::kMaxFrameBytes >> 20) +
+                                                          " MiB a compile may be given")};
+    }
     if (std::optional<CompileResult> kept = shared.cache.find(key, includes)) {
         return *kept;
     }
