@@ -2,6 +2,7 @@
 #
 #   bin/tarvine, bin/tarvine-new           the host and the demo-folder maker
 #   lib/libtarvine_platform.so             window system, device and sound
+#   lib/tarvine-shader-worker              the shader compilers' process, beside the library
 #   lib/tarvine/fx/*.dll                   the driver and the effect library
 #   include/tarvine/                       the SDK, effect kit included
 #   lib/cmake/Tarvine/, lib/pkgconfig/     find_package(Tarvine) and pkg-config
@@ -25,6 +26,7 @@ set(TARVINE_INSTALL_SHARE_DIR ${CMAKE_INSTALL_DATADIR}/tarvine)
 # Binaries go through install(TARGETS): the package strips what is laid out so.
 install(TARGETS tarvine RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS tarvine_platform LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS tarvine_shader_worker RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/starter/tarvine-new DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The SDK: the public headers, the effect kit among them.

@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     fs::create_directories(root + "/fx");
     fs::copy_file(build + "/tarvine", root + "/tarvine");
     fs::copy_file(build + "/libtarvine_platform.so", root + "/libtarvine_platform.so");
+    fs::copy_file(build + "/tarvine-shader-worker", root + "/tarvine-shader-worker");
     fs::copy_file(build + "/fx/demoxml.dll", root + "/fx/demoxml.dll");
     fs::copy_file(build + "/fx/background.dll", root + "/fx/background.dll");
     fs::copy_file(build + "/bench/modules/watch.dll", root + "/fx/watch.dll");

@@ -14,6 +14,7 @@ std::string layOutBundledDemo(const std::string& build, const std::string& name)
     fs::create_directories(root + "/fx");
     fs::copy_file(build + "/tarvine", root + "/tarvine");
     fs::copy_file(build + "/libtarvine_platform.so", root + "/libtarvine_platform.so");
+    fs::copy_file(build + "/tarvine-shader-worker", root + "/tarvine-shader-worker");
     for (const auto& entry : fs::directory_iterator(build + "/fx")) {
         if (entry.path().extension() == ".dll") {
             fs::copy_file(entry.path(), root + "/fx/" + entry.path().filename().string());

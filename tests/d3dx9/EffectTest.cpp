@@ -171,6 +171,17 @@ TEST_F(EffectTest, ParametersAnnotationsAndValues) {
     ASSERT_EQ(effect->SetValue("Count", raw, sizeof raw), D3D_OK);
     effect->GetInt("Count", &count);
     EXPECT_EQ(count, 7) << "an int parameter's raw value is an int";
+    // Fewer than four bytes hold no whole int or bool: nothing is written, neither way.
+    for (const char* name : {"Count", "Blend"}) {
+        INT untouched = -1;
+        EXPECT_EQ(effect->SetValue(name, raw, 0), D3D_OK) << name;
+        EXPECT_EQ(effect->GetValue(name, &untouched, 2), D3D_OK) << name;
+        EXPECT_EQ(untouched, -1) << name;
+    }
+    effect->GetInt("Count", &count);
+    effect->GetBool("Blend", &flag);
+    EXPECT_EQ(count, 7);
+    EXPECT_EQ(flag, TRUE);
 
     IDirect3DTexture9* texture = makeTexture(2, 2, {0xffffffff, 0xffffffff, 0xffffffff, 0xffffffff});
     ASSERT_EQ(effect->SetTexture("Picture", texture), D3D_OK);

@@ -15,9 +15,17 @@ if(TARVINE_FUZZ)
             ${CMAKE_SOURCE_DIR}/platform/d3dx9/effect/FxLexer.cpp ${CMAKE_SOURCE_DIR}/platform/d3dx9/effect/FxParser.cpp
             ${CMAKE_SOURCE_DIR}/platform/d3dx9/shader/SourceScan.cpp
             ${CMAKE_SOURCE_DIR}/platform/d3dx9/shader/ConstantTableData.cpp
-            ${CMAKE_SOURCE_DIR}/platform/d3dx9/shader/Messages.cpp)
+            ${CMAKE_SOURCE_DIR}/platform/d3dx9/shader/Messages.cpp
+    LIBS tarvine_platform)
+  tarvine_add_fuzz_test(d3dx9_shader_source_fuzz TEST D3dx9ShaderSourceFuzz SECONDS 10
+    CORPUS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz-corpus/shader
+    SOURCES ShaderSourceFuzz.cpp
+    LIBS tarvine_platform)
 endif()
 tarvine_add_test(d3dx9_shader_draw_tests
   SOURCES ShaderDrawTest.cpp ${CMAKE_SOURCE_DIR}/tests/d3d9/DeviceFixture.cpp
   LIBS tarvine_platform)
 
+tarvine_add_test(d3dx9_shader_isolation_tests
+  SOURCES ShaderIsolationTest.cpp ${CMAKE_SOURCE_DIR}/tests/d3d9/DeviceFixture.cpp
+  LIBS tarvine_platform tarvine_test_support)

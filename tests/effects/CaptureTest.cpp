@@ -148,7 +148,8 @@ std::set<std::string> madeFiles(const RunFolder& f) {
     for (const auto& entry : fs::recursive_directory_iterator(f.path())) {
         std::string name = fs::relative(entry.path(), f.path()).string();
         if (name.rfind("data", 0) == 0 || name.rfind("fx", 0) == 0 || entry.is_directory()) continue;
-        if (name == "tarvine" || name == "libtarvine_platform.so" || name == "effects.txt" || name == "log.txt" ||
+        if (name == "tarvine" || name == "libtarvine_platform.so" || name == "tarvine-shader-worker" ||
+            name == "effects.txt" || name == "log.txt" ||
             name == "driver.txt" || name == ".stdout" || name == ".stderr") {
             continue;
         }

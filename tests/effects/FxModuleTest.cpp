@@ -108,6 +108,38 @@ TEST(FxModule, TheClassOfAFileThatDoesNotBuildIsReportedAsItsConsequence) {
     EXPECT_NE(folder.readFile("log.txt").find("unknown effect class 'fx.grad'"), std::string::npos) << folder.readFile("log.txt");
 }
 
+// Typos that crashed the HLSL compiler, and with it the host, at the load of
+// fx/fx.dll: the effect reader stops some, the compiler's crash the others.
+TEST(FxModule, ATypoThatCrashesTheShaderCompilerIsAMessageAndTheShowGoesOn) {
+    struct Case {
+        const char* fx;
+        const char* message;
+    } cases[] = {
+        {"float4 F(float2 [uv : TEXCOORD0) : COLOR { return 1; }\n"
+         "technique T { pass P { PixelShader = compile ps_2_0 F(); } }\n",
+         "ERROR data/effects/typo.fx:1:1: the HLSL compiler crashed on this source (Segmentation fault)"},
+        {"float A;\nfloat4 A;\nfloat4 F() : COLOR { return A; }\n"
+         "technique T { pass P { PixelShader = compile ps_2_0 F(); } }\n",
+         "ERROR data/effects/typo.fx:2:8: the parameter 'A' is declared twice"},
+        {"float4 Colour = {0, 1, 0, 1};\nin \nfloat4 F() : COLOR { return Colour; }\n"
+         "technique T { pass P { PixelShader = compile ps_2_0 F(); } }\n",
+         "ERROR data/effects/typo.fx:3:8: expected ';' after the declaration, found 'F'"},
+    };
+    for (const Case& c : cases) {
+        EffectRunResult r = runEffects("module fx/fx.dll\neffect fx.flat flat 0\nframes 2\ndump 1\n", {1}, {}, {},
+                                       [&](RunFolder& folder) {
+                                           folder.writeFile("data/effects/flat.fx", kFlatFx);
+                                           folder.writeFile("data/effects/typo.fx", c.fx);
+                                       });
+        EXPECT_EQ(r.run.exitStatus, 0) << c.fx << r.run.out;
+        ASSERT_EQ(r.dumps.size(), 1u) << c.fx << r.run.out;
+        EXPECT_LE(colourDistance(r.dumps[0].at(r.dumps[0].width / 2, r.dumps[0].height / 2) & 0xffffff, 0x00ff00), 1)
+            << "the other effect draws";
+        EXPECT_NE(r.run.out.find(c.message), std::string::npos) << r.run.out;
+        EXPECT_NE(r.run.out.find("fx: 'data/effects/typo.fx' is left out"), std::string::npos) << r.run.out;
+    }
+}
+
 TEST(FxModule, AStockShapeIsDrawnThroughTheMatricesTheEffectFills) {
     EffectRunResult r = runFx("effect fx.shape s 0\nparam mesh sphere\n");
     ASSERT_EQ(r.dumps.size(), 1u) << r.run.out << r.driverReport;

@@ -36,6 +36,8 @@ case "$mode" in
 esac
 
 [ -x "$prefix/bin/tarvine" ] && [ -x "$prefix/bin/tarvine-new" ] || fail "no tarvine or tarvine-new in $prefix/bin"
+lib=$(dirname "$(ls "$prefix"/lib/libtarvine_platform.so "$prefix"/lib/*/libtarvine_platform.so 2>/dev/null | head -n 1)")
+[ -x "$lib/tarvine-shader-worker" ] || fail "no tarvine-shader-worker beside libtarvine_platform.so in $lib"
 runpath=$(readelf -d "$prefix/bin/tarvine" | sed -n 's/.*R\(UN\)\?PATH.*\[\(.*\)\]/\2/p')
 [[ "$runpath" != *"$build"* && "$runpath" == '$ORIGIN'* ]] || fail "tarvine's run path leaves the installed tree: $runpath"
 grep -q '^License: Expat' "$prefix/share/doc/tarvine/copyright" || fail "no copyright file with the licence in $prefix/share/doc/tarvine"

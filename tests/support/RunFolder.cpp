@@ -27,6 +27,7 @@ RunFolder::RunFolder() {
     fs::create_directories(root + "/data");
     fs::copy_file(std::string(TARVINE_BUILD_DIR) + "/tarvine", root + "/tarvine");
     fs::copy_file(std::string(TARVINE_BUILD_DIR) + "/libtarvine_platform.so", root + "/libtarvine_platform.so");
+    fs::copy_file(std::string(TARVINE_BUILD_DIR) + "/tarvine-shader-worker", root + "/tarvine-shader-worker");
 }
 
 RunFolder::~RunFolder() {

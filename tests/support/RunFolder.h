@@ -1,5 +1,6 @@
 // RunFolder: a temporary run folder for the real tarvine binary, laid out as
-// a demo maker's: tarvine and its platform library, fx/ with the modules,
+// a demo maker's: tarvine, its platform library with the shader compiler
+// worker beside it, fx/ with the modules,
 // data/, the script. Removed again when the object goes.
 #pragma once
 

@@ -8,7 +8,9 @@
 #include <strings.h>
 
 #include "d3d9/device/NotImplemented.h"
-#include "d3dx9/shader/HlslCompiler.h"
+#include "d3dx9/shader/ConstantTable.h"
+#include "d3dx9/shader/IsolatedCompile.h"
+#include "d3dx9/shader/Messages.h"
 
 namespace platform::d3dx9::fx {
 
@@ -144,10 +146,8 @@ ShaderProgram* Effect::compileShader(const StateValue& compile, bool pixel, cons
         errors += errorAt(place, "the function '" + compile.function + "' is not defined");
         return nullptr;
     }
-    HlslSource source;
-    source.name = description_.files.empty() ? "effect" : description_.files[0];
-    source.text = description_.hlsl;
-    source.entryPoint = compile.function;
+    CompileRequest source{CompileKind::Hlsl, description_.files.empty() ? "effect" : description_.files[0],
+                          description_.hlsl, {}, compile.function, compile.profile, false};
     if (!compile.arguments.empty()) {
         // The arguments bind the function's uniform parameters in order: an
         // entry point of our own passes them on with the varying ones.
@@ -172,8 +172,8 @@ ShaderProgram* Effect::compileShader(const StateValue& compile, bool pixel, cons
                        (function->returnSemantic.empty() ? "" : " : " + function->returnSemantic) + " { " +
                        (returns ? "return " : "") + compile.function + "(" + call + "); }\n";
     }
-    IncludeResolver noIncludes(nullptr, source.name);  // the source arrives preprocessed
-    CompiledHlsl compiled = compileHlslShader(source, compile.profile, noIncludes);
+    HostIncludes noIncludes(nullptr, source.name, false);  // the source arrives preprocessed
+    CompileResult compiled = compileIsolated(source, noIncludes);
     if (compiled.tokens.empty()) {
         errors += compiled.errors;
         return nullptr;
@@ -186,7 +186,7 @@ ShaderProgram* Effect::compileShader(const StateValue& compile, bool pixel, cons
     } else {
         device_->CreateVertexShader(program->tokens.data(), &program->vertexShader);
     }
-    for (const ShaderConstant& c : compiled.constants) {
+    for (const ShaderConstant& c : shaderConstants(program->tokens.data())) {
         Record* parameter = parameterNamed(c.name);
         if (!parameter) {
             continue;

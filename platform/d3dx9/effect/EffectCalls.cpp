@@ -4,7 +4,8 @@
 
 #include "d3dx9/effect/Effect.h"
 #include "d3dx9/shader/Buffer.h"
-#include "d3dx9/shader/HlslFrontEnd.h"
+#include "d3dx9/shader/IsolatedCompile.h"
+#include "d3dx9/shader/Messages.h"
 #include "d3dx9/texture/ImageSource.h"
 
 using namespace platform::d3dx9;
@@ -30,20 +31,16 @@ HRESULT createEffect(IDirect3DDevice9* device, const std::optional<SourceText>& 
     if (!source) {
         return fail(errorLine("memory", 1, 1, readError));
     }
-    HlslSource hlsl;
-    hlsl.name = source->name;
-    hlsl.text = source->text;
-    hlsl.defines = macroLines(defines);
-    hlsl.entryPoint = "main";
-    IncludeResolver includes(include, source->name);
-    std::string text;
-    SpirvModule preprocessed = preprocessHlsl(hlsl, includes, text);
+    CompileRequest request{CompileKind::HlslPreprocess, source->name, source->text, macroList(defines), "main", {},
+                           false};
+    HostIncludes includes(include, source->name, source->fromFile);
+    CompileResult preprocessed = compileIsolated(request, includes);
     if (!preprocessed.errors.empty()) {
         return fail(preprocessed.errors);
     }
     fx::EffectDescription description;
     std::string errors;
-    if (!fx::parseEffect(text, source->name, description, errors)) {
+    if (!fx::parseEffect(preprocessed.text, source->name, description, errors)) {
         return fail(errors);
     }
     // Effects of one pool share values; the pool is ours, as every pool is.

@@ -442,8 +442,12 @@ HRESULT Effect::SetValue(D3DXHANDLE handle, LPCVOID data, UINT bytes) {
             std::memcpy(v, data, std::min<size_t>(n, bytes / 4) * 4);
         });
     }
+    // Fewer than four bytes hold no whole integer: nothing is written (and an
+    // empty vector's data() is null, which memcpy may not be given).
     std::vector<INT> ints(bytes / 4);
-    std::memcpy(ints.data(), data, ints.size() * 4);
+    if (!ints.empty()) {
+        std::memcpy(ints.data(), data, ints.size() * 4);
+    }
     return SetIntArray(handle, ints.data(), UINT(ints.size()));
 }
 
@@ -465,7 +469,9 @@ HRESULT Effect::GetValue(D3DXHANDLE handle, LPVOID data, UINT bytes) {
     }
     std::vector<INT> ints(bytes / 4);
     HRESULT result = GetIntArray(handle, ints.data(), UINT(ints.size()));
-    std::memcpy(data, ints.data(), ints.size() * 4);
+    if (!ints.empty()) {
+        std::memcpy(data, ints.data(), ints.size() * 4);
+    }
     return result;
 }
 

@@ -330,18 +330,33 @@ HRESULT ConstantTable::SetMatrixTransposePointerArray(IDirect3DDevice9* device, 
     return matrix ? setMatrices(device, handle, matrix, count, true) : D3DERR_INVALIDCALL;
 }
 
-ConstantTable* constantTableOf(const DWORD* function) {
+namespace {
+
+// The bytes of a shader's table and what they say, when it has one that reads.
+std::optional<std::pair<std::vector<unsigned char>, ConstantTableContents>> tableOf(const DWORD* function) {
     std::optional<TokenSpan> comment = findComment(function, d3d9::shaders::kConstantTableFourCC);
     if (!comment) {
-        return nullptr;
+        return std::nullopt;
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(comment->data);
     size_t size = comment->dwords * 4;
     std::optional<ConstantTableContents> contents = readConstantTable(bytes, size);
     if (!contents) {
-        return nullptr;
+        return std::nullopt;
     }
-    return new ConstantTable(std::vector<unsigned char>(bytes, bytes + size), std::move(*contents));
+    return std::make_pair(std::vector<unsigned char>(bytes, bytes + size), std::move(*contents));
+}
+
+}  // namespace
+
+ConstantTable* constantTableOf(const DWORD* function) {
+    auto table = tableOf(function);
+    return table ? new ConstantTable(std::move(table->first), std::move(table->second)) : nullptr;
+}
+
+std::vector<ShaderConstant> shaderConstants(const DWORD* function) {
+    auto table = tableOf(function);
+    return table ? std::move(table->second.constants) : std::vector<ShaderConstant>{};
 }
 
 }  // namespace platform::d3dx9

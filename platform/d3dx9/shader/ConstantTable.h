@@ -100,5 +100,7 @@ HRESULT writeRegisters(IDirect3DDevice9* device, bool vertexShader, D3DXREGISTER
 // A table for a shader token stream's "CTAB" comment; null when it has none
 // or it does not read.
 ConstantTable* constantTableOf(const DWORD* function);
+// The constants the shader's table lists; none when it has no table that reads.
+std::vector<ShaderConstant> shaderConstants(const DWORD* function);
 
 }  // namespace platform::d3dx9

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "d3d9/device/NotImplemented.h"
-#include "d3dx9/shader/Assembler.h"
 #include "d3dx9/shader/Buffer.h"
 #include "d3dx9/shader/ConstantTable.h"
-#include "d3dx9/shader/HlslCompiler.h"
+#include "d3dx9/shader/IsolatedCompile.h"
+#include "d3dx9/shader/Messages.h"
 #include "d3dx9/shader/ShaderTokens.h"
 #include "d3dx9/texture/ImageSource.h"
 
@@ -33,8 +33,9 @@ HRESULT assemble(const std::optional<SourceText>& source, const std::string& rea
     if (!source) {
         return failWith(errorLine(kMemoryName, 1, 1, readError), errors);
     }
-    IncludeResolver includes(include, source->name);
-    AssembledShader assembled = assembleShader(*source, defines, includes);
+    HostIncludes includes(include, source->name, source->fromFile);
+    CompileRequest request{CompileKind::Assembly, source->name, source->text, macroList(defines), {}, {}, false};
+    CompileResult assembled = compileIsolated(request, includes);
     if (assembled.tokens.empty()) {
         return failWith(assembled.errors, errors);
     }
@@ -60,14 +61,10 @@ HRESULT compile(const std::optional<SourceText>& source, const std::string& read
     if (!functionName || !profile || !shader) {
         return D3DERR_INVALIDCALL;
     }
-    HlslSource hlsl;
-    hlsl.name = source->name;
-    hlsl.text = source->text;
-    hlsl.defines = macroLines(defines);
-    hlsl.entryPoint = functionName;
-    hlsl.rowMajorMatrices = (flags & D3DXSHADER_PACKMATRIX_ROWMAJOR) != 0;
-    IncludeResolver includes(include, source->name);
-    CompiledHlsl compiled = compileHlslShader(hlsl, profile, includes);
+    CompileRequest request{CompileKind::Hlsl, source->name, source->text, macroList(defines), functionName, profile,
+                           (flags & D3DXSHADER_PACKMATRIX_ROWMAJOR) != 0};
+    HostIncludes includes(include, source->name, source->fromFile);
+    CompileResult compiled = compileIsolated(request, includes);
     if (compiled.tokens.empty()) {
         return failWith(compiled.errors, errorMsgs);
     }
@@ -137,14 +134,14 @@ HRESULT D3DXPreprocessShader(LPCSTR srcData, UINT srcDataSize, const D3DXMACRO* 
     if (!source || !shaderText) {
         return D3DERR_INVALIDCALL;
     }
-    HlslSource hlsl{source->name, source->text, macroLines(defines), "main", false, false};
-    IncludeResolver includes(include, source->name);
-    std::string text;
-    SpirvModule result = preprocessHlsl(hlsl, includes, text);
+    CompileRequest request{CompileKind::HlslPreprocess, source->name, source->text, macroList(defines), "main", {},
+                           false};
+    HostIncludes includes(include, source->name, source->fromFile);
+    CompileResult result = compileIsolated(request, includes);
     if (!result.errors.empty()) {
         return failWith(result.errors, errorMsgs);
     }
-    *shaderText = new Buffer(text.c_str(), text.size() + 1);
+    *shaderText = new Buffer(result.text.c_str(), result.text.size() + 1);
     return D3D_OK;
 }
 

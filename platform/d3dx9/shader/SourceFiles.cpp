@@ -27,7 +27,7 @@ std::optional<SourceText> readSourceFile(const std::string& path, std::string& e
         error = "cannot open '" + path + "'";
         return std::nullopt;
     }
-    SourceText source{path, {}};
+    SourceText source{path, {}, true};
     char chunk[16384];
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
@@ -87,7 +87,7 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
-IncludeResolver::~IncludeResolver() {
+HostIncludes::~HostIncludes() {
     for (auto& held : held_) {
         if (held->moduleData && include_) {
             include_->Close(held->moduleData);
@@ -95,9 +95,9 @@ IncludeResolver::~IncludeResolver() {
     }
 }
 
-std::optional<IncludeResolver::Opened> IncludeResolver::open(const std::string& requested,
-                                                             const std::string& includerName, bool system,
-                                                             std::string& error) {
+std::optional<IncludeResolver::Opened> HostIncludes::open(const std::string& requested,
+                                                          const std::string& includerName, bool system,
+                                                          std::string& error) {
     auto held = std::make_unique<Held>();
     Opened opened;
     if (include_) {
@@ -116,6 +116,10 @@ std::optional<IncludeResolver::Opened> IncludeResolver::open(const std::string& 
             error = "'" + requested + "' is larger than a source file may be";
             return std::nullopt;
         }
+    } else if (!rootIsFile_) {
+        error = "'" + requested + "' cannot be opened: source in memory has no folder to look in (give the call an "
+                "ID3DXInclude to open its #include files)";
+        return std::nullopt;
     } else {
         bool absolute = !requested.empty() && requested[0] == '/';
         std::string path = absolute ? requested : folderOf(includerName.empty() ? rootName_ : includerName) + requested;

@@ -21,6 +21,7 @@ constexpr size_t kMaxIncludeDepth = 32;
 struct SourceText {
     std::string name;  // the path as given, shown in messages
     std::string text;
+    bool fromFile = false;  // else from memory, which has no folder for its #include files
 };
 
 // The file's text, or an error line naming what went wrong.
@@ -36,31 +37,44 @@ std::optional<SourceText> sourceFromFile(LPCSTR path, std::string& error);
 // (at most 1024 entries are read).
 std::string macroLines(const D3DXMACRO* defines);
 
-// Finds the files an #include names: through include when it is given,
-// else relative to the folder of the file that includes them.
+// Opens the files an #include names, for the compilers; what it opens stays
+// valid until it goes.
 class IncludeResolver {
 public:
-    IncludeResolver(ID3DXInclude* include, std::string rootName) : include_(include), rootName_(std::move(rootName)) {}
-    ~IncludeResolver();
-    IncludeResolver(const IncludeResolver&) = delete;
-    IncludeResolver& operator=(const IncludeResolver&) = delete;
-
     struct Opened {
         std::string name;  // resolved name, used as the includer of its own includes
         const char* data = nullptr;
         size_t bytes = 0;
     };
+    virtual ~IncludeResolver() = default;
     // Nothing when the file cannot be opened; error says why.
+    virtual std::optional<Opened> open(const std::string& requested, const std::string& includerName, bool system,
+                                       std::string& error) = 0;
+};
+
+// The host's resolver: through the module's ID3DXInclude when it gives one,
+// else (as D3DX does without one) relative to the folder of the including
+// file for source from a file; source from memory has no folder, so its
+// #include is an error that says to give an include handler.
+class HostIncludes : public IncludeResolver {
+public:
+    HostIncludes(ID3DXInclude* include, std::string rootName, bool rootIsFile)
+        : include_(include), rootName_(std::move(rootName)), rootIsFile_(rootIsFile) {}
+    ~HostIncludes() override;
+    HostIncludes(const HostIncludes&) = delete;
+    HostIncludes& operator=(const HostIncludes&) = delete;
+
     std::optional<Opened> open(const std::string& requested, const std::string& includerName, bool system,
-                               std::string& error);
+                               std::string& error) override;
 
 private:
     struct Held {
-        std::string text;         // read from a folder
+        std::string text;              // read from a folder
         LPCVOID moduleData = nullptr;  // or lent by the module's ID3DXInclude until Close
     };
     ID3DXInclude* include_;
     std::string rootName_;
+    bool rootIsFile_;
     std::vector<std::unique_ptr<Held>> held_;
 };
 

@@ -1,0 +1,1 @@
+float A; float4 A;

@@ -1,0 +1,1 @@
+float4 main(float2 [uv) : COLOR { return 1; }
