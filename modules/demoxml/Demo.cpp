@@ -546,15 +546,24 @@ bool Demo::setUp(size_t i, const CheckedEffect& checked) {
             return false;
         }
     }
-    int32_t channel = findParameter(*checked.effectClass, "musicchannel");
-    bool given = std::any_of(entry.parameters.begin(), entry.parameters.end(),
-                             [](const ParameterSetting& p) { return equalsIgnoringCase(p.name, "musicchannel"); });
-    if (channel >= 0 && !given) {
-        ParameterValue value;
-        value.index = static_cast<uint32_t>(channel);
-        value.type = ParameterValue::Type::Text;
-        value.text = std::to_string(music.channel());
-        value.applyTo(*effect);
+    // What the driver knows and effects may ask for by a text parameter of that name, unless the script gives it.
+    const Tempo tempo = script.rows();
+    const std::pair<const char*, std::string> given[] = {
+        {"musicchannel", std::to_string(music.channel())},
+        {"musicfile", openedMusic},
+        {"tempo", formatNumber(tempo.bpm) + " " + formatNumber(tempo.rowsPerBeat)},
+    };
+    for (const auto& [name, text] : given) {
+        int32_t index = findParameter(*checked.effectClass, name);
+        bool set = std::any_of(entry.parameters.begin(), entry.parameters.end(),
+                               [&](const ParameterSetting& p) { return equalsIgnoringCase(p.name, name); });
+        if (index >= 0 && !set) {
+            ParameterValue value;
+            value.index = static_cast<uint32_t>(index);
+            value.type = ParameterValue::Type::Text;
+            value.text = text;
+            value.applyTo(*effect);
+        }
     }
     return true;
 }

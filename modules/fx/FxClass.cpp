@@ -12,12 +12,23 @@ namespace tarvine::fx::shader {
 namespace {
 
 // The semantics the effect fills itself each frame: never offered.
-const char* const kFedSemantics[] = {"TIME", "VIEWPORTPIXELSIZE", "WORLD", "VIEW", "PROJECTION", "WORLDVIEW",
-                                     "VIEWPROJECTION", "WORLDVIEWPROJECTION"};
+const char* const kFedSemantics[] = {"TIME",     "VIEWPORTPIXELSIZE", "WORLD",          "VIEW",
+                                     "PROJECTION", "WORLDVIEW",       "VIEWPROJECTION", "WORLDVIEWPROJECTION",
+                                     "BEAT",     "ROW",               "DELTATIME",      "FRAME",
+                                     "SPECTRUM", "SPECTRUMSMOOTH",    "SPECTRUMINTEGRATED"};
 
 bool fedBySemantic(const char* semantic) {
     for (const char* s : kFedSemantics) {
         if (semantic && strcasecmp(semantic, s) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isFixedName(const char* name) {
+    for (const char* fixed : {"mesh", "technique", "spin", "musicfile", "tempo"}) {
+        if (strcasecmp(name, fixed) == 0) {
             return true;
         }
     }
@@ -70,6 +81,10 @@ std::unique_ptr<FxClass> FxClass::fromFile(KernelInterface* kernel, const std::s
         "technique", "the technique drawn; the first that runs when empty", c->keep(technique.Name ? technique.Name : ""),
         63));
     c->descriptors_.push_back(std::make_unique<FloatParameter>("spin", "turns a second of the shape", -10.0f, 10.0f, 0.1f));
+    c->descriptors_.push_back(std::make_unique<TextParameter>(
+        "musicfile", "the music the SPECTRUM textures hear (the driver gives the script's)", "", 255));
+    c->descriptors_.push_back(std::make_unique<TextParameter>(
+        "tempo", "beats a minute and rows a beat for BEAT and ROW (the driver gives the script's)", "125 8", 31));
     D3DXEFFECT_DESC desc{};
     probe->GetDesc(&desc);
     for (UINT i = 0; i < desc.Parameters; ++i) {
@@ -87,7 +102,7 @@ std::unique_ptr<FxClass> FxClass::fromFile(KernelInterface* kernel, const std::s
 void FxClass::offer(ID3DXEffect* effect, D3DXHANDLE parameter) {
     D3DXPARAMETER_DESC p{};
     if (FAILED(effect->GetParameterDesc(parameter, &p)) || fedBySemantic(p.Semantic) || p.Elements > 0 ||
-        strcasecmp(p.Name, "mesh") == 0 || strcasecmp(p.Name, "technique") == 0 || strcasecmp(p.Name, "spin") == 0) {
+        isFixedName(p.Name)) {
         return;
     }
     std::string label = annotationText(effect, parameter, "UIName");

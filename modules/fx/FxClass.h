@@ -1,7 +1,8 @@
 // One effect class per .fx file of data/effects/: "fx.<name>" draws the file
 // full screen or on a stock shape, its parameters the file's own, named,
 // typed and ranged from their annotations (UIName, UIMin, UIMax, UIWidget,
-// ResourceName), beside "mesh", "technique" and "spin".
+// ResourceName), beside "mesh", "technique", "spin" and the two the driver
+// fills, "musicfile" and "tempo".
 #pragma once
 
 #include <deque>
@@ -24,7 +25,7 @@ struct OfferedParameter {
 };
 
 // The fixed parameters, first in every class's list.
-enum : uint32_t { Mesh, Technique, Spin, FixedCount };
+enum : uint32_t { Mesh, Technique, Spin, MusicFile, Tempo, FixedCount };
 
 class FxClass final : public EffectClass {
 public:

@@ -55,6 +55,7 @@ void FxEffect::init() {
         errors->Release();
     }
     fed_.assign(owner_.offered().size(), ~0u);
+    frames_ = 0;
 }
 
 void FxEffect::release() {
@@ -114,6 +115,36 @@ void FxEffect::feedSemantics(const D3DXMATRIX& world, const D3DXMATRIX& view, co
         D3DXVECTOR4 size(kernel->getWidth(), kernel->getHeight(), 0, 0);
         effect_->SetVector(h, &size);
     }
+    feedMusic();
+}
+
+// BEAT and ROW from the tempo ("bpm rowsperbeat"), the frame's step and
+// count, and the spectrum textures at the demo time.
+void FxEffect::feedMusic() {
+    const D3DXVECTOR4 tempo = vectorOf(values.text(Tempo));
+    const float beat = kernel->getTime() * tempo.x / 60.0f;
+    const std::pair<const char*, float> numbers[] = {
+        {"BEAT", beat}, {"ROW", beat * tempo.y}, {"DELTATIME", deltaSeconds_}, {"FRAME", float(frames_)}};
+    for (auto [semantic, value] : numbers) {
+        if (D3DXHANDLE h = effect_->GetParameterBySemantic(nullptr, semantic)) {
+            effect_->SetFloat(h, value);
+        }
+    }
+    const std::pair<const char*, SpectrumTextures::Row> rows[] = {{"SPECTRUM", SpectrumTextures::Level},
+                                                                  {"SPECTRUMSMOOTH", SpectrumTextures::Smooth},
+                                                                  {"SPECTRUMINTEGRATED", SpectrumTextures::Integral}};
+    for (auto [semantic, row] : rows) {
+        if (D3DXHANDLE h = effect_->GetParameterBySemantic(nullptr, semantic)) {
+            SpectrumTextures& spectrum = sharedSpectrum();
+            spectrum.update(kernel->getDevice(), values.text(MusicFile), kernel->getTime());
+            effect_->SetTexture(h, spectrum.texture(row));
+        }
+    }
+}
+
+SpectrumTextures& sharedSpectrum() {
+    static SpectrumTextures textures;
+    return textures;
 }
 
 void FxEffect::makeShape() {
@@ -223,6 +254,7 @@ void FxEffect::render() {
         effect_->EndPass();
     }
     effect_->End();
+    ++frames_;
 }
 
 }  // namespace tarvine::fx::shader

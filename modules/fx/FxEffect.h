@@ -1,7 +1,7 @@
 // One effect of an fx.<name> class: its own ID3DXEffect on the file, the
 // script's values fed to the file's parameters, the standard semantics
-// (TIME, VIEWPORTPIXELSIZE, WORLD, VIEW, PROJECTION and their products)
-// filled every frame, and every pass of the technique drawn over a
+// (TIME, BEAT, ROW, DELTATIME, FRAME, VIEWPORTPIXELSIZE, WORLD, VIEW,
+// PROJECTION and their products, and the SPECTRUM textures) filled every frame, and every pass of the technique drawn over a
 // full-screen quad or a stock shape, the same whatever state earlier effects
 // left on the device.
 #pragma once
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FxClass.h"
+#include "MusicSpectrum.h"
 
 namespace tarvine::fx::shader {
 
@@ -20,12 +21,14 @@ public:
 
     void init() override;
     void deinit() override { release(); }
+    void update(float step) override { deltaSeconds_ = step / 100.0f; }
     void render() override;
 
 private:
     void release();
     void feedParameters();
     void feedSemantics(const D3DXMATRIX& world, const D3DXMATRIX& view, const D3DXMATRIX& projection);
+    void feedMusic();
     void makeShape();
     void prepareDevice(IDirect3DDevice9* device, const D3DXMATRIX& world, const D3DXMATRIX& view,
                        const D3DXMATRIX& projection);
@@ -36,6 +39,12 @@ private:
     ID3DXMesh* shape_ = nullptr;
     std::string shapeName_;
     std::vector<uint32_t> fed_;  // the change count of each value last fed
+    float deltaSeconds_ = 0.0f;
+    uint32_t frames_ = 0;        // drawn since init
 };
+
+// The spectrum textures every effect of the module shares (one music, one
+// decoding), and their release when the module goes.
+SpectrumTextures& sharedSpectrum();
 
 }  // namespace tarvine::fx::shader

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FxClass.h"
+#include "FxEffect.h"
 
 namespace {
 
@@ -65,4 +66,7 @@ TARVINE_EXPORT void loadModule(KernelInterface* kernel) {
     }
 }
 
-TARVINE_EXPORT void unloadModule(KernelInterface*) { classes.clear(); }
+TARVINE_EXPORT void unloadModule(KernelInterface*) {
+    classes.clear();
+    tarvine::fx::shader::sharedSpectrum().release();
+}

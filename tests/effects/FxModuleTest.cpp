@@ -170,3 +170,55 @@ TEST(FxModule, APassWithOnlyAPixelShaderDrawsTheSameAfterAnotherEffect) {
     for (size_t i = 0; i < a.pixels.size(); ++i) differing += colourDistance(a.pixels[i], b.pixels[i]) > 1;
     EXPECT_EQ(differing, 0u) << "of " << a.pixels.size() << " pixels";
 }
+
+namespace {
+
+// Red: the beat's fraction; green: the row's; blue: the level of band 10 on
+// the left half, its smoothed level on the right; the bottom half shows the
+// integral of band 10 in tenths.
+const char* const kMusicFx = R"(
+float Beat : BEAT;
+float Row : ROW;
+texture Level : SPECTRUM;
+texture Smooth : SPECTRUMSMOOTH;
+texture Sum : SPECTRUMINTEGRATED;
+sampler LevelAt = sampler_state { Texture = <Level>; MinFilter = POINT; MagFilter = POINT; };
+sampler SmoothAt = sampler_state { Texture = <Smooth>; MinFilter = POINT; MagFilter = POINT; };
+sampler SumAt = sampler_state { Texture = <Sum>; MinFilter = POINT; MagFilter = POINT; };
+float4 Hear(float2 uv : TEXCOORD0) : COLOR {
+    float2 band = float2(10.5 / 64, 0.5);
+    float b = uv.x < 0.5 ? tex2D(LevelAt, band).r : tex2D(SmoothAt, band).r;
+    if (uv.y > 0.5) b = tex2D(SumAt, band).r / 10;
+    return float4(frac(Beat), frac(Row), b, 1);
+}
+technique T { pass P { PixelShader = compile ps_2_0 Hear(); } }
+)";
+
+EffectRunResult runMusicFx(const std::string& timing, uint32_t dumped) {
+    return runEffects("module fx/fx.dll\neffect fx.hear h 0\nparam musicfile demo.mod\nparam tempo 125 8\n" + timing,
+                      {dumped}, {}, {}, [](RunFolder& folder) { folder.writeFile("data/effects/hear.fx", kMusicFx); });
+}
+
+}  // namespace
+
+// The music's values follow the demo time: the frame at 2 s is the same
+// reached by playing 50 frames or by one jump, and the beat and row are the
+// tempo's at that time.
+TEST(FxModule, TheMusicSemanticsAreTheDemoTimesByPlayingAndByJumping) {
+    EffectRunResult played = runMusicFx("seek 1 0\nframes 51\ndump 51\n", 51);
+    EffectRunResult jumped = runMusicFx("seek 1 2\nframes 1\ndump 1\n", 1);
+    ASSERT_EQ(played.dumps.size(), 1u) << played.run.out << played.driverReport;
+    ASSERT_EQ(jumped.dumps.size(), 1u) << jumped.run.out << jumped.driverReport;
+    const Picture& a = played.dumps[0];
+    const Picture& b = jumped.dumps[0];
+    uint32_t top = a.at(a.width / 4, a.height / 4);
+    // 2 s at 125 beats a minute: beat 4.1667, row 33.333 at 8 rows a beat.
+    EXPECT_NEAR(red(top), 0.1667 * 255, 2) << std::hex << top;
+    EXPECT_NEAR(green(top), 0.3333 * 255, 2) << std::hex << top;
+    EXPECT_GT(blue(top), 0) << "the music is heard at 2 s";
+    EXPECT_GT(blue(a.at(a.width / 4, a.height * 3 / 4)), 0) << "the integral has grown";
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    for (auto [x, y] : {std::pair{a.width / 4, a.height / 4}, {a.width * 3 / 4, a.height / 4}, {a.width / 4, a.height * 3 / 4}}) {
+        EXPECT_LE(colourDistance(a.at(x, y), b.at(x, y)), 1) << x << "," << y << std::hex << " " << a.at(x, y) << " " << b.at(x, y);
+    }
+}
