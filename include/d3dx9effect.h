@@ -231,5 +231,15 @@ TARVINE_PLATFORM_API HRESULT D3DXCreateEffectFromFileExW(IDirect3DDevice9* devic
                                                          LPCSTR skipConstants, DWORD flags, ID3DXEffectPool* pool,
                                                          ID3DXEffect** effect, ID3DXBuffer** compilationErrors);
 
+// Tarvine's own, beside D3DX: D3DXCreateEffect of text read earlier, named
+// `name` in messages, its #include files found beside it (unless `include`
+// opens them). With a null device and a null effect it only compiles (any
+// thread may call it so): a later call on the device with the same text
+// finds its shaders compiled, and a live reload compiles off the frame thread.
+TARVINE_PLATFORM_API HRESULT TarvineBuildEffect(IDirect3DDevice9* device, LPCSTR name, LPCVOID srcData,
+                                                UINT srcDataLen, const D3DXMACRO* defines, ID3DXInclude* include,
+                                                DWORD flags, ID3DXEffectPool* pool, ID3DXEffect** effect,
+                                                ID3DXBuffer** compilationErrors);
+
 #define D3DXCreateEffectFromFile D3DXCreateEffectFromFileA
 #define D3DXCreateEffectFromFileEx D3DXCreateEffectFromFileExA

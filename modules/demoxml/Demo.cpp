@@ -1,5 +1,7 @@
 #include "Demo.h"
 
+#include "AssetFiles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -45,6 +47,7 @@ Demo::Demo(KernelInterface& kernel)
     : kernel(kernel), transport(kernel, findKernelControl(&kernel), *this), editor(kernel, transport, tracks) {}
 
 Demo::~Demo() {
+    assets.stop();
     if (KernelControl* control = transport.kernelControl()) {
         control->unregister(&keyWatch);
     }
@@ -262,6 +265,11 @@ std::vector<std::string> Demo::statusLines() {
     if (!lastProblem.empty()) {
         lines.push_back("LAST: " + lastProblem);
     }
+    if (!lastAsset.empty()) {
+        char problem[512];
+        bool failing = TarvineGetFileProblem(lastAsset.c_str(), problem, sizeof problem);
+        lines.push_back("FILE: " + lastAsset + (failing ? std::string(": ") + problem : std::string(": RELOADED")));
+    }
     lines.push_back("F1: KEYS");
     return lines;
 }
@@ -295,6 +303,7 @@ void Demo::takeShot() {
 }
 
 bool Demo::start() {
+    assets.start();   // before any module reads a file
     kernel.initialise(&script.display, &script.options);
     sayWhenInvisible();
     if (!prepare()) {

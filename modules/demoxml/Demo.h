@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AssetWatch.h"
 #include "ControlKeys.h"
 #include "DriverLayer.h"
 #include "EditorLink.h"
@@ -88,6 +89,9 @@ private:
     void watchFiles();
     bool reloadScript();
     void reloadModule(LoadedModule& module);
+    void reloadAsset(const AssetWatch::Saved& saved);
+    // A script naming fx.<name> of a data/effects/<name>.fx made after fx/fx.dll loaded: the module is loaded again.
+    void loadNewEffectFiles(const Script& next);
     bool loadModule(const ModuleEntry& module, ClassOwners& owners);
     struct Registrations {
         uint32_t classes, loaders, listeners;
@@ -140,6 +144,9 @@ private:
     EditorLink editor;
     FileWatch scriptWatch;
     std::vector<LoadedModule> loadedModules;
+    AssetWatch assets;
+    std::string lastAsset;      // the watched file saved last, for the overlay
+    bool assetsFullSaid = false;
     std::string lastProblem;    // the last error or warning, for the overlay
     Overlay overlay;
     std::array<std::vector<uint32_t>, 4> banks;   // the effects the timeline put in each bank

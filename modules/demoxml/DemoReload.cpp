@@ -11,11 +11,19 @@
 // module's effects are released, its registrations taken back, and its
 // effects made anew from the new classes with the script's parameters, at
 // the same demo time. A build that does not load leaves the old one running.
+//
+// A file the show read (AssetWatch) is read again when saved: a texture into
+// the same texture object, any other file by the effects that made something
+// of it, told through their "reloaded" parameter.
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 
+#include "AssetFiles.h"
 #include "Demo.h"
+#include "EffectSetup.h"
 #include "ScriptFiles.h"
 #include "Values.h"
 
@@ -60,6 +68,66 @@ void Demo::watchFiles() {
             reloadModule(module);
         }
     }
+    bool full = false;
+    for (const AssetWatch::Saved& saved : assets.poll(full)) {
+        reloadAsset(saved);
+    }
+    if (full && !assetsFullSaid) {
+        assetsFullSaid = true;
+        kernel.log("WARNING reload: the show read more than %zu files; those read after them are not watched",
+                   AssetWatch::maxFiles);
+    }
+}
+
+void Demo::reloadAsset(const AssetWatch::Saved& saved) {
+    lastAsset = saved.path;
+    const float now = kernel.getTime();
+    if (saved.texture != nullptr) {
+        std::string problem;
+        if (!reloadTexture(saved.texture, saved.path, problem)) {
+            TarvineSetFileProblem(saved.path.c_str(), problem.c_str());
+            kernel.log("WARNING reload: %s", problem.c_str());
+            return;
+        }
+        TarvineSetFileProblem(saved.path.c_str(), nullptr);
+        kernel.log("reload: the texture %s read again at %.2f s", saved.path.c_str(), static_cast<double>(now));
+        overlay.notice("RELOADED: " + saved.path);
+        return;
+    }
+    uint32_t told = 0;
+    for (size_t i = 0; i < script.effects.size() && i < effects.size(); ++i) {
+        EffectClass* owner = effects[i] != nullptr ? findEffectClass(kernel, script.effects[i].className) : nullptr;
+        int32_t index = owner != nullptr ? findParameter(*owner, "reloaded") : -1;
+        if (index >= 0) {
+            ParameterValue value;
+            value.index = static_cast<uint32_t>(index);
+            value.type = ParameterValue::Type::Text;
+            value.text = saved.path;
+            told += value.applyTo(*effects[i]) == 0;
+        }
+    }
+    kernel.log("reload: %s saved at %.2f s, told %u effects", saved.path.c_str(), static_cast<double>(now), told);
+    overlay.notice("RELOADED: " + saved.path);
+}
+
+void Demo::loadNewEffectFiles(const Script& next) {
+    auto fxModule = std::find_if(loadedModules.begin(), loadedModules.end(),
+                                 [](const LoadedModule& m) { return m.file == "fx/fx.dll"; });
+    if (fxModule == loadedModules.end()) {
+        return;
+    }
+    for (const EffectEntry& entry : next.effects) {
+        std::string stem = entry.className.size() > 3 && equalsIgnoringCase(entry.className.substr(0, 3), "fx.")
+                               ? entry.className.substr(3)
+                               : std::string();
+        struct stat info {};
+        if (!stem.empty() && findEffectClass(kernel, entry.className) == nullptr &&
+            ::stat(("data/effects/" + stem + ".fx").c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            kernel.log("reload: data/effects/%s.fx is new: fx/fx.dll is loaded again for it", stem.c_str());
+            reloadModule(*fxModule);
+            return;
+        }
+    }
 }
 
 bool Demo::reloadScript() {
@@ -76,6 +144,9 @@ bool Demo::reloadScript() {
     }
     Script next = std::move(result.script);
     ClassOwners owners;
+    if (errors.empty()) {
+        loadNewEffectFiles(next);
+    }
     for (size_t i = 0; errors.empty() && i < next.modules.size(); ++i) {
         bool loaded = std::any_of(loadedModules.begin(), loadedModules.end(),
                                   [&](const LoadedModule& m) { return m.file == next.modules[i].file; });

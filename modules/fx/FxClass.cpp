@@ -1,9 +1,14 @@
 #include "FxClass.h"
 
 #include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <cstdio>
 
+#include "AssetFiles.h"
 #include "FxEffect.h"
 #include "LibraryText.h"
 
@@ -27,7 +32,7 @@ bool fedBySemantic(const char* semantic) {
 }
 
 bool isFixedName(const char* name) {
-    for (const char* fixed : {"mesh", "technique", "spin", "musicfile", "tempo"}) {
+    for (const char* fixed : {"mesh", "technique", "spin", "musicfile", "tempo", "reloaded"}) {
         if (strcasecmp(name, fixed) == 0) {
             return true;
         }
@@ -53,23 +58,21 @@ std::unique_ptr<FxClass> FxClass::fromFile(KernelInterface* kernel, const std::s
     if (!device) {
         return nullptr;
     }
-    ID3DXEffect* probe = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    if (FAILED(D3DXCreateEffectFromFileA(device, path.c_str(), nullptr, nullptr, 0, nullptr, &probe, &errors))) {
-        std::vector<std::string> lines = libraryLines(errors ? static_cast<const char*>(errors->GetBufferPointer()) : nullptr);
-        for (const std::string& line : lines) {
+    FxBuild build = buildFx(path);
+    ID3DXEffect* probe = build.built ? makeFxEffect(device, path, build.text, build.errors) : nullptr;
+    if (!probe) {
+        for (const std::string& line : build.errors) {
             kernel->log("%s", line.c_str());
         }
-        kernel->log("fx: '%s' does not build (%s): the class 'fx.%s' is left out", path.c_str(),
-                    lines.empty() ? "no message given" : "the errors above", stem.c_str());
-        if (errors) {
-            errors->Release();
-        }
+        kernel->log("fx: '%s' does not build (the errors above): the class 'fx.%s' is left out", path.c_str(),
+                    stem.c_str());
         return nullptr;
     }
     std::unique_ptr<FxClass> c(new FxClass);
     c->name_ = "fx." + stem;
     c->path_ = path;
+    c->kernel_ = kernel;
+    c->source_ = std::move(build);
     c->description_ = "draws " + path + " full screen or on a stock shape";
     D3DXHANDLE first = nullptr;
     probe->FindNextValidTechnique(nullptr, &first);
@@ -85,6 +88,8 @@ std::unique_ptr<FxClass> FxClass::fromFile(KernelInterface* kernel, const std::s
         "musicfile", "the music the SPECTRUM textures hear (the driver gives the script's)", "", 255));
     c->descriptors_.push_back(std::make_unique<TextParameter>(
         "tempo", "beats a minute and rows a beat for BEAT and ROW (the driver gives the script's)", "125 8", 31));
+    c->descriptors_.push_back(std::make_unique<TextParameter>(
+        "reloaded", "a file the driver saw saved: the effect builds again when it is its own", "", 255));
     D3DXEFFECT_DESC desc{};
     probe->GetDesc(&desc);
     for (UINT i = 0; i < desc.Parameters; ++i) {
@@ -133,6 +138,89 @@ void FxClass::offer(ID3DXEffect* effect, D3DXHANDLE parameter) {
         descriptors_.push_back(std::make_unique<TextParameter>(name, description, keep(file), 255));
         offered_.push_back({p.Name, Feed::Texture});
     }
+}
+
+namespace {
+
+// A file's modification time in nanoseconds, or -1 when it cannot be looked at.
+int64_t modified(const std::string& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) != 0 ? -1 : int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+void FxClass::fileSaved(const std::string& file) {
+    if (std::find(source_.files.begin(), source_.files.end(), file) == source_.files.end() && file != path_) {
+        return;
+    }
+    // Every effect of the class hears the same save: it starts one build.
+    int64_t time = modified(file);
+    auto seen = std::find_if(versions_.begin(), versions_.end(), [&](const auto& v) { return v.first == file; });
+    if (seen != versions_.end() && seen->second == time) {
+        return;
+    }
+    if (seen == versions_.end()) {
+        versions_.emplace_back(file, time);
+    } else {
+        seen->second = time;
+    }
+    if (building_.valid()) {
+        again_ = true;
+    } else {
+        startBuild();
+    }
+}
+
+void FxClass::startBuild() {
+    again_ = false;
+    building_ = std::async(std::launch::async, [path = path_] { return buildFx(path); });
+}
+
+void FxClass::poll() {
+    if (!building_.valid() || building_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return;
+    }
+    takeIn(building_.get());
+    if (again_) {
+        startBuild();
+    }
+}
+
+void FxClass::takeIn(FxBuild build) {
+    if (!build.built) {
+        for (const std::string& line : build.errors) {
+            kernel_->log("%s", line.c_str());
+        }
+        kernel_->log("fx: '%s' no longer builds (the errors above): the effects of '%s' keep drawing the last version "
+                     "that did",
+                     path_.c_str(), name_.c_str());
+        std::string first = build.errors.front();
+        if (first.compare(0, 6, "ERROR ") == 0) {
+            first.erase(0, 6);
+        }
+        TarvineSetFileProblem(path_.c_str(), first.c_str());
+        return;
+    }
+    source_ = std::move(build);
+    ++buildNumber_;
+    TarvineSetFileProblem(path_.c_str(), nullptr);
+    kernel_->log("reload: %s built again at %.2f s: the effects of '%s' draw it", path_.c_str(),
+                 static_cast<double>(kernel_->getTime()), name_.c_str());
+}
+
+ID3DXEffect* FxClass::makeEffect(const char* instanceName) {
+    std::vector<std::string> errors;
+    ID3DXEffect* effect = makeFxEffect(kernel_->getDevice(), path_, source_.text, errors);
+    if (!effect) {
+        for (const std::string& line : errors) {
+            kernel_->log("%s", line.c_str());
+        }
+        kernel_->log("fx: '%s': the effect '%s' draws nothing: %s", path_.c_str(), instanceName,
+                     kernel_->getDevice() ? "the file does not build on the device (the errors above)"
+                                          : "there is no device");
+    }
+    return effect;
 }
 
 Effect* FxClass::create() { return new (std::nothrow) FxEffect(*this, *parameters_); }

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "Draw.h"
-#include "LibraryText.h"
 
 namespace tarvine::fx::shader {
 
@@ -41,21 +40,32 @@ struct QuadVertex {
 }  // namespace
 
 void FxEffect::init() {
-    IDirect3DDevice9* device = kernel->getDevice();
-    ID3DXBuffer* errors = nullptr;
-    if (!device ||
-        FAILED(D3DXCreateEffectFromFileA(device, owner_.path().c_str(), nullptr, nullptr, 0, nullptr, &effect_, &errors))) {
-        for (const std::string& line : libraryLines(errors ? static_cast<const char*>(errors->GetBufferPointer()) : nullptr)) {
-            kernel->log("%s", line.c_str());
-        }
-        kernel->log("fx: '%s': the effect '%s' draws nothing: %s", owner_.path().c_str(), instanceName,
-                    device ? "the file no longer builds (the errors above)" : "there is no device");
-    }
-    if (errors) {
-        errors->Release();
-    }
+    effect_ = owner_.makeEffect(instanceName);
+    built_ = owner_.buildNumber();
+    reloadSeen_ = values.changes(Reloaded);
     fed_.assign(owner_.offered().size(), ~0u);
     frames_ = 0;
+}
+
+// A saved file heard, a finished build taken in, and the effect made anew of
+// a new build: the old one draws until the new one is made.
+void FxEffect::followReloads() {
+    if (values.changes(Reloaded) != reloadSeen_) {
+        reloadSeen_ = values.changes(Reloaded);
+        owner_.fileSaved(values.text(Reloaded));
+    }
+    owner_.poll();
+    if (built_ == owner_.buildNumber()) {
+        return;
+    }
+    built_ = owner_.buildNumber();
+    if (ID3DXEffect* fresh = owner_.makeEffect(instanceName)) {
+        if (effect_) {
+            effect_->Release();
+        }
+        effect_ = fresh;
+        fed_.assign(owner_.offered().size(), ~0u);   // every value again, to the new effect
+    }
 }
 
 void FxEffect::release() {
@@ -218,6 +228,7 @@ void FxEffect::drawQuad(IDirect3DDevice9* device) {
 
 void FxEffect::render() {
     IDirect3DDevice9* device = kernel->getDevice();
+    followReloads();
     if (!device || !effect_) {
         return;
     }

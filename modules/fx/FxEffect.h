@@ -16,7 +16,7 @@ namespace tarvine::fx::shader {
 
 class FxEffect final : public KitEffect {
 public:
-    FxEffect(const FxClass& owner, const ParameterList& parameters) : KitEffect(parameters), owner_(owner) {}
+    FxEffect(FxClass& owner, const ParameterList& parameters) : KitEffect(parameters), owner_(owner) {}
     ~FxEffect() override { release(); }
 
     void init() override;
@@ -26,6 +26,7 @@ public:
 
 private:
     void release();
+    void followReloads();
     void feedParameters();
     void feedSemantics(const D3DXMATRIX& world, const D3DXMATRIX& view, const D3DXMATRIX& projection);
     void feedMusic();
@@ -34,7 +35,9 @@ private:
                        const D3DXMATRIX& projection);
     void drawQuad(IDirect3DDevice9* device);
 
-    const FxClass& owner_;
+    FxClass& owner_;
+    uint32_t built_ = 0;          // the class's build number the effect was made of
+    uint32_t reloadSeen_ = 0;     // values.changes(Reloaded) last looked at
     ID3DXEffect* effect_ = nullptr;
     ID3DXMesh* shape_ = nullptr;
     std::string shapeName_;

@@ -205,12 +205,13 @@ EffectRunResult runMusicFx(const std::string& timing, uint32_t dumped) {
 // reached by playing 50 frames or by one jump, and the beat and row are the
 // tempo's at that time.
 TEST(FxModule, TheMusicSemanticsAreTheDemoTimesByPlayingAndByJumping) {
-    EffectRunResult played = runMusicFx("seek 1 0\nframes 51\ndump 51\n", 51);
-    EffectRunResult jumped = runMusicFx("seek 1 2\nframes 1\ndump 1\n", 1);
+    EffectRunResult played = runMusicFx("seek 1 0\nframes 51\ndump 50\n", 50);
+    EffectRunResult jumped = runMusicFx("seek 1 1.96\nframes 2\ndump 1\n", 1);
     ASSERT_EQ(played.dumps.size(), 1u) << played.run.out << played.driverReport;
     ASSERT_EQ(jumped.dumps.size(), 1u) << jumped.run.out << jumped.driverReport;
     const Picture& a = played.dumps[0];
     const Picture& b = jumped.dumps[0];
+    ASSERT_FALSE(a.empty() || b.empty()) << played.run.out << jumped.run.out;
     uint32_t top = a.at(a.width / 4, a.height / 4);
     // 2 s at 125 beats a minute: beat 4.1667, row 33.333 at 8 rows a beat.
     EXPECT_NEAR(red(top), 0.1667 * 255, 2) << std::hex << top;

@@ -181,7 +181,9 @@ ShaderProgram* Effect::compileShader(const StateValue& compile, bool pixel, cons
     auto program = std::make_unique<ShaderProgram>();
     program->pixel = pixel;
     program->tokens = std::move(compiled.tokens);
-    if (pixel) {
+    if (!device_) {
+        // Built without a device (TarvineBuildEffect): the compile is all that is asked.
+    } else if (pixel) {
         device_->CreatePixelShader(program->tokens.data(), &program->pixelShader);
     } else {
         device_->CreateVertexShader(program->tokens.data(), &program->vertexShader);

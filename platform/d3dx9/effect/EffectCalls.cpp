@@ -2,6 +2,8 @@
 // #define), read by the effect parser and built on the device.
 #include <cstring>
 
+#include "AssetFiles.h"
+
 #include "d3dx9/effect/Effect.h"
 #include "d3dx9/shader/Buffer.h"
 #include "d3dx9/shader/IsolatedCompile.h"
@@ -12,16 +14,18 @@ using namespace platform::d3dx9;
 
 namespace {
 
+// Without a device and without a place for the effect (compileOnly), every
+// step but the shaders' creation on a device: the compiles are kept.
 HRESULT createEffect(IDirect3DDevice9* device, const std::optional<SourceText>& source, const std::string& readError,
                      const D3DXMACRO* defines, ID3DXInclude* include, DWORD flags, ID3DXEffectPool* pool,
-                     ID3DXEffect** effect, ID3DXBuffer** compilationErrors) {
+                     ID3DXEffect** effect, ID3DXBuffer** compilationErrors, bool compileOnly = false) {
     if (effect) {
         *effect = nullptr;
     }
     if (compilationErrors) {
         *compilationErrors = nullptr;
     }
-    if (!device || !effect) {
+    if ((!device || !effect) && !(compileOnly && !device && !effect)) {
         return D3DERR_INVALIDCALL;
     }
     auto fail = [&](const std::string& errors) {
@@ -45,8 +49,15 @@ HRESULT createEffect(IDirect3DDevice9* device, const std::optional<SourceText>& 
     }
     // Effects of one pool share values; the pool is ours, as every pool is.
     auto* ourPool = static_cast<fx::EffectPool*>(pool);
-    *effect = fx::Effect::create(device, std::move(description), ourPool, flags, errors);
-    return *effect ? D3D_OK : fail(errors);
+    fx::Effect* made = fx::Effect::create(device, std::move(description), ourPool, flags, errors);
+    if (made && !effect) {
+        made->Release();
+        return D3D_OK;
+    }
+    if (effect) {
+        *effect = made;
+    }
+    return made ? D3D_OK : fail(errors);
 }
 
 }  // namespace
@@ -70,7 +81,21 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, LPCSTR srcFile, cons
                                   ID3DXBuffer** compilationErrors) {
     std::string error;
     std::optional<SourceText> source = sourceFromFile(srcFile, error);
+    TarvineFileRead(source ? srcFile : nullptr, nullptr);
     return createEffect(device, source, error, defines, include, flags, pool, effect, compilationErrors);
+}
+
+HRESULT TarvineBuildEffect(IDirect3DDevice9* device, LPCSTR name, LPCVOID srcData, UINT srcDataLen,
+                           const D3DXMACRO* defines, ID3DXInclude* include, DWORD flags, ID3DXEffectPool* pool,
+                           ID3DXEffect** effect, ID3DXBuffer** compilationErrors) {
+    std::string error;
+    std::optional<SourceText> source = sourceFromMemory(srcData, srcDataLen, error);
+    if (source && name) {
+        source->name = name;
+        source->fromFile = true;
+    }
+    return createEffect(device, source, error, defines, include, flags, pool, effect, compilationErrors,
+                        device == nullptr && effect == nullptr);
 }
 
 HRESULT D3DXCreateEffectFromFileW(IDirect3DDevice9* device, LPCWSTR srcFile, const D3DXMACRO* defines,

@@ -1,5 +1,6 @@
 // The D3DX mesh functions: creation, .x loading with materials, normals,
 // bounds, and the stock shapes as meshes.
+#include "AssetFiles.h"
 #include <cmath>
 #include <cstring>
 
@@ -171,8 +172,12 @@ TARVINE_PLATFORM_API HRESULT D3DXLoadMeshFromXA(LPCSTR filename, DWORD options, 
                                                ID3DXBuffer** adjacency, ID3DXBuffer** materials,
                                                ID3DXBuffer** effectInstances, DWORD* numMaterials,
                                                ID3DXMesh** mesh) {
-    return loadMeshFile("D3DXLoadMeshFromXA", filename, options, device, adjacency, materials, effectInstances,
-                        numMaterials, mesh);
+    HRESULT result = loadMeshFile("D3DXLoadMeshFromXA", filename, options, device, adjacency, materials,
+                                  effectInstances, numMaterials, mesh);
+    if (SUCCEEDED(result) && mesh != nullptr) {
+        TarvineFileRead(filename, *mesh);
+    }
+    return result;
 }
 
 TARVINE_PLATFORM_API HRESULT D3DXLoadMeshFromXW(LPCWSTR filename, DWORD options, IDirect3DDevice9* device,

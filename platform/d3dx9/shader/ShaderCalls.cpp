@@ -1,5 +1,6 @@
 // The D3DX shader calls: assembly and HLSL from memory and files, and the
 // readers of shader token streams.
+#include "AssetFiles.h"
 #include <cstring>
 
 #include "d3d9/device/NotImplemented.h"
@@ -88,6 +89,7 @@ HRESULT D3DXAssembleShaderFromFileA(LPCSTR srcFile, const D3DXMACRO* defines, ID
                                     ID3DXBuffer** shader, ID3DXBuffer** errors) {
     std::string error;
     std::optional<SourceText> source = sourceFromFile(srcFile, error);
+    TarvineFileRead(source ? srcFile : nullptr, nullptr);
     return assemble(source, error, defines, include, shader, errors);
 }
 
@@ -110,6 +112,7 @@ HRESULT D3DXCompileShaderFromFileA(LPCSTR srcFile, const D3DXMACRO* defines, ID3
                                    ID3DXBuffer** errorMsgs, ID3DXConstantTable** constantTable) {
     std::string error;
     std::optional<SourceText> source = sourceFromFile(srcFile, error);
+    TarvineFileRead(source ? srcFile : nullptr, nullptr);
     return compile(source, error, defines, include, functionName, profile, flags, shader, errorMsgs, constantTable);
 }
 

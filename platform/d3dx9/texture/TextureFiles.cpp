@@ -1,5 +1,6 @@
 // Textures from files and from memory: 2D, cube and volume, each with the
 // file's own format, size and levels unless asked otherwise.
+#include "AssetFiles.h"
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -242,6 +243,18 @@ HRESULT surfaceFromSource(const char* call, IDirect3DSurface9* dest, const RECT*
 
 using namespace platform::d3dx9;
 
+namespace {
+
+// A 2D texture made from a file is told to whoever watches the files read.
+HRESULT reported(LPCSTR file, IDirect3DTexture9** texture, HRESULT result) {
+    if (SUCCEEDED(result) && texture != nullptr && *texture != nullptr) {
+        TarvineFileRead(file, *texture);
+    }
+    return result;
+}
+
+}  // namespace
+
 // ---- Image information ----
 
 TARVINE_PLATFORM_API HRESULT D3DXGetImageInfoFromFileA(LPCSTR srcFile, D3DXIMAGE_INFO* srcInfo) {
@@ -270,7 +283,8 @@ TARVINE_PLATFORM_API HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* devi
                                                          D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo, PALETTEENTRY*,
                                                          IDirect3DTexture9** texture) {
     const Request r{width, height, 1, mipLevels, usage, format, pool, filter, mipFilter, colorKey};
-    return fromFile("D3DXCreateTextureFromFileExA", srcFile, device, srcInfo, texture, texture2D(r));
+    return reported(srcFile, texture,
+                    fromFile("D3DXCreateTextureFromFileExA", srcFile, device, srcInfo, texture, texture2D(r)));
 }
 
 TARVINE_PLATFORM_API HRESULT D3DXCreateTextureFromFileExW(IDirect3DDevice9* device, LPCWSTR srcFile, UINT width,
@@ -286,7 +300,8 @@ TARVINE_PLATFORM_API HRESULT D3DXCreateTextureFromFileExW(IDirect3DDevice9* devi
 
 TARVINE_PLATFORM_API HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, LPCSTR srcFile,
                                                        IDirect3DTexture9** texture) {
-    return fromFile("D3DXCreateTextureFromFileA", srcFile, device, nullptr, texture, texture2D(kDefaults));
+    return reported(srcFile, texture,
+                    fromFile("D3DXCreateTextureFromFileA", srcFile, device, nullptr, texture, texture2D(kDefaults)));
 }
 
 TARVINE_PLATFORM_API HRESULT D3DXCreateTextureFromFileW(IDirect3DDevice9* device, LPCWSTR srcFile,
