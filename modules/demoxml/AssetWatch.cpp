@@ -12,6 +12,9 @@ namespace {
 
 constexpr size_t kMaxTextureBytes = 256u << 20;
 
+// Set while the driver itself decodes a saved file, so that its own read is not heard as the show's.
+thread_local bool reloading = false;
+
 // A texture is told by its interface: meshes and other objects are only watched.
 IDirect3DTexture9* textureOf(IUnknown* object) {
     void* texture = nullptr;
@@ -48,12 +51,15 @@ void AssetWatch::stop() {
 
 void AssetWatch::heard(void* context, const char* path, IUnknown* object) {
     auto* self = static_cast<AssetWatch*>(context);
+    if (reloading) {
+        return;
+    }
     std::lock_guard<std::mutex> hold(self->lock);
     if (self->incoming.size() >= maxHeard) {
         self->dropped = true;
         return;
     }
-    self->incoming.push_back({path, textureOf(object)});
+    self->incoming.push_back({path, textureOf(object), FileWatch::versionOf(path)});
 }
 
 void AssetWatch::takeIn(bool& full) {
@@ -79,7 +85,7 @@ void AssetWatch::takeIn(bool& full) {
             if (h.texture) h.texture->Release();
             continue;
         }
-        files.push_back({FileWatch(h.path), h.texture});
+        files.push_back({FileWatch(h.path, h.read), h.texture});
     }
 }
 
@@ -98,28 +104,46 @@ std::vector<AssetWatch::Saved> AssetWatch::poll(bool& full) {
 }
 
 bool reloadTexture(IDirect3DTexture9* texture, const std::string& path, std::string& problem) {
+    // Only a file that holds still while it is read whole is taken; the
+    // decoders refuse a truncated picture, so a half-written one never shows.
     std::string bytes;
+    D3DXIMAGE_INFO info{};
     if (!tarvine::fx::readSettledFile(path, kMaxTextureBytes, bytes)) {
         problem = path + ": cannot be read whole; the texture keeps its picture until the file is saved again";
         return false;
     }
-    D3DXIMAGE_INFO info{};
-    if (bytes.empty() || FAILED(D3DXGetImageInfoFromFileInMemory(bytes.data(), static_cast<UINT>(bytes.size()), &info))) {
+    // Decoded into a texture of the same size, format and levels in system
+    // memory, then copied into the one everybody holds.
+    D3DSURFACE_DESC desc{};
+    IDirect3DDevice9* device = nullptr;
+    IDirect3DTexture9* fresh = nullptr;
+    if (FAILED(texture->GetLevelDesc(0, &desc)) || FAILED(texture->GetDevice(&device))) {
+        problem = path + ": the texture it was loaded into is gone";
+        return false;
+    }
+    HRESULT made = D3DXCreateTextureFromFileInMemoryEx(
+        device, bytes.data(), static_cast<UINT>(bytes.size()), desc.Width, desc.Height, texture->GetLevelCount(), 0,
+        desc.Format, D3DPOOL_SYSTEMMEM, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, &fresh);
+    if (FAILED(made)) {
+        // A TGA file is told by its name, which the bytes alone do not have.
+        reloading = true;
+        made = D3DXCreateTextureFromFileExA(device, path.c_str(), desc.Width, desc.Height, texture->GetLevelCount(), 0,
+                                            desc.Format, D3DPOOL_SYSTEMMEM, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
+                                            nullptr, &fresh);
+        reloading = false;
+    }
+    HRESULT copied = SUCCEEDED(made) ? device->UpdateTexture(fresh, texture) : made;
+    if (fresh != nullptr) {
+        fresh->Release();
+    }
+    device->Release();
+    if (FAILED(made)) {
         problem = path + ": does not decode as a picture; the texture keeps its picture";
         return false;
     }
-    for (DWORD level = 0; level < texture->GetLevelCount(); ++level) {
-        IDirect3DSurface9* surface = nullptr;
-        if (FAILED(texture->GetSurfaceLevel(level, &surface))) {
-            break;
-        }
-        HRESULT result = D3DXLoadSurfaceFromFileInMemory(surface, nullptr, nullptr, bytes.data(),
-                                                         static_cast<UINT>(bytes.size()), nullptr, D3DX_DEFAULT, 0, nullptr);
-        surface->Release();
-        if (FAILED(result) && level == 0) {
-            problem = path + ": the picture could not be written to the texture; it keeps its picture";
-            return false;
-        }
+    if (FAILED(copied)) {
+        problem = path + ": the picture could not be copied into the texture; it keeps its picture";
+        return false;
     }
     return true;
 }

@@ -46,6 +46,7 @@ private:
     struct Heard {
         std::string path;
         IDirect3DTexture9* texture;   // held (AddRef) until taken in
+        FileWatch::Version read;      // the file as it was when read
     };
     struct Watched {
         FileWatch watch;

@@ -1,5 +1,5 @@
 // FileWatch: whether a file was saved again since the last look, by its
-// modification time and size. A change is reported once the file has held
+// modification time, size and inode. A change is reported once the file has held
 // still for a moment, so a module being written by the linker (or a script
 // being saved in two steps) is not taken half done.
 #pragma once
@@ -16,7 +16,29 @@ class FileWatch {
 public:
     static constexpr int64_t settleNanoseconds = 30 * 1000 * 1000;
 
+    // What a file is at one moment: a new version is another time, size or
+    // file (a save renamed over it).
+    struct Version {
+        bool exists = false;
+        int64_t modified = 0;
+        int64_t size = 0;
+        uint64_t file = 0;
+        bool operator==(const Version& o) const {
+            return exists == o.exists && modified == o.modified && size == o.size && file == o.file;
+        }
+    };
+
     explicit FileWatch(std::string path = {}) : path(std::move(path)) { seen = look(); }
+    // Watching from the version the file was when it was read.
+    FileWatch(std::string path, Version read) : path(std::move(path)), seen(read) {}
+    static Version versionOf(const std::string& path) {
+        struct stat info;
+        // Only a plain file is a version to read: a named pipe or a device put
+        // in its place would hold the reader until someone writes to it.
+        if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+        return {true, static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                static_cast<int64_t>(info.st_size), static_cast<uint64_t>(info.st_ino)};
+    }
     const std::string& file() const { return path; }
 
     // True once for each new version of the file, after it held still.
@@ -43,20 +65,7 @@ public:
     void accept() { seen = look(); }
 
 private:
-    struct Version {
-        bool exists = false;
-        int64_t modified = 0;
-        int64_t size = 0;
-        bool operator==(const Version& o) const { return exists == o.exists && modified == o.modified && size == o.size; }
-    };
-    Version look() const {
-        struct stat info;
-        // Only a plain file is a version to read: a named pipe or a device put
-        // in its place would hold the reader until someone writes to it.
-        if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-        return {true, static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
-                static_cast<int64_t>(info.st_size)};
-    }
+    Version look() const { return versionOf(path); }
     static int64_t clock() {
         timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);

@@ -82,11 +82,14 @@ void FxEffect::release() {
 void FxEffect::feedParameters() {
     for (size_t i = 0; i < owner_.offered().size(); ++i) {
         const uint32_t index = uint32_t(FixedCount + i);
-        if (fed_[i] == values.changes(index)) {
+        const OfferedParameter& p = owner_.offered()[i];
+        // A value never set keeps the file's own initial value (the new one
+        // after a reload); a texture is always loaded, by its ResourceName.
+        bool unset = values.changes(index) == 0 && p.feed != Feed::Texture;
+        if (fed_[i] == values.changes(index) || unset) {
             continue;
         }
         fed_[i] = values.changes(index);
-        const OfferedParameter& p = owner_.offered()[i];
         const char* name = p.effectName.c_str();
         switch (p.feed) {
             case Feed::Float: effect_->SetFloat(name, values.number(index)); break;

@@ -47,6 +47,17 @@ protected:
         }
         return false;
     }
+    // The colour (RRGGBB) of the next middle pixel the probe "p" logs after
+    // the last text waited for; empty when none comes.
+    std::string nextPixel() {
+        if (!waitFor("probe pixel p ")) return {};
+        std::string rest = folder.readFile("log.txt").substr(found);
+        size_t end = rest.find_first_of("\r\n");
+        if (end == std::string::npos) return {};
+        size_t colour = rest.rfind(' ', end);
+        found += end;
+        return rest.substr(colour + 1, end - colour - 1);
+    }
     size_t found = 0;
     // Saves a file as editors and linkers do: a new file renamed over the old.
     void save(const std::string& relative, const std::string& contents) {
@@ -183,4 +194,109 @@ TEST_F(LiveReload, RenamingAnEffectOnEverySaveNeverRunsOutOfPlaces) {
     EXPECT_NE(line.find(": 1 effects kept, "), std::string::npos) << line;   // the place-less ones are not counted kept
     EXPECT_TRUE(logHas("probe render closer")) << log;
     EXPECT_EQ(result.exitStatus, 0);
+}
+
+namespace {
+
+// A shader effect under a probe that logs the middle pixel of each frame.
+std::string shaderScript(const std::string& effectClass, const std::string& more = "") {
+    return "<demo><options fixedframerate=\"50\"/>\n<module file=\"fx/fx.dll\"/>\n" + std::string(probeModule) +
+           "<effect class=\"" + effectClass + "\" name=\"s\" bank=\"0\"/>\n"
+           "<effect class=\"probe\" name=\"p\" bank=\"1\"><param name=\"pixel\" value=\"1\"/></effect>\n" + more +
+           "<timeline end=\"100\"/></demo>\n";
+}
+
+// The colour of a parameter plus a tint from an #include file.
+std::string colourFx(const std::string& colour) {
+    return "#include \"tint.fxh\"\nfloat4 Colour = {" + colour + "};\n"
+           "float4 F() : COLOR { return Colour + Tint(); }\n"
+           "technique T { pass P { PixelShader = compile ps_2_0 F(); } }\n";
+}
+
+std::string tint(const std::string& colour) { return "float4 Tint() { return float4(" + colour + "); }\n"; }
+
+// A solid 2 x 2 picture, an uncompressed TGA.
+std::string solidTga(uint8_t r, uint8_t g, uint8_t b) {
+    std::string tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0x20};
+    for (int i = 0; i < 4; ++i) tga += {static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
+    return tga;
+}
+
+class LiveShaders : public LiveReload {
+protected:
+    LiveShaders() { folder.installModule(std::string(TARVINE_BUILD_DIR) + "/fx/fx.dll", "fx.dll"); }
+    // Ends the show: a new probe that presses Escape at its third frame.
+    RunResult close(std::future<RunResult>& show, const std::string& effectClass) {
+        save("script.txt", shaderScript(effectClass, "<effect class=\"probe\" name=\"closer\" bank=\"2\">"
+                                                     "<param name=\"press\" value=\"2:27\"/></effect>\n"));
+        RunResult result = show.get();
+        log = folder.readFile("log.txt");
+        return result;
+    }
+};
+
+}  // namespace
+
+// An .fx saved while the show runs draws in the next frames; a typo keeps the
+// last good picture with the error in the log and on the overlay's line, the
+// fix clears it; an #include file saved counts as the .fx saved; a new .fx
+// is a class the next script save can use.
+TEST_F(LiveShaders, ASavedEffectFileDrawsAtOnceAndATypoKeepsTheLastGoodOne) {
+    folder.writeFile("data/effects/tint.fxh", tint("0, 0, 0, 0"));
+    folder.writeFile("data/effects/colour.fx", colourFx("1, 0, 0, 1"));
+    folder.writeFile("script.txt", shaderScript("fx.colour"));
+    std::future<RunResult> show = std::async(std::launch::async, [&] { return folder.run({"script.txt", "--overlay"}, {}, 60); });
+    ASSERT_TRUE(waitFor("probe pixel p"));
+    EXPECT_EQ(nextPixel(), "ff0000");
+
+    save("data/effects/colour.fx", colourFx("0, 1, 0, 1"));
+    ASSERT_TRUE(waitFor("reload: data/effects/colour.fx built again")) << folder.readFile("log.txt");
+    EXPECT_TRUE(waitFor("00ff00\r\n")) << folder.readFile("log.txt");
+
+    save("data/effects/colour.fx", colourFx("0, 0, 1, 1") + "oops\n");
+    ASSERT_TRUE(waitFor("fx: 'data/effects/colour.fx' no longer builds")) << folder.readFile("log.txt");
+    EXPECT_EQ(nextPixel(), "00ff00") << "the last good build draws";
+
+    save("data/effects/colour.fx", colourFx("0, 0, 1, 1"));
+    ASSERT_TRUE(waitFor("reload: data/effects/colour.fx built again")) << folder.readFile("log.txt");
+    EXPECT_TRUE(waitFor("0000ff\r\n")) << folder.readFile("log.txt");
+
+    save("data/effects/tint.fxh", tint("1, 0, 0, 0"));
+    ASSERT_TRUE(waitFor("reload: data/effects/colour.fx built again")) << folder.readFile("log.txt");
+    EXPECT_TRUE(waitFor("ff00ff\r\n")) << folder.readFile("log.txt");
+
+    folder.writeFile("data/effects/fresh.fx", "float4 F() : COLOR { return float4(1, 1, 0, 1); }\n"
+                                              "technique T { pass P { PixelShader = compile ps_2_0 F(); } }\n");
+    save("script.txt", shaderScript("fx.fresh"));
+    ASSERT_TRUE(waitFor("reload: data/effects/fresh.fx is new")) << folder.readFile("log.txt");
+    EXPECT_TRUE(waitFor("ffff00\r\n")) << folder.readFile("log.txt");
+
+    RunResult result = close(show, "fx.fresh");
+    EXPECT_EQ(result.exitStatus, 0) << log;
+    size_t error = log.find("ERROR data/effects/colour.fx:");
+    ASSERT_NE(error, std::string::npos) << log;
+    EXPECT_LT(error, log.find("fx: 'data/effects/colour.fx' no longer builds")) << log;
+}
+
+// A texture saved while the show runs is loaded into the texture the effect
+// holds; a file that does not decode leaves the picture as it was.
+TEST_F(LiveShaders, ASavedTextureIsDrawnInTheNextFramesAndABrokenOneIsNot) {
+    folder.writeFile("data/textures/solid.tga", solidTga(255, 0, 0));
+    folder.writeFile("data/effects/pic.fx",
+                     "texture Picture <string ResourceName = \"data/textures/solid.tga\";>;\n"
+                     "sampler At = sampler_state { Texture = <Picture>; };\n"
+                     "float4 F(float2 uv : TEXCOORD0) : COLOR { return tex2D(At, uv); }\n"
+                     "technique T { pass P { PixelShader = compile ps_2_0 F(); } }\n");
+    folder.writeFile("script.txt", shaderScript("fx.pic"));
+    std::future<RunResult> show = std::async(std::launch::async, [&] { return folder.run({}, {}, 60); });
+    ASSERT_TRUE(waitFor("probe pixel p"));
+    EXPECT_EQ(nextPixel(), "ff0000");
+    save("data/textures/solid.tga", solidTga(0, 0, 255));
+    ASSERT_TRUE(waitFor("reload: the texture data/textures/solid.tga read again")) << folder.readFile("log.txt");
+    EXPECT_TRUE(waitFor("0000ff\r\n")) << folder.readFile("log.txt");
+    save("data/textures/solid.tga", "not a picture");
+    ASSERT_TRUE(waitFor("WARNING reload: data/textures/solid.tga: does not decode")) << folder.readFile("log.txt");
+    EXPECT_EQ(nextPixel(), "0000ff");
+    RunResult result = close(show, "fx.pic");
+    EXPECT_EQ(result.exitStatus, 0) << log;
 }

@@ -1,7 +1,8 @@
 // A test module for the driver's runs: effect class "probe" logs what reaches
 // it (its parameters, the client size, each render with the demo time, the
 // frame step and the music position) and a key listener logs every trigger.
-// Parameter "stall" makes one update sleep, as a slow frame would.
+// Parameter "stall" makes one update sleep, as a slow frame would; "pixel"
+// on logs the colour at the middle of what was drawn before it.
 #include <time.h>
 
 #include <cstdio>
@@ -24,11 +25,12 @@ FloatParameter stallParameter("stall", "demo time of one slow frame; negative: n
 FloatParameter progressParameter("progress", "loading progress, set by the driver", 0.0f, 1.0f, 0.0f);
 FloatParameter seekParameter("seek", "demo time at which the left button is held for two frames", -1.0f, 100.0f, -1.0f);
 TextParameter pressParameter("press", "keys tapped within one frame: 'frame:virtualkey ...', frames counted from 0 (27 closes)", "", 255);
+SwitchParameter pixelParameter("pixel", "log the colour at the middle of the frame drawn so far", 0);
 TextParameter typeParameter("type", "characters typed as live keys: 'frame:character ...', frames counted from 0", "", 255);
 const Parameter* const parameters[] = {&valueParameter,   &onParameter,       &labelParameter, &channelParameter,
                                        &stallParameter,   &progressParameter, &seekParameter,  &pressParameter,
-                                       &typeParameter};
-constexpr uint32_t parameterCount = 9;
+                                       &typeParameter,    &pixelParameter};
+constexpr uint32_t parameterCount = 10;
 
 class Probe : public Effect {
 public:
@@ -64,6 +66,7 @@ public:
         kernel->log("probe render %s %.3f step %.2f music %.3f value %.3f on %u", instanceName,
                     static_cast<double>(kernel->getTime()), static_cast<double>(lastStep), music,
                     static_cast<double>(value), on);
+        if (pixel != 0) logPixel();
     }
     int32_t setParameter(uint32_t index, const void* v) override {
         switch (index) {
@@ -75,6 +78,7 @@ public:
             case 6: seekAt = *static_cast<const float*>(v); return 0;
             case 7: presses = static_cast<const char*>(v); return 0;
             case 8: typed = static_cast<const char*>(v); return 0;
+            case 9: pixel = *static_cast<const uint32_t*>(v); return 0;
             case 5:
                 kernel->log("probe progress %s %.3f", instanceName, static_cast<double>(*static_cast<const float*>(v)));
                 return 0;
@@ -125,6 +129,22 @@ private:
     float seekAt = -1.0f;
     int seekFrames = 0;
     float lastStep = 0.0f;
+    uint32_t pixel = 0;
+
+    void logPixel() {
+        IDirect3DSurface9* back = nullptr;
+        if (FAILED(kernel->getDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) return;
+        D3DSURFACE_DESC desc;
+        D3DLOCKED_RECT locked;
+        back->GetDesc(&desc);
+        if (SUCCEEDED(back->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+            const auto* row = static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(desc.Height / 2) * locked.Pitch;
+            uint32_t argb = reinterpret_cast<const uint32_t*>(row)[desc.Width / 2];
+            kernel->log("probe pixel %s %.3f %06x", instanceName, static_cast<double>(kernel->getTime()), argb & 0xFFFFFFu);
+            back->UnlockRect();
+        }
+        back->Release();
+    }
 };
 
 class ProbeClass : public EffectClass {
