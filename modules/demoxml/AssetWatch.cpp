@@ -1,5 +1,7 @@
 #include "AssetWatch.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -121,17 +123,18 @@ bool reloadTexture(IDirect3DTexture9* texture, const std::string& path, std::str
         problem = path + ": the texture it was loaded into is gone";
         return false;
     }
-    HRESULT made = D3DXCreateTextureFromFileInMemoryEx(
-        device, bytes.data(), static_cast<UINT>(bytes.size()), desc.Width, desc.Height, texture->GetLevelCount(), 0,
-        desc.Format, D3DPOOL_SYSTEMMEM, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr, &fresh);
-    if (FAILED(made)) {
-        // A TGA file is told by its name, which the bytes alone do not have.
-        reloading = true;
-        made = D3DXCreateTextureFromFileExA(device, path.c_str(), desc.Width, desc.Height, texture->GetLevelCount(), 0,
-                                            desc.Format, D3DPOOL_SYSTEMMEM, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
-                                            nullptr, &fresh);
-        reloading = false;
-    }
+    // A TGA file is told by its name, which the bytes alone do not have: it is decoded from the file.
+    bool tga = path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".tga") == 0;
+    reloading = true;   // the driver's own read is not one of the show's
+    HRESULT made =
+        tga ? D3DXCreateTextureFromFileExA(device, path.c_str(), desc.Width, desc.Height, texture->GetLevelCount(), 0,
+                                           desc.Format, D3DPOOL_SYSTEMMEM, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
+                                           nullptr, &fresh)
+            : D3DXCreateTextureFromFileInMemoryEx(device, bytes.data(), static_cast<UINT>(bytes.size()), desc.Width,
+                                                  desc.Height, texture->GetLevelCount(), 0, desc.Format,
+                                                  D3DPOOL_SYSTEMMEM, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr,
+                                                  &fresh);
+    reloading = false;
     HRESULT copied = SUCCEEDED(made) ? device->UpdateTexture(fresh, texture) : made;
     if (fresh != nullptr) {
         fresh->Release();
