@@ -8,7 +8,8 @@
 # Then, against what was installed: the template effect built out of tree with
 # the documented one-line commands (pkg-config) and with find_package(Tarvine),
 # a demo folder laid out by tarvine-new (twice: the second run keeps every
-# file), and both demos played headless to their end time.
+# file), a shader demo laid out by tarvine-new --shader, and the demos played
+# headless to their end time.
 set -euo pipefail
 mode=$1 build=$2 source=$3
 work=$(mktemp -d)
@@ -65,6 +66,16 @@ again=$("$prefix/bin/tarvine-new" "$work/mine") || fail "a second tarvine-new fa
 [[ "$again" == *kept* ]] || fail "a second tarvine-new did not say it kept the files: $again"
 after=$(cd "$work/mine" && find . -path ./build -prune -o -type f -print0 | sort -z | xargs -0 sha256sum)
 [ "$before" = "$after" ] || fail "a second tarvine-new changed files"
+
+# A shader demo: two .fx files and a track, played to its end, nothing built.
+"$prefix/bin/tarvine-new" --shader "$work/shader" >/dev/null
+[ -f "$work/shader/data/effects/sky.fx" ] && [ -f "$work/shader/data/effects/pulse.fx" ] && [ ! -e "$work/shader/Mine.cpp" ] ||
+  fail "tarvine-new --shader did not lay out two .fx files and no module source"
+shorten "$work/shader"
+(cd "$work/shader" && timeout 120 "$prefix/bin/tarvine" demo.xml >run.out 2>&1) ||
+  fail "the shader demo did not end cleanly: $(tail -5 "$work/shader/run.out")"
+grep -q "Loading effect.*\[pulse\]\[fx.pulse\]" "$work/shader/log.txt" && ! grep -q "ERROR" "$work/shader/log.txt" ||
+  fail "the shader demo's effects did not run: $(cat "$work/shader/log.txt")"
 
 # The template effect with the one-line command of the README, through pkg-config.
 "$prefix/bin/tarvine-new" "$work/oneline" >/dev/null
