@@ -79,7 +79,7 @@ std::unique_ptr<FxClass> FxClass::fromFile(KernelInterface* kernel, const std::s
     D3DXTECHNIQUE_DESC technique{};
     probe->GetTechniqueDesc(first, &technique);
     c->descriptors_.push_back(std::make_unique<TextParameter>(
-        "mesh", "quad (full screen), box, sphere, cylinder, torus or teapot", "quad", 15));
+        "mesh", "quad (full screen), box, sphere, cylinder, torus, teapot or an .x file", "quad", 255));
     c->descriptors_.push_back(std::make_unique<TextParameter>(
         "technique", "the technique drawn; the first that runs when empty", c->keep(technique.Name ? technique.Name : ""),
         63));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "AssetFiles.h"
 #include "Draw.h"
 
 namespace tarvine::fx::shader {
@@ -53,6 +54,9 @@ void FxEffect::followReloads() {
     if (values.changes(Reloaded) != reloadSeen_) {
         reloadSeen_ = values.changes(Reloaded);
         owner_.fileSaved(values.text(Reloaded));
+        if (values.text(Reloaded) == shapeName_ && isMeshFile(shapeName_) && loadMesh(shapeName_)) {
+            kernel->log("reload: the mesh %s of '%s' read again", shapeName_.c_str(), instanceName);
+        }
     }
     owner_.poll();
     if (built_ == owner_.buildNumber()) {
@@ -160,6 +164,29 @@ SpectrumTextures& sharedSpectrum() {
     return textures;
 }
 
+bool FxEffect::isMeshFile(const std::string& name) {
+    return name.size() > 2 && strcasecmp(name.c_str() + name.size() - 2, ".x") == 0;
+}
+
+// An .x file's mesh in place of the shape; on failure the shape stays as it was.
+bool FxEffect::loadMesh(const std::string& file) {
+    ID3DXMesh* mesh = nullptr;
+    if (FAILED(D3DXLoadMeshFromXA(file.c_str(), D3DXMESH_MANAGED, kernel->getDevice(), nullptr, nullptr, nullptr,
+                                  nullptr, &mesh)) ||
+        mesh == nullptr) {
+        std::string problem = file + ":1:1: the mesh does not load; the last one that did is drawn";
+        kernel->log("ERROR %s", problem.c_str());
+        TarvineSetFileProblem(file.c_str(), problem.c_str());
+        return false;
+    }
+    TarvineSetFileProblem(file.c_str(), nullptr);
+    if (shape_) {
+        shape_->Release();
+    }
+    shape_ = mesh;
+    return true;
+}
+
 void FxEffect::makeShape() {
     const std::string& wanted = values.text(Mesh);
     if (wanted == shapeName_) {
@@ -173,7 +200,9 @@ void FxEffect::makeShape() {
     IDirect3DDevice9* device = kernel->getDevice();
     const char* n = wanted.c_str();
     HRESULT made = S_OK;
-    if (strcasecmp(n, "box") == 0) {
+    if (isMeshFile(wanted)) {
+        loadMesh(wanted);
+    } else if (strcasecmp(n, "box") == 0) {
         made = D3DXCreateBox(device, 1.4f, 1.4f, 1.4f, &shape_, nullptr);
     } else if (strcasecmp(n, "sphere") == 0) {
         made = D3DXCreateSphere(device, 1.0f, 48, 24, &shape_, nullptr);
@@ -184,7 +213,8 @@ void FxEffect::makeShape() {
     } else if (strcasecmp(n, "teapot") == 0) {
         made = D3DXCreateTeapot(device, &shape_, nullptr);
     } else if (strcasecmp(n, "quad") != 0) {
-        kernel->log("fx: the mesh '%s' is none of quad, box, sphere, cylinder, torus, teapot; drawing a quad", n);
+        kernel->log("fx: the mesh '%s' is none of quad, box, sphere, cylinder, torus, teapot or an .x file; drawing a quad",
+                    n);
     }
     if (FAILED(made)) {
         kernel->log("fx: the %s could not be made; drawing a quad", n);

@@ -31,6 +31,8 @@ private:
     void feedSemantics(const D3DXMATRIX& world, const D3DXMATRIX& view, const D3DXMATRIX& projection);
     void feedMusic();
     void makeShape();
+    static bool isMeshFile(const std::string& name);
+    bool loadMesh(const std::string& file);
     void prepareDevice(IDirect3DDevice9* device, const D3DXMATRIX& world, const D3DXMATRIX& view,
                        const D3DXMATRIX& projection);
     void drawQuad(IDirect3DDevice9* device);

@@ -198,10 +198,11 @@ TEST_F(LiveReload, RenamingAnEffectOnEverySaveNeverRunsOutOfPlaces) {
 
 namespace {
 
-// A shader effect under a probe that logs the middle pixel of each frame.
-std::string shaderScript(const std::string& effectClass, const std::string& more = "") {
+// A shader effect (over data/effects/black.fx, which clears the frame)
+// under a probe that logs the middle pixel of each frame.
+std::string shaderScript(const std::string& effectClass, const std::string& more = "", const std::string& params = "") {
     return "<demo><options fixedframerate=\"50\"/>\n<module file=\"fx/fx.dll\"/>\n" + std::string(probeModule) +
-           "<effect class=\"" + effectClass + "\" name=\"s\" bank=\"0\"/>\n"
+           "<effect class=\"fx.black\" name=\"clear\" bank=\"0\"/>\n<effect class=\"" + effectClass + "\" name=\"s\" bank=\"0\">" + params + "</effect>\n"
            "<effect class=\"probe\" name=\"p\" bank=\"1\"><param name=\"pixel\" value=\"1\"/></effect>\n" + more +
            "<timeline end=\"100\"/></demo>\n";
 }
@@ -224,11 +225,15 @@ std::string solidTga(uint8_t r, uint8_t g, uint8_t b) {
 
 class LiveShaders : public LiveReload {
 protected:
-    LiveShaders() { folder.installModule(std::string(TARVINE_BUILD_DIR) + "/fx/fx.dll", "fx.dll"); }
+    LiveShaders() {
+        folder.installModule(std::string(TARVINE_BUILD_DIR) + "/fx/fx.dll", "fx.dll");
+        folder.writeFile("data/effects/black.fx", "float4 F() : COLOR { return float4(0, 0, 0, 1); }\n"
+                                                  "technique T { pass P { PixelShader = compile ps_2_0 F(); } }\n");
+    }
     // Ends the show: a new probe that presses Escape at its third frame.
-    RunResult close(std::future<RunResult>& show, const std::string& effectClass) {
+    RunResult close(std::future<RunResult>& show, const std::string& effectClass, const std::string& params = "") {
         save("script.txt", shaderScript(effectClass, "<effect class=\"probe\" name=\"closer\" bank=\"2\">"
-                                                     "<param name=\"press\" value=\"2:27\"/></effect>\n"));
+                                                     "<param name=\"press\" value=\"2:27\"/></effect>\n", params));
         RunResult result = show.get();
         log = folder.readFile("log.txt");
         return result;
@@ -298,5 +303,44 @@ TEST_F(LiveShaders, ASavedTextureIsDrawnInTheNextFramesAndABrokenOneIsNot) {
     ASSERT_TRUE(waitFor("WARNING reload: data/textures/solid.tga: does not decode")) << folder.readFile("log.txt");
     EXPECT_EQ(nextPixel(), "0000ff");
     RunResult result = close(show, "fx.pic");
+    EXPECT_EQ(result.exitStatus, 0) << log;
+}
+
+namespace {
+
+// A square of two triangles from (x0, y0) to (x1, y1) at z 0, as an .x text file.
+std::string squareX(float x0, float y0, float x1, float y1) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "xof 0302txt 0032\nMesh Square {\n 4;\n %g;%g;0.0;, %g;%g;0.0;, %g;%g;0.0;, %g;%g;0.0;;\n"
+                  " 2;\n 3;0,1,2;,\n 3;0,2,3;;\n}\n",
+                  x0, y0, x0, y1, x1, y1, x1, y0);
+    return text;
+}
+
+}  // namespace
+
+// A mesh an effect draws from an .x file, saved while the show runs, is read
+// again by the effect; a file that no longer loads leaves the last mesh.
+TEST_F(LiveShaders, ASavedMeshIsDrawnInTheNextFramesAndABrokenOneIsNot) {
+    folder.writeFile("data/meshes/square.x", squareX(-1, -1, 1, 1));
+    folder.writeFile("data/effects/solid.fx",
+                     "float4x4 Transform : WORLDVIEWPROJECTION;\n"
+                     "float4 Place(float3 p : POSITION) : POSITION { return mul(float4(p, 1), Transform); }\n"
+                     "float4 White() : COLOR { return 1; }\n"
+                     "technique T { pass P { CullMode = NONE; VertexShader = compile vs_2_0 Place();"
+                     " PixelShader = compile ps_2_0 White(); } }\n");
+    const std::string params = "<param name=\"mesh\" value=\"data/meshes/square.x\"/><param name=\"spin\" value=\"0\"/>";
+    folder.writeFile("script.txt", shaderScript("fx.solid", "", params));
+    std::future<RunResult> show = std::async(std::launch::async, [&] { return folder.run({}, {}, 60); });
+    ASSERT_TRUE(waitFor("probe pixel p"));
+    EXPECT_EQ(nextPixel(), "ffffff") << folder.readFile("log.txt");
+    save("data/meshes/square.x", squareX(1.5f, 1.5f, 2, 2));   // away from the middle
+    ASSERT_TRUE(waitFor("reload: the mesh data/meshes/square.x of 's' read again")) << folder.readFile("log.txt");
+    EXPECT_TRUE(waitFor(" 000000\r\n")) << folder.readFile("log.txt");
+    save("data/meshes/square.x", "xof 0302txt 0032\nMesh Square {\n 4;\n");
+    ASSERT_TRUE(waitFor("ERROR data/meshes/square.x:1:1: the mesh does not load")) << folder.readFile("log.txt");
+    EXPECT_EQ(nextPixel(), "000000");
+    RunResult result = close(show, "fx.solid", params);
     EXPECT_EQ(result.exitStatus, 0) << log;
 }
