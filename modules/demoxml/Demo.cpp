@@ -562,7 +562,8 @@ bool Demo::setUp(size_t i, const CheckedEffect& checked) {
         {"musicfile", openedMusic},
         {"tempo", formatNumber(tempo.bpm) + " " + formatNumber(tempo.rowsPerBeat)},
     };
-    for (const auto& [name, text] : given) {
+    for (const auto& filled : given) {
+        const char* name = filled.first;
         int32_t index = findParameter(*checked.effectClass, name);
         bool set = std::any_of(entry.parameters.begin(), entry.parameters.end(),
                                [&](const ParameterSetting& p) { return equalsIgnoringCase(p.name, name); });
@@ -570,7 +571,7 @@ bool Demo::setUp(size_t i, const CheckedEffect& checked) {
             ParameterValue value;
             value.index = static_cast<uint32_t>(index);
             value.type = ParameterValue::Type::Text;
-            value.text = text;
+            value.text = filled.second;
             value.applyTo(*effect);
         }
     }
