@@ -4,16 +4,8 @@ namespace platform::d3d9::shaders {
 
 namespace {
 
-constexpr uint32_t kTexcrdOpcode = 0x40;
-constexpr uint32_t kTexldOpcode = 0x42;
-constexpr uint32_t kMovOpcode = 0x01;
-constexpr uint32_t kRegisterTemp = 0;
-constexpr uint32_t kRegisterTexture = 3;
 constexpr uint32_t kModifierDivideZ = 9;
 constexpr uint32_t kModifierDivideW = 10;
-
-uint32_t registerType(uint32_t parameter) { return ((parameter >> 28) & 7) | ((parameter >> 8) & 0x18); }
-uint32_t registerNumber(uint32_t parameter) { return parameter & 0x7FF; }
 
 // A constant register source, swizzle .xyzw, no modifier.
 uint32_t constantSource(uint32_t number) { return 0x80000000u | (2u << 28) | (0xE4u << 16) | number; }
@@ -32,18 +24,18 @@ bool TextureReads14::rewrite(const uint32_t* tokens, const MeasuredStream& measu
         }
         const size_t count = parameterCount(out.data(), at, end, 1);
         const uint32_t opcode = token & 0xFFFF;
-        if ((opcode == kTexldOpcode || opcode == kTexcrdOpcode) && count == 2) {
+        if ((opcode == op::kTex || opcode == op::kTexcoord) && count == 2) {
             const uint32_t destination = out[at + 1];
             const uint32_t source = out[at + 2];
             const uint32_t type = registerType(source);
             const uint32_t modifier = (source >> 24) & 0x0F;
-            if (registerType(destination) != kRegisterTemp || (type != kRegisterTexture && type != kRegisterTemp) ||
+            if (registerType(destination) != reg::kTemp || (type != reg::kTexture && type != reg::kTemp) ||
                 (modifier != 0 && modifier != kModifierDivideZ && modifier != kModifierDivideW)) {
                 error = "ps_1_4 texture read with an operand form this device does not translate";
                 return false;
             }
-            const std::string prefix = type == kRegisterTexture ? "gl_TexCoord[" : "ps_r";
-            const std::string coordinate = prefix + std::to_string(registerNumber(source)) + (type == kRegisterTexture ? "]" : "");
+            const std::string prefix = type == reg::kTexture ? "gl_TexCoord[" : "ps_r";
+            const std::string coordinate = prefix + std::to_string(registerNumber(source)) + (type == reg::kTexture ? "]" : "");
             const int target = int(registerNumber(destination));
             std::string projected = coordinate;
             if (modifier == kModifierDivideZ) {
@@ -53,7 +45,7 @@ bool TextureReads14::rewrite(const uint32_t* tokens, const MeasuredStream& measu
             }
             Read read;
             read.destination = target;
-            if (opcode == kTexcrdOpcode) {
+            if (opcode == op::kTexcoord) {
                 read.expression = projected;
             } else {
                 read.expression = "texture2D(ps_s" + std::to_string(target) + ", " + projected + ".xy)";
@@ -61,7 +53,7 @@ bool TextureReads14::rewrite(const uint32_t* tokens, const MeasuredStream& measu
             }
             const uint32_t standIn = kStandInRegister + uint32_t(reads.size());
             reads.push_back(std::move(read));
-            out[at] = kMovOpcode | (token & 0x40000000u);  // keeps the co-issue flag
+            out[at] = op::kMov | (token & 0x40000000u);  // keeps the co-issue flag
             out[at + 2] = constantSource(standIn);
         }
         at += 1 + count;

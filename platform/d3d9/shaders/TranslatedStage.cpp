@@ -54,6 +54,14 @@ public:
         floats = findArray(program, prefix + "vec4", translation.registers.floats, byIndex);
         ints = findArray(program, prefix + "ivec4", translation.registers.integers, byIndex);
         bools = findArray(program, prefix + "bool", translation.registers.bools, byIndex);
+        clampToOne = !vertex && translation.version.major == 1;
+        for (const DefinedFloat& defined : translation.defined) {
+            for (size_t i = 0; i < floats.registers.size(); ++i) {
+                if (floats.registers[i] == defined.reg) {
+                    literals.push_back({i, defined.value});
+                }
+            }
+        }
         fixup = glGetUniformLocation(program, kPositionFixup);
         // What never changes is set once, here.
         const GLint flip = glGetUniformLocation(program, kPixelPositionFlip);
@@ -90,6 +98,14 @@ private:
         if (floats.location >= 0 && seenFloats != constants.floatVersion) {
             seenFloats = constants.floatVersion;
             gather(constants.floats, floats.registers, floatScratch);
+            if (clampToOne) {
+                for (float& value : floatScratch) {
+                    value = std::clamp(value, -1.0f, 1.0f);
+                }
+            }
+            for (const auto& [element, value] : literals) {
+                std::copy(value.begin(), value.end(), floatScratch.begin() + ptrdiff_t(element * 4));
+            }
             glUniform4fv(floats.location, GLsizei(floats.registers.size()), floatScratch.data());
         }
         if (ints.location >= 0 && seenInts != constants.intVersion) {
@@ -109,8 +125,6 @@ private:
 
     // The registers the array's elements hold, one after another; registers
     // the stage does not have read as zero.
-    // The registers the array's elements hold, one after another; registers
-    // the stage does not have read as zero.
     template <typename Register, size_t Count, typename Value>
     static void gather(const std::array<Register, Count>& file, const std::vector<uint16_t>& registers,
                        std::vector<Value>& out) {
@@ -126,6 +140,8 @@ private:
     PixelOperationUniforms operations;
     UniformArray floats, ints, bools;
     GLint fixup = -1;
+    bool clampToOne = false;  // model 1 pixel shaders see constants in -1..1
+    std::vector<std::pair<size_t, std::array<float, 4>>> literals;  // elements holding a def
     Version seenFloats = 0, seenInts = 0, seenBools = 0, seenViewport = 0;
     std::vector<float> floatScratch;
     std::vector<int> intScratch;

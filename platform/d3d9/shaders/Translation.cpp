@@ -5,6 +5,7 @@
 #include <cstring>
 #include <regex>
 
+#include "d3d9/shaders/BytecodePrepass.h"
 #include "d3d9/shaders/CompiledContainer.h"
 #include "d3d9/shaders/MojoShaderCall.h"
 #include "d3d9/shaders/PixelOperations.h"
@@ -179,8 +180,14 @@ bool fromRecord(const CompiledShader& record, Translation& out, std::string& err
            wrapMain(out.glsl, out.version.vertex, "", "", error);
 }
 
-bool fromBytecode(const uint32_t* tokens, const MeasuredStream& measured, Translation& out, std::string& error) {
-    // Model 1.4 texture reads are rewritten first: MojoShader does not translate them.
+bool fromBytecode(const uint32_t* original, const MeasuredStream& given, Translation& out, std::string& error) {
+    std::vector<uint32_t> prepared;
+    MeasuredStream measured;
+    if (!prepareForTranslation(original, given, prepared, measured, error)) {
+        return false;
+    }
+    const uint32_t* tokens = prepared.data();
+    // Model 1.4 texture reads are rewritten next: MojoShader does not translate them.
     TextureReads14 reads;
     std::vector<uint32_t> rewritten;
     if (!measured.version.vertex && measured.version.major == 1 && measured.version.minor == 4) {
@@ -201,6 +208,8 @@ bool fromBytecode(const uint32_t* tokens, const MeasuredStream& measured, Transl
     }
     out.glsl.assign(parse->output, size_t(parse->output_len));
     fixLoopBounds(out.glsl);
+    out.defined = definedFloats(tokens, measured);
+    correctGlsl(out.glsl, out.version, out.defined);
     mapRegisters(*parse, out.registers);
     if (out.version.vertex) {
         for (int i = 0; i < parse->attribute_count; ++i) {
