@@ -9,7 +9,8 @@
 #include "d3d9/shaders/CompiledContainer.h"
 #include "d3d9/shaders/MojoShaderCall.h"
 #include "d3d9/shaders/PixelOperations.h"
-#include "d3d9/shaders/TextureReads14.h"
+#include "d3d9/shaders/TextureReads.h"
+#include "d3d9/shaders/TextureStageReads.h"
 
 namespace platform::d3d9::shaders {
 
@@ -187,14 +188,15 @@ bool fromBytecode(const uint32_t* original, const MeasuredStream& given, Transla
         return false;
     }
     const uint32_t* tokens = prepared.data();
-    // Model 1.4 texture reads are rewritten next: MojoShader does not translate them.
-    TextureReads14 reads;
+    // Model 1 texture reads MojoShader does not translate are rewritten next.
+    TextureReads reads;
     std::vector<uint32_t> rewritten;
-    if (!measured.version.vertex && measured.version.major == 1 && measured.version.minor == 4) {
+    if (!measured.version.vertex && measured.version.major == 1) {
         if (!reads.rewrite(tokens, measured, rewritten, error)) {
             return false;
         }
         tokens = rewritten.data();
+        measured.dwords = rewritten.size();
     }
     MojoShaderCall call;
     const MOJOSHADER_parseData* parse = call.parse(kProfile, tokens, measured.dwords);
@@ -227,6 +229,9 @@ bool fromBytecode(const uint32_t* original, const MeasuredStream& given, Transla
     } else {
         fixPixelPosition(out.glsl);
         reads.apply(out.glsl, out.registers.floats);
+        if (out.version.major == 1 && out.version.minor < 4) {
+            out.projectedStages = readStageValues(out.glsl, out.registers.floats);
+        }
     }
     const std::string fog = carryFog(out.glsl, out.version.vertex);
     if (out.version.vertex && !bindInputLocations(out.glsl, out.inputs, error)) {

@@ -44,6 +44,7 @@ struct Translation {
     // holds one of them reads (relative addressing reaches them there).
     std::vector<DefinedFloat> defined;
     bool writesPointSize = false;
+    uint8_t projectedStages = 0;  // stages whose coordinates tex and texbem project
 };
 
 // Names the fix-ups add, for the uniform uploads.
