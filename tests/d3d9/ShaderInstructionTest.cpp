@@ -119,6 +119,8 @@ TEST_F(D3d9ShaderInstructions, RelativeAddressingReachesTheWholeConstantFile) {
     const std::vector<DWORD> nested = assemble(
         "vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_color o1\nmov r0, c0\nloop aL, i0\nloop aL, i1\n"
         "add r0, r0, c[aL + 0]\nendloop\nadd r0, r0, c[aL + 20]\nendloop\nmov o0, v0\nmov o1, r0\n");
+    const std::vector<DWORD> pixelLoop = assemble(
+        "ps_3_0\ndefi i0, 2, 100, 1, 0\nmov r0, c0\nloop aL, i0\nadd r0, r0, c[aL + 0]\nendloop\nmov oC0, r0\n");
     const Float4 red = {1, 0, 0, 1}, green = {0, 1, 0, 1}, black = {0, 0, 0, 1};
     const std::vector<Scene> scenes = {
         {"vs_1_1 a0 from 1.7 is 1", vs11, {}, {{0, {1.7f, 0, 0, 0}}, {3, green}, {4, red}}, {}, {}, {}, 0, 0x00ff00},
@@ -133,6 +135,8 @@ TEST_F(D3d9ShaderInstructions, RelativeAddressingReachesTheWholeConstantFile) {
         {"nested loops", nested, {},
          {{0, black}, {10, {0.125f, 0, 0, 0}}, {11, {0, 0.125f, 0, 0}}, {20, {0, 0, 0.25f, 0}}, {21, {0, 0, 0.25f, 0}}},
          {}, {{0, {2, 0, 1, 0}}, {1, {2, 10, 1, 0}}}, {}, 0, 0x404080},
+        {"ps_3_0 c[aL] from 100", assemble(kPassVs30), pixelLoop, {},
+         {{0, black}, {100, {0.25f, 0, 0, 0}}, {101, {0, 0.5f, 0, 0}}}, {}, {}, 0, 0x408000},
     };
     run(scenes);
 }

@@ -97,9 +97,6 @@ void expandNormalise(const Instruction& in, uint32_t scratch, std::vector<uint32
 void copyWithSourceAsScratch(const Instruction& in, std::vector<uint32_t>& out) {
     out.push_back(in.token);
     out.insert(out.end(), in.parameters, in.parameters + in.count);
-    if (in.count < 4) {
-        return;
-    }
     const uint32_t source = in.parameters[1] & ~(kRelative | 0x0F000000u);  // no relative address, no modifier
     out[out.size() - 1] = source;
     out[out.size() - 2] = source;
@@ -153,9 +150,10 @@ bool prepareForTranslation(const uint32_t* tokens, const MeasuredStream& measure
         }
         const Instruction& in = instructions[next++];
         const bool plain = (in.token & kPredicated) == 0 && measured.version.major >= 2;
-        if (in.opcode() == op::kNrm && in.count >= 2 && plain && scratch < 0x800) {
+        // A source is one token, or two with a relative address.
+        if (in.opcode() == op::kNrm && (in.count == 2 || in.count == 3) && plain && scratch < 0x800) {
             expandNormalise(in, scratch, out);
-        } else if (in.opcode() == op::kSgn && plain) {
+        } else if (in.opcode() == op::kSgn && (in.count == 4 || in.count == 5) && plain) {
             copyWithSourceAsScratch(in, out);
         } else {
             out.insert(out.end(), tokens + at, tokens + at + 1 + in.count);

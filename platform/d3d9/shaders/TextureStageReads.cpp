@@ -14,7 +14,7 @@ constexpr const char* kProjectFunction =
 std::string projectionName(int stage) { return "tv_projection" + std::to_string(stage); }
 
 uint8_t readStageValues(std::string& glsl, std::vector<uint16_t>& floatRegisters) {
-    static const std::regex slot(R"(#define ps_s(\d)_texbem(l?) ps_uniforms_vec4\[(\d+)\])");
+    static const std::regex slot(R"(#define ps_s([0-7])_texbem(l?) ps_uniforms_vec4\[(\d{1,4})\])");
     for (std::sregex_iterator it(glsl.begin(), glsl.end(), slot), end; it != end; ++it) {
         const size_t element = std::stoul((*it)[3]);
         if (floatRegisters.size() <= element) {
@@ -24,8 +24,8 @@ uint8_t readStageValues(std::string& glsl, std::vector<uint16_t>& floatRegisters
         floatRegisters[element] = uint16_t(((*it)[2].length() > 0 ? kBumpLuminanceRegister : kBumpMatrixRegister) + stage);
     }
     // tex tN reads ps_tN before it writes it; texbem reads its destination's coordinates.
-    static const std::regex texRead(R"(\b(texture2D|texture3D)\(ps_s(\d), ps_t\2\.)");
-    static const std::regex bumpRead(R"(\bps_t(\d)\.([xy]) \+ \(ps_s\1_texbem\.)");
+    static const std::regex texRead(R"(\b(texture2D|texture3D)\(ps_s([0-7]), ps_t\2\.)");
+    static const std::regex bumpRead(R"(\bps_t([0-7])\.([xy]) \+ \(ps_s\1_texbem\.)");
     uint8_t stages = 0;
     for (const std::regex* pattern : {&texRead, &bumpRead}) {
         for (std::sregex_iterator it(glsl.begin(), glsl.end(), *pattern), end; it != end; ++it) {
