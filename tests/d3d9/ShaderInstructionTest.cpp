@@ -71,9 +71,10 @@ void replaceLiteral(std::vector<DWORD>& tokens, float placeholder, float value) 
     }
 }
 
-// Passes positions and the diffuse colour on; the coordinate sets come from c0 and c1.
+// Passes positions and the diffuse colour on; coordinate sets 0..3 come from c0..c3.
 const char* kConstantCoordinates =
-    "vs_1_1\ndcl_position v0\ndcl_color v1\nmov oPos, v0\nmov oD0, v1\nmov oT0, c0\nmov oT1, c1\n";
+    "vs_1_1\ndcl_position v0\ndcl_color v1\nmov oPos, v0\nmov oD0, v1\nmov oT0, c0\nmov oT1, c1\nmov oT2, c2\n"
+    "mov oT3, c3\n";
 
 }  // namespace
 
@@ -215,34 +216,89 @@ TEST_F(D3d9ShaderInstructions, ModelOneBumpAndProjectedReads) {
     run(projectedScenes);
 }
 
+// The other model 1 texture addressing instructions: texreg2ar and
+// texreg2gb sample with two channels of an earlier read, texreg2rgb with its
+// red and green, texdp3 and texdp3tex use the dot product of their own
+// coordinates with it, texm3x3 gives the three rows' dot products, and bem
+// of ps_1_4 offsets coordinates by its stage's bump matrix.
+TEST_F(D3d9ShaderInstructions, ModelOneTextureAddressing) {
+    // Red, green, blue, white across; the first read's texel has a 0.63, r 0.06, g 0.75, b 0.25.
+    IDirect3DTexture9* strip = texture(4, 1, {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff});
+    IDirect3DTexture9* texel = texture(1, 1, {0xa010c040});
+    device->SetTexture(0, texel);
+    for (DWORD stage = 0; stage < 4; ++stage) {
+        device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        device->SetSamplerState(stage, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        if (stage > 0) device->SetTexture(stage, strip);
+    }
+    const std::vector<DWORD> vertex = assemble(kConstantCoordinates);
+    // MojoShader's assembler refuses texm3x3 (it asks for a cube sampler): written as texm3x3tex, then renamed.
+    std::vector<DWORD> texm3x3 = assemble("ps_1_2\ntex t0\ntexm3x3pad t1, t0\ntexm3x3pad t2, t0\ntexm3x3tex t3, t0\nmov r0, t3\n");
+    for (DWORD& token : texm3x3) {
+        token = token == 0x4Au ? 0x56u : token;
+    }
+    const Float4 middle = {0.5f, 0.5f, 0, 1};
+    const std::vector<Scene> scenes = {
+        {"texreg2ar", vertex, assemble("ps_1_1\ntex t0\ntexreg2ar t1, t0\nmov r0, t1\n"), {{0, middle}}, {}, {}, {},
+         0xffffffff, 0x0000ff},
+        {"texreg2gb", vertex, assemble("ps_1_1\ntex t0\ntexreg2gb t1, t0\nmov r0, t1\n"), {{0, middle}}, {}, {}, {},
+         0xffffffff, 0xffffff},
+        {"texreg2rgb", vertex, assemble("ps_1_2\ntex t0\ntexreg2rgb t1, t0\nmov r0, t1\n"), {{0, middle}}, {}, {},
+         {}, 0xffffffff, 0xff0000},
+        // (0.5, 0.5, 0) . (0.06, 0.75, 0.25) = 0.41
+        {"texdp3", vertex, assemble("ps_1_2\ntex t0\ntexdp3 t1, t0\nmov r0, t1\n"),
+         {{0, middle}, {1, {0.5f, 0.5f, 0, 1}}}, {}, {}, {}, 0xffffffff, 0x686868},
+        {"texdp3tex", vertex, assemble("ps_1_2\ntex t0\ntexdp3tex t1, t0\nmov r0, t1\n"),
+         {{0, middle}, {1, {0.5f, 0.5f, 0, 1}}}, {}, {}, {}, 0xffffffff, 0x00ff00},
+        {"texm3x3", vertex, texm3x3, {{0, middle}, {1, {0, 0, 1, 0}}, {2, {1, 0, 0, 0}}, {3, {0, 1, 0, 0}}}, {}, {}, {},
+         0xffffffff, 0x4010c0},
+        // 0.3 + 1 * 0.06 stays on green; with BUMPENVMAT00 = 4, 0.3 + 0.25 is blue.
+        {"bem", vertex, assemble("ps_1_4\ntexld r0, t0\nbem r1.rg, t1, r0\nphase\ntexld r1, r1\nmov r0, r1\n"),
+         {{0, middle}, {1, {0.3f, 0.5f, 0, 1}}}, {}, {}, {{1, D3DTSS_BUMPENVMAT00, 4.0f}}, 0xffffffff, 0x0000ff},
+    };
+    run(scenes);
+}
+
 // texdepth writes r5.x / r5.y, clamped to 0..1 and 1 where y is 0, as the
-// depth the depth test sees: a later quad at 0.4 is drawn over depths above it.
+// depth the depth test sees: a later quad at 0.4 is drawn over depths above
+// it. texm3x2depth does the same with the two dot products of its rows.
 TEST_F(D3d9ShaderInstructions, TexdepthIsTheDepthTested) {
     IDirect3DVertexShader9* vertex = vertexShader(kConstantCoordinates);
-    IDirect3DPixelShader9* pixel = pixelShader("ps_1_4\ntexcrd r5, t0\nphase\ntexdepth r5\nmov r0, v0\n");
+    IDirect3DPixelShader9* texdepth = pixelShader("ps_1_4\ntexcrd r5, t0\nphase\ntexdepth r5\nmov r0, v0\n");
+    IDirect3DPixelShader9* texm3x2depth =
+        pixelShader("ps_1_3\ntex t0\ntexm3x2pad t1, t0\ntexm3x2depth t2, t0\nmov r0, v0\n");
+    IDirect3DTexture9* white = texture(1, 1, {0xffffffff});
     struct Case {
         const char* what;
-        Float4 r5;
+        IDirect3DPixelShader9* pixel;
+        Float4 coordinates[3];
         uint32_t expected;  // blue: the shader's quad stays in front
     };
     const Case cases[] = {
-        {"0.9", {1.8f, 2, 0, 1}, 0x00ff00},
-        {"y = 0 is 1", {0.6f, 0, 0, 1}, 0x00ff00},
-        {"0.15", {0.3f, 2, 0, 1}, 0x0000ff},
-        {"below 0 is 0", {-0.6f, 2, 0, 1}, 0x0000ff},
+        {"0.9", texdepth, {{1.8f, 2, 0, 1}}, 0x00ff00},
+        {"y = 0 is 1", texdepth, {{0.6f, 0, 0, 1}}, 0x00ff00},
+        {"0.15", texdepth, {{0.3f, 2, 0, 1}}, 0x0000ff},
+        {"below 0 is 0", texdepth, {{-0.6f, 2, 0, 1}}, 0x0000ff},
+        // Rows dotted with the white texel (1, 1, 1): z 0.9, w 1; then z 0.3, w 2.
+        {"texm3x2depth 0.9", texm3x2depth, {{0.5f, 0.5f, 0, 1}, {0.3f, 0.3f, 0.3f, 1}, {0.5f, 0.5f, 0, 1}}, 0x00ff00},
+        {"texm3x2depth 0.15", texm3x2depth, {{0.5f, 0.5f, 0, 1}, {0.1f, 0.1f, 0.1f, 1}, {1, 0.5f, 0.5f, 1}}, 0x0000ff},
     };
+    device->SetTexture(0, white);
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
     device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
         device->SetVertexShader(vertex);
-        device->SetPixelShader(pixel);
-        device->SetVertexShaderConstantF(0, c.r5.data(), 1);
+        device->SetPixelShader(c.pixel);
+        device->SetVertexShaderConstantF(0, c.coordinates[0].data(), 3);
         drawClipQuad(0xff0000ff, 0.2f);  // its own depth would hide the quad below
         device->SetVertexShader(nullptr);
         device->SetPixelShader(nullptr);
+        device->SetTexture(0, nullptr);
         drawQuad(0, 0, kWidth, kHeight, 0xff00ff00, 0.4f);
+        device->SetTexture(0, white);
         const uint32_t actual = centre() & 0xffffff;
         EXPECT_TRUE(channelsNear(actual, c.expected, 2)) << hex(actual);
     }

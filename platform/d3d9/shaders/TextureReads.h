@@ -1,8 +1,9 @@
-// Model 1 pixel shader texture instructions MojoShader does not translate:
-// texld and texcrd of ps_1_4, texcoord of ps_1_1 to 1_3 and texdepth. Each is
-// replaced by a move from a constant register no shader can name (c200 and
-// up), and that constant's definition in the GLSL then becomes the sampling,
-// coordinate or depth expression (platform-internal).
+// Model 1 pixel shader instructions MojoShader does not translate: texld,
+// texcrd and bem of ps_1_4, texdepth, and of ps_1_1 to 1_3 texcoord,
+// texreg2ar, texreg2gb, texreg2rgb, texdp3, texdp3tex, texm3x3 and
+// texm3x2depth. Each is replaced by a move from a constant register no
+// shader can name (c200 and up), and that constant's definition in the GLSL
+// then becomes the sampling, coordinate or depth expression (platform-internal).
 #pragma once
 
 #include <cstdint>
@@ -20,16 +21,22 @@ public:
     // this device does not offer.
     bool rewrite(const uint32_t* tokens, const MeasuredStream& measured, std::vector<uint32_t>& out, std::string& error);
 
-    // Puts the reads into MojoShader's GLSL and marks their stand-in registers
-    // as nothing to upload (0xFFFF) in the float register map.
+    // Puts the reads into MojoShader's GLSL and gives their stand-in
+    // registers' elements of the float register map what they upload
+    // (nothing, 0xFFFF, or a stage's bump matrix).
     void apply(std::string& glsl, std::vector<uint16_t>& floatRegisters) const;
 
 private:
     struct Read {
-        std::string expression;
+        std::string expression;  // "$uniform" names the stand-in's own element
         uint32_t destination = 0;  // the register token written
+        uint16_t upload = 0xFFFF;
     };
+    // The read an instruction stands for; false when it is none, or with a
+    // message when its operands are a form this device does not translate.
+    bool readOf(uint32_t opcode, const uint32_t* parameters, size_t count, bool model14, Read& read, std::string& error);
     bool readOf14(uint32_t opcode, const uint32_t* parameters, Read& read, std::string& error);
+    std::string sample(uint32_t stage, const std::string& coordinates);
     std::vector<Read> reads;
     uint32_t samplers = 0;
     bool writesDepth = false;

@@ -54,7 +54,9 @@ constexpr uint32_t kTemp = 0, kInput = 1, kConst = 2, kTexture = 3, kConst2 = 11
 namespace op {
 constexpr uint32_t kMov = 0x01, kMul = 0x05, kRsq = 0x07, kDp3 = 0x08, kDcl = 0x1F, kSgn = 0x22, kNrm = 0x24,
                    kDefB = 0x2F, kDefI = 0x30, kTexcoord = 0x40, kTexkill = 0x41, kTex = 0x42, kTexbem = 0x43,
-                   kTexbeml = 0x44, kDef = 0x51, kTexdepth = 0x57;
+                   kTexbeml = 0x44, kTexreg2ar = 0x45, kTexreg2gb = 0x46, kDef = 0x51, kTexreg2rgb = 0x52,
+                   kTexdp3tex = 0x53, kTexm3x2depth = 0x54, kTexdp3 = 0x55, kTexm3x3 = 0x56, kTexdepth = 0x57,
+                   kBem = 0x59;
 }
 
 template <typename Visit>
