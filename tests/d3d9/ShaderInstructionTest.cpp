@@ -214,6 +214,22 @@ TEST_F(D3d9ShaderInstructions, ModelOneBumpAndProjectedReads) {
     device->SetTexture(0, strip);
     device->SetTexture(1, nullptr);
     run(projectedScenes);
+
+    // Without a vertex shader the set's own size is the declaration's: three
+    // components, so PROJECTED alone divides by z.
+    struct Vertex {
+        float x, y, z, rhw;
+        float u, v, w;
+    };
+    const Vertex quad[4] = {{0, 0, 0.5f, 1, 0.7f, 0.5f, 2}, {float(kWidth), 0, 0.5f, 1, 0.7f, 0.5f, 2},
+                            {0, float(kHeight), 0.5f, 1, 0.7f, 0.5f, 2}, {float(kWidth), float(kHeight), 0.5f, 1, 0.7f, 0.5f, 2}};
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(pixelShader(tex));
+    device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_PROJECTED);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0));
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), D3D_OK);
+    device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    EXPECT_TRUE(channelsNear(centre() & 0xffffff, 0x00ff00, 2)) << hex(centre());
 }
 
 // The other model 1 texture addressing instructions: texreg2ar and

@@ -101,21 +101,7 @@ private:
         if (floats.location >= 0 && (seenFloats != constants.floatVersion || (readsStages && seenStages != state.stageVersion))) {
             seenFloats = constants.floatVersion;
             seenStages = state.stageVersion;
-            gather(constants.floats, floats.registers, floatScratch);
-            if (clampToOne) {
-                for (float& value : floatScratch) {
-                    value = std::clamp(value, -1.0f, 1.0f);
-                }
-            }
-            for (const auto& [element, value] : literals) {
-                std::copy(value.begin(), value.end(), floatScratch.begin() + ptrdiff_t(element * 4));
-            }
-            for (size_t i = 0; readsStages && i < floats.registers.size(); ++i) {
-                if (isStageValue(floats.registers[i])) {
-                    const std::array<float, 4> value = stageValue(state, floats.registers[i]);
-                    std::copy(value.begin(), value.end(), floatScratch.begin() + ptrdiff_t(i * 4));
-                }
-            }
+            gatherFloats(constants.floats, state);
             glUniform4fv(floats.location, GLsizei(floats.registers.size()), floatScratch.data());
         }
         if (ints.location >= 0 && seenInts != constants.intVersion) {
@@ -130,6 +116,27 @@ private:
                 boolScratch.push_back(r < constants.bools.size() && constants.bools[r] ? 1 : 0);
             }
             glUniform1iv(bools.location, GLsizei(boolScratch.size()), boolScratch.data());
+        }
+    }
+
+    // The float array's elements: the registers (clamped to -1..1 for model 1
+    // pixel shaders), with def literals and stage values where they belong.
+    template <typename File>
+    void gatherFloats(const File& file, const RecordedState& state) {
+        gather(file, floats.registers, floatScratch);
+        if (clampToOne) {
+            for (float& value : floatScratch) {
+                value = std::clamp(value, -1.0f, 1.0f);
+            }
+        }
+        for (const auto& [element, value] : literals) {
+            std::copy(value.begin(), value.end(), floatScratch.begin() + ptrdiff_t(element * 4));
+        }
+        for (size_t i = 0; readsStages && i < floats.registers.size(); ++i) {
+            if (isStageValue(floats.registers[i])) {
+                const std::array<float, 4> value = stageValue(state, floats.registers[i]);
+                std::copy(value.begin(), value.end(), floatScratch.begin() + ptrdiff_t(i * 4));
+            }
         }
     }
 
@@ -151,7 +158,7 @@ private:
     ProjectionUniforms projections;
     UniformArray floats, ints, bools;
     GLint fixup = -1;
-    bool readsStages = false;  // texbem's bump values among the floats
+    bool readsStages = false;  // bump values of the stage states among the floats
     Version seenStages = 0;
     bool clampToOne = false;  // model 1 pixel shaders see constants in -1..1
     std::vector<std::pair<size_t, std::array<float, 4>>> literals;  // elements holding a def
