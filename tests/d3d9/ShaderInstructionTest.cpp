@@ -1,9 +1,10 @@
 // Instructions and registers whose Direct3D 9 meaning the translation has to
 // keep: relative addressing over the whole constant file, loop counters,
 // model 1 texture instructions (texcoord, cnd, texbem, texbeml, projected
-// tex, texdepth) and arithmetic corners (nrm, sgn, non-finite literals,
-// model 1 constant clamping, texkill). Each table row is a small scene and
-// the colour its centre pixel must have.
+// tex, texreg2*, texdp3*, texm3x3, bem, texdepth, texm3x2depth) and
+// arithmetic corners (nrm, sgn, non-finite literals, model 1 constant
+// clamping, texkill). Each table row is a small scene and the colour its
+// centre pixel must have.
 #include <gtest/gtest.h>
 
 #include <array>
