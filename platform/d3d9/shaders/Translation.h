@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "d3d9/shaders/GlslCorrections.h"
 #include "d3d9/shaders/TokenStream.h"
 
 namespace platform::d3d9::shaders {
@@ -39,7 +40,11 @@ struct Translation {
     RegisterMap registers;
     // Element n holds register n (GLSL from D3DX): the arrays' sizes come from GL.
     bool registersByIndex = false;
+    // Registers the stream defines: what an element of the float array that
+    // holds one of them reads (relative addressing reaches them there).
+    std::vector<DefinedFloat> defined;
     bool writesPointSize = false;
+    uint8_t projectedStages = 0;  // stages whose coordinates tex and texbem project
 };
 
 // Names the fix-ups add, for the uniform uploads.
