@@ -136,7 +136,7 @@ TEST(FxModule, ATypoThatCrashesTheShaderCompilerIsAMessageAndTheShowGoesOn) {
         EXPECT_LE(colourDistance(r.dumps[0].at(r.dumps[0].width / 2, r.dumps[0].height / 2) & 0xffffff, 0x00ff00), 1)
             << "the other effect draws";
         EXPECT_NE(r.run.out.find(c.message), std::string::npos) << r.run.out;
-        EXPECT_NE(r.run.out.find("fx: 'data/effects/typo.fx' is left out"), std::string::npos) << r.run.out;
+        EXPECT_NE(r.run.out.find("fx: 'data/effects/typo.fx' does not build"), std::string::npos) << r.run.out;
     }
 }
 
