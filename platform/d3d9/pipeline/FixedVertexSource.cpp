@@ -245,8 +245,8 @@ void computeFog(const FixedVertexKey& key, std::string& out) {
             out += "    float fog = exp(-(ffp_fog.z * fogDistance) * (ffp_fog.z * fogDistance));\n";
             break;
         default:
-            out += "    float fog = ffp_fog.y != ffp_fog.x ? (ffp_fog.y - fogDistance) / (ffp_fog.y - ffp_fog.x)\n"
-                   "                                       : (fogDistance < ffp_fog.x ? 1.0 : 0.0);\n";
+            // FOGSTART == FOGEND fogs everything fully.
+            out += "    float fog = ffp_fog.y != ffp_fog.x ? (ffp_fog.y - fogDistance) / (ffp_fog.y - ffp_fog.x) : 0.0;\n";
             break;
     }
     out += "    gl_FogFragCoord = clamp(fog, 0.0, 1.0);\n";

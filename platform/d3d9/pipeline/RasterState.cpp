@@ -42,9 +42,11 @@ void RasterState::apply(const RecordedState& state, const DrawSetup& setup) {
     }
 
     const bool depthOn = rs[D3DRS_ZENABLE] != D3DZB_FALSE && setup.targetHasDepth;
-    // Pretransformed depth outside the range still draws when nothing tests
-    // it, as Direct3D 9 drivers clamp it; so does everything when clipping is off.
-    const bool clampDepth = (setup.pretransformed && !depthOn) || !rs[D3DRS_CLIPPING];
+    // Pretransformed vertices are never clipped in depth (the device has no
+    // CLIPTLVERTS): their depth is clamped to the range instead, whatever the
+    // depth test and CLIPPING say. Other vertices are always clipped at the
+    // near and far planes.
+    const bool clampDepth = setup.pretransformed;
     applyDepth({depthOn, rs[D3DRS_ZWRITEENABLE] != FALSE && setup.targetHasDepth, rs[D3DRS_ZFUNC], clampDepth});
 
     const bool stencilOn = rs[D3DRS_STENCILENABLE] != FALSE && setup.targetHasStencil;
