@@ -451,6 +451,8 @@ bool Device::applyState() {
     const shaders::TranslatedStage* vertexShader = shaders::stageOf(state.vertexShader.get());
     setup.vertexShader = vertexShader != nullptr;
     setup.vertexPointSize = vertexShader == nullptr || vertexShader->writesPointSize();
+    const Stage* pixelShader = shaders::stageOf(state.pixelShader.get(), state);
+    setup.colorOutputs = pixelShader != nullptr ? pixelShader->colorOutputs() : 1;
     raster.apply(state, setup);
     if (dirty & kDirtyTexture) {
         applyTextures();

@@ -105,7 +105,9 @@ void placePosition(const FixedVertexKey& key, std::string& out) {
         out += "    blend[" + number(key.vertexBlend) + "] = rest;\n";
     }
     out += "    vec4 eye4 = " + blended(key, "ffp_worldView", "ffp_position") + ";\n" +
-           "    vec3 eye = eye4.xyz;\n"
+           // Camera space is homogeneous: a world matrix that is not affine
+           // leaves a w to divide by before lighting.
+           "    vec3 eye = eye4.xyz / (eye4.w != 0.0 ? eye4.w : 1.0);\n"
            "    gl_Position = ffp_projection * eye4;\n";
     if (key.clipPlanes != 0) {
         // User clip planes are given in world space: the legacy modelview stays

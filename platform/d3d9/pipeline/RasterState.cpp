@@ -72,10 +72,13 @@ void RasterState::apply(const RecordedState& state, const DrawSetup& setup) {
     next.pointSprite = rs[D3DRS_POINTSPRITEENABLE] != FALSE;
     next.programPointSize = setup.vertexPointSize;
     next.pointSize = rs[D3DRS_POINTSIZE];
-    next.masks[0] = rs[D3DRS_COLORWRITEENABLE];
-    next.masks[1] = rs[D3DRS_COLORWRITEENABLE1];
-    next.masks[2] = rs[D3DRS_COLORWRITEENABLE2];
-    next.masks[3] = rs[D3DRS_COLORWRITEENABLE3];
+    // Targets the fragment half does not write keep their pixels (GL
+    // would give them gl_FragColor, or leave them undefined).
+    const DWORD writeStates[4] = {D3DRS_COLORWRITEENABLE, D3DRS_COLORWRITEENABLE1, D3DRS_COLORWRITEENABLE2,
+                                  D3DRS_COLORWRITEENABLE3};
+    for (int i = 0; i < 4; ++i) {
+        next.masks[i] = (setup.colorOutputs >> i) & 1 ? rs[writeStates[i]] : 0;
+    }
     next.scissor = next.scissorTest ? state.scissor : RECT{};
     applyRaster(next);
 

@@ -19,6 +19,7 @@ struct DrawSetup {
     bool pretransformed = false;  // the vertices are POSITIONT
     bool vertexShader = false;    // clip planes are in clip space
     bool vertexPointSize = true;  // the vertex half writes gl_PointSize
+    uint8_t colorOutputs = 1;     // the colour targets the fragment half writes
 };
 
 class RasterState {

@@ -158,6 +158,13 @@ TranslatedStage::TranslatedStage(Translation translated, const PixelOperations& 
         const ShaderInput& input = translation.inputs[i];
         vertexInputs.push_back({input.usage, input.usageIndex, GLuint(i)});
     }
+    uint8_t written = 0;
+    for (int n = 0; n < 4; ++n) {
+        if (translation.glsl.find("gl_FragData[" + std::to_string(n) + "]") != std::string::npos) {
+            written |= uint8_t(1u << n);
+        }
+    }
+    targets = written != 0 ? written : 1;
 }
 
 TranslatedStage::~TranslatedStage() {
