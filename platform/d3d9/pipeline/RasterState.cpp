@@ -72,6 +72,7 @@ void RasterState::apply(const RecordedState& state, const DrawSetup& setup) {
     next.pointSprite = rs[D3DRS_POINTSPRITEENABLE] != FALSE;
     next.programPointSize = setup.vertexPointSize;
     next.pointSize = rs[D3DRS_POINTSIZE];
+    next.clampVertexColors = setup.clampVertexColors;
     // Targets the fragment half does not write keep their pixels (GL
     // would give them gl_FragColor, or leave them undefined).
     const DWORD writeStates[4] = {D3DRS_COLORWRITEENABLE, D3DRS_COLORWRITEENABLE1, D3DRS_COLORWRITEENABLE2,
@@ -181,6 +182,7 @@ void RasterState::applyRaster(const Raster& next) {
     enable(GL_PROGRAM_POINT_SIZE, next.programPointSize);
     const float size = bitsFloat(next.pointSize);
     glPointSize(size >= 1.0f ? std::min(size, 255.0f) : 1.0f);  // NaN too
+    glClampColor(GL_CLAMP_VERTEX_COLOR, next.clampVertexColors ? GL_TRUE : GL_FALSE);
     // COLORWRITEENABLE1..3 mask render targets 1..3, when there are any.
     for (int i = 0; i < 4; ++i) {
         const DWORD m = next.masks[i];

@@ -49,6 +49,9 @@ public:
     // Fragment halves: bit n set when the half writes colour target n; the
     // targets it leaves alone keep their pixels.
     virtual uint8_t colorOutputs() const { return 1; }
+    // The fixed-function halves read Direct3D's fixed-function defaults for
+    // inputs the declaration lacks (white diffuse); shaders read 0.
+    virtual bool fixedFunction() const { return false; }
 };
 
 }  // namespace platform::d3d9

@@ -73,10 +73,16 @@ public:
     void upload(const RecordedState& state) override {
         if (vertex) {
             uploadConstants(state.vertexConstants);
-            if (fixup >= 0 && seenViewport != state.viewportVersion) {
+            const DWORD pointMin = state.renderStates[D3DRS_POINTSIZE_MIN];
+            const DWORD pointMax = state.renderStates[D3DRS_POINTSIZE_MAX];
+            if (fixup >= 0 && (seenViewport != state.viewportVersion || seenPointMin != pointMin ||
+                               seenPointMax != pointMax)) {
                 seenViewport = state.viewportVersion;
+                seenPointMin = pointMin;
+                seenPointMax = pointMax;
                 glUniform4f(fixup, 1.0f / float(std::max<DWORD>(1, state.viewport.Width)),
-                            1.0f / float(std::max<DWORD>(1, state.viewport.Height)), 0.0f, 0.0f);
+                            1.0f / float(std::max<DWORD>(1, state.viewport.Height)), bitsFloat(pointMin),
+                            bitsFloat(pointMax));
             }
         } else {
             uploadConstants(state.pixelConstants);
@@ -127,6 +133,7 @@ private:
     UniformArray floats, ints, bools;
     GLint fixup = -1;
     Version seenFloats = 0, seenInts = 0, seenBools = 0, seenViewport = 0;
+    DWORD seenPointMin = 0, seenPointMax = 0;
     std::vector<float> floatScratch;
     std::vector<int> intScratch;
     std::vector<GLint> boolScratch;
