@@ -6,14 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "AssembledShader.h"
 #include "DeviceFixture.h"
-#include "d3d9/shaders/Assembly.h"
 
 namespace d3d9test {
 
@@ -41,27 +40,13 @@ uint32_t pack(float a, float r, float g, float b) {
 // Each channel of a pixel worked out by f(channel) (0 alpha, 1 red, 2 green, 3 blue).
 uint32_t channels(const std::function<float(int)>& f) { return pack(f(0), f(1), f(2), f(3)); }
 
-DWORD bits(float value) {
-    DWORD out;
-    std::memcpy(&out, &value, sizeof out);
-    return out;
-}
-
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08x", value);
-    return text;
-}
-
 int channel(uint32_t argb, int shift) { return int((argb >> shift) & 0xff); }
 
 AssertionResult near(uint32_t actual, uint32_t expected, int tolerance = 2) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        if (std::abs(channel(actual, shift) - channel(expected, shift)) > tolerance) {
-            return AssertionFailure() << hex(actual) << " where " << hex(expected) << " was due";
-        }
+    if (argbNear(actual, expected, tolerance)) {
+        return AssertionSuccess();
     }
-    return AssertionSuccess();
+    return AssertionFailure() << hexText(actual) << " where " << hexText(expected) << " was due";
 }
 
 // Red channel strictly between two values (a filtered mix).
@@ -70,7 +55,7 @@ AssertionResult redBetween(uint32_t actual, int low, int high) {
     if (red > low && red < high) {
         return AssertionSuccess();
     }
-    return AssertionFailure() << hex(actual) << ": red outside (" << low << ", " << high << ")";
+    return AssertionFailure() << hexText(actual) << ": red outside (" << low << ", " << high << ")";
 }
 
 AssertionResult all(std::initializer_list<AssertionResult> results) {
@@ -99,13 +84,6 @@ struct ModelVertex {
 constexpr DWORD kModelFvf3 = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
 
 enum class Kind { Flat, Cube, Volume };
-
-std::vector<DWORD> assemble(const std::string& source) {
-    std::vector<uint32_t> tokens;
-    std::string error;
-    EXPECT_TRUE(platform::d3d9::shaders::assembleShader(source, tokens, error)) << error << "\n" << source;
-    return {tokens.begin(), tokens.end()};
-}
 
 constexpr uint32_t kBlack = 0xff000000, kWhite = 0xffffffff, kRed = 0xffff0000, kGreen = 0xff00ff00,
                    kBlue = 0xff0000ff;
@@ -289,7 +267,7 @@ protected:
     uint32_t mipmapped(Kind kind, DWORD mipFilter, float bias) {
         sampleStage0(texture(kind, 8, 2, [](UINT level, UINT) { return level == 0 ? kRed : kBlue; }), D3DTEXF_POINT,
                      D3DTEXF_POINT, mipFilter);
-        device->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, bits(bias));
+        device->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, floatBits(bias));
         clear(kBlack);
         quad(0, 0, 8, 8, kWhite, 0.5f, 0, 0, 1, 1, kind);
         return pixel(4, 4);
@@ -445,10 +423,10 @@ protected:
         }
         device->SetTextureStageState(0, D3DTSS_COLOROP, luminance ? D3DTOP_BUMPENVMAPLUMINANCE : D3DTOP_BUMPENVMAP);
         device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        device->SetTextureStageState(0, D3DTSS_BUMPENVMAT00, bits(0.5f));  // u += du / 2
-        device->SetTextureStageState(0, D3DTSS_BUMPENVMAT11, bits(1.0f));
-        device->SetTextureStageState(0, D3DTSS_BUMPENVLSCALE, bits(0.25f));
-        device->SetTextureStageState(0, D3DTSS_BUMPENVLOFFSET, bits(0.25f));
+        device->SetTextureStageState(0, D3DTSS_BUMPENVMAT00, floatBits(0.5f));  // u += du / 2
+        device->SetTextureStageState(0, D3DTSS_BUMPENVMAT11, floatBits(1.0f));
+        device->SetTextureStageState(0, D3DTSS_BUMPENVLSCALE, floatBits(0.25f));
+        device->SetTextureStageState(0, D3DTSS_BUMPENVLOFFSET, floatBits(0.25f));
         device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
         device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
         device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
@@ -596,8 +574,8 @@ protected:
         device->SetRenderState(D3DRS_FOGCOLOR, 0xff00ff00);
         device->SetRenderState(D3DRS_FOGTABLEMODE, tableMode);
         device->SetRenderState(D3DRS_FOGVERTEXMODE, vertexMode);
-        device->SetRenderState(D3DRS_FOGSTART, bits(start));
-        device->SetRenderState(D3DRS_FOGEND, bits(end));
+        device->SetRenderState(D3DRS_FOGSTART, floatBits(start));
+        device->SetRenderState(D3DRS_FOGEND, floatBits(end));
     }
 
     // A red surface fogged green by the factor f (1 = no fog).
@@ -699,13 +677,13 @@ protected:
     // ---- Shaders ----
 
     IDirect3DPixelShader9* pixelShader(const std::string& source) {
-        std::vector<DWORD> tokens = assemble(source);
+        std::vector<DWORD> tokens = assembledShader(source);
         IDirect3DPixelShader9* shader = nullptr;
         EXPECT_EQ(device->CreatePixelShader(tokens.data(), &shader), D3D_OK) << source;
         return own(shader);
     }
     IDirect3DVertexShader9* vertexShader(const std::string& source) {
-        std::vector<DWORD> tokens = assemble(source);
+        std::vector<DWORD> tokens = assembledShader(source);
         IDirect3DVertexShader9* shader = nullptr;
         EXPECT_EQ(device->CreateVertexShader(tokens.data(), &shader), D3D_OK) << source;
         return own(shader);
@@ -730,16 +708,6 @@ protected:
         }
         clear(0);
         return surfaces;
-    }
-
-    // A render target's pixels through GetRenderTargetData.
-    Image readTarget(IDirect3DSurface9* target) {
-        D3DSURFACE_DESC desc{};
-        target->GetDesc(&desc);
-        IDirect3DSurface9* copy = nullptr;
-        device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-        EXPECT_EQ(device->GetRenderTargetData(target, own(copy)), D3D_OK);
-        return readSurface(copy);
     }
 
     // The vertex declaration's element 1 of the type, filled with the given
@@ -884,7 +852,7 @@ std::vector<Claim> D3d9Caps::claims() {
             [this, kind] { return redBetween(magnified(kind, D3DTEXF_LINEAR), 0x40, 0xa0); });
         add(k.filters, D3DPTFILTERCAPS_MINFPOINT, "minified point", [this, kind] {
             const uint32_t read = minified(kind, D3DTEXF_POINT);
-            return read == kBlack || read == kWhite ? AssertionSuccess() : AssertionFailure() << hex(read);
+            return read == kBlack || read == kWhite ? AssertionSuccess() : AssertionFailure() << hexText(read);
         });
         add(k.filters, D3DPTFILTERCAPS_MINFLINEAR, "minified linear",
             [this, kind] { return redBetween(minified(kind, D3DTEXF_LINEAR), 0x60, 0xa0); });
@@ -1157,7 +1125,7 @@ std::vector<Claim> D3d9Caps::claims() {
         clear(kBlack);
         quad(0, 0, 4, 4, kRed, 0.5f);
         device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
-        device->SetRenderState(D3DRS_DEPTHBIAS, bits(-0.01f));
+        device->SetRenderState(D3DRS_DEPTHBIAS, floatBits(-0.01f));
         quad(0, 0, 4, 4, kGreen, 0.5f);
         return near(pixel(1, 1), kGreen, 0);
     });
@@ -1169,7 +1137,7 @@ std::vector<Claim> D3d9Caps::claims() {
         clear(kBlack);
         drawStrip(v, 4);
         device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
-        device->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, bits(-1.0f));
+        device->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, floatBits(-1.0f));
         for (Vertex& vertex : v) {
             vertex.diffuse = kGreen;
         }
@@ -1280,12 +1248,12 @@ std::vector<Claim> D3d9Caps::claims() {
         shaded(kTwoTargets);
         // Target 1 keeps the cleared black but for its red.
         return all({near(pixel(kWidth / 2, kHeight / 2), 0x80ff8040, 1),
-                    near(readTarget(more[0]).at(kWidth / 2, kHeight / 2), 0xffff0000, 1)});
+                    near(targetImage(more[0]).at(kWidth / 2, kHeight / 2), 0xffff0000, 1)});
     });
     add("PrimitiveMiscCaps", D3DPMISCCAPS_MRTINDEPENDENTBITDEPTHS, "targets of different formats", [this] {
         std::vector<IDirect3DSurface9*> more = extraTargets(2, D3DFMT_R32F);
         shaded("ps_2_0\ndef c0, 0.75, 0.5, 0.25, 1\nmov oC0, c0\nmov oC1, c0\n");
-        Image wide = readTarget(more[0]);
+        Image wide = targetImage(more[0]);
         float red = 0;
         std::memcpy(&red, &wide.pixels[size_t(kHeight / 2) * kWidth + kWidth / 2], sizeof red);
         return red == 0.75f ? near(pixel(kWidth / 2, kHeight / 2), 0xffbf8040, 1)
@@ -1297,7 +1265,7 @@ std::vector<Claim> D3d9Caps::claims() {
         device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
         device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
         shaded(kTwoTargets);
-        return near(readTarget(more[0]).at(kWidth / 2, kHeight / 2), 0x40804020, 1);
+        return near(targetImage(more[0]).at(kWidth / 2, kHeight / 2), 0x40804020, 1);
     });
     add("PrimitiveMiscCaps", D3DPMISCCAPS_FOGVERTEXCLAMPED, "vertex fog clamped per vertex", [this] {
         fog(D3DFOG_NONE, D3DFOG_LINEAR, 0.0f, 1.0f);
@@ -1364,7 +1332,7 @@ std::vector<Claim> D3d9Caps::claims() {
         const uint32_t local = lit(&light, 0).at(0, 0);
         // The corner seen from the eye at an angle: a weaker highlight.
         return channel(distant, 0) > channel(local, 0) + 0x20 ? AssertionSuccess()
-                                                                : AssertionFailure() << hex(distant) << " " << hex(local);
+                                                                : AssertionFailure() << hexText(distant) << " " << hexText(local);
     });
     auto generated = [this](DWORD generation) {
         const uint32_t quarters[4] = {kRed, kGreen, kBlue, kWhite};
@@ -1512,7 +1480,7 @@ std::vector<Claim> D3d9Caps::claims() {
         }
         generated->UnlockRect(0);
         sampleStage0(generated, D3DTEXF_POINT, D3DTEXF_POINT, D3DTEXF_POINT);
-        device->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, bits(2.0f));
+        device->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, floatBits(2.0f));
         clear(kBlack);
         quad(0, 0, 8, 8);
         return near(pixel(4, 4), kBlue, 0);
@@ -1541,18 +1509,10 @@ std::vector<Claim> D3d9Caps::claims() {
         quad(0, 0, 4, 4, kRed);
         IDirect3DSurface9* back = nullptr;
         device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-        return near(readTarget(own(back)).at(1, 1), kRed, 0);
+        return near(targetImage(own(back)).at(1, 1), kRed, 0);
     });
     auto presentWith = [this](UINT interval) {
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferWidth = kWidth;
-        parameters.BackBufferHeight = kHeight;
-        parameters.BackBufferFormat = D3DFMT_A8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.Windowed = TRUE;
-        parameters.EnableAutoDepthStencil = TRUE;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
+        D3DPRESENT_PARAMETERS parameters = presentParameters();
         parameters.PresentationInterval = interval;
         if (device->Reset(&parameters) != D3D_OK) {
             return AssertionFailure() << "Reset refused";
@@ -1637,10 +1597,10 @@ TEST_F(D3d9Caps, EveryClaimedBitShowsInItsScene) {
                 }
                 found = true;
                 restore();
-                EXPECT_TRUE(claim.scene()) << field.name << " " << hex(bit) << ": " << claim.name;
+                EXPECT_TRUE(claim.scene()) << field.name << " " << hexText(bit) << ": " << claim.name;
             }
             if (!found) {
-                ADD_FAILURE() << field.name << " claims " << hex(bit) << " with no scene to show it";
+                ADD_FAILURE() << field.name << " claims " << hexText(bit) << " with no scene to show it";
             }
         }
     }
@@ -1676,7 +1636,7 @@ TEST_F(D3d9Caps, LimitsHoldAtTheirValues) {
     }
     shaded(source);
     for (DWORD i = 1; i < caps.NumSimultaneousRTs; ++i) {
-        EXPECT_TRUE(near(readTarget(more[i - 1]).at(4, 4), pack(1, 0, 0, 0.25f * float(i + 1)), 1)) << "target " << i;
+        EXPECT_TRUE(near(targetImage(more[i - 1]).at(4, 4), pack(1, 0, 0, 0.25f * float(i + 1)), 1)) << "target " << i;
     }
     restore();
 
@@ -1705,14 +1665,14 @@ TEST_F(D3d9Caps, LimitsHoldAtTheirValues) {
     IDirect3DSurface9* largeSurface = nullptr;
     own(large)->GetSurfaceLevel(0, &largeSurface);
     device->SetRenderTarget(0, own(largeSurface));
-    device->SetRenderState(D3DRS_POINTSIZE_MAX, bits(caps.MaxPointSize));
+    device->SetRenderState(D3DRS_POINTSIZE_MAX, floatBits(caps.MaxPointSize));
     device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
-    device->SetRenderState(D3DRS_POINTSIZE, bits(float(side)));
+    device->SetRenderState(D3DRS_POINTSIZE, floatBits(float(side)));
     device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
     Vertex point{float(side) / 2 - 0.5f, float(side) / 2 - 0.5f, 0.5f, 1, kRed, 0, 0, 0, 0};
     device->SetFVF(kFvf);
     device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof point);
-    Image covered = readTarget(largeSurface);
+    Image covered = targetImage(largeSurface);
     EXPECT_EQ(covered.at(1, side / 2), kRed) << "a point of " << caps.MaxPointSize;
     restore();
 

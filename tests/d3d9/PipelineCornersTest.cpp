@@ -6,40 +6,18 @@
 // buffers still locked, and indices at the 16-bit limit.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "AssembledShader.h"
 #include "DeviceFixture.h"
-#include "d3d9/shaders/Assembly.h"
 
 namespace d3d9test {
 
 namespace {
 
 constexpr uint32_t kBlack = 0xff000000, kRed = 0xffff0000, kGreen = 0xff00ff00, kBlue = 0xff0000ff;
-
-DWORD bits(float value) {
-    DWORD out;
-    std::memcpy(&out, &value, sizeof out);
-    return out;
-}
-
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08x", value);
-    return text;
-}
-
-bool near(uint32_t a, uint32_t b, int tolerance) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > tolerance) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // An untransformed vertex with a colour: D3DFVF_XYZ | D3DFVF_DIFFUSE.
 struct ColorVertex {
@@ -81,20 +59,14 @@ protected:
         return object;
     }
 
-    std::vector<DWORD> assemble(const std::string& source) {
-        std::vector<uint32_t> tokens;
-        std::string error;
-        EXPECT_TRUE(platform::d3d9::shaders::assembleShader(source, tokens, error)) << error << "\n" << source;
-        return {tokens.begin(), tokens.end()};
-    }
     void useVertexShader(const std::string& source) {
-        std::vector<DWORD> tokens = assemble(source);
+        std::vector<DWORD> tokens = assembledShader(source);
         IDirect3DVertexShader9* shader = nullptr;
         ASSERT_EQ(device->CreateVertexShader(tokens.data(), &shader), D3D_OK) << source;
         device->SetVertexShader(own(shader));
     }
     void usePixelShader(const std::string& source) {
-        std::vector<DWORD> tokens = assemble(source);
+        std::vector<DWORD> tokens = assembledShader(source);
         IDirect3DPixelShader9* shader = nullptr;
         ASSERT_EQ(device->CreatePixelShader(tokens.data(), &shader), D3D_OK) << source;
         device->SetPixelShader(own(shader));
@@ -117,15 +89,6 @@ protected:
         own(texture)->GetSurfaceLevel(0, &surface);
         device->SetRenderTarget(index, own(surface));
         return surface;
-    }
-
-    Image read(IDirect3DSurface9* surface) {
-        D3DSURFACE_DESC desc{};
-        surface->GetDesc(&desc);
-        IDirect3DSurface9* copy = nullptr;
-        device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-        EXPECT_EQ(device->GetRenderTargetData(surface, own(copy)), D3D_OK);
-        return readSurface(copy);
     }
 
     IDirect3DSurface9* autoDepth = nullptr;
@@ -177,7 +140,7 @@ TEST_F(D3d9PipelineCorners, ClearHonoursTheScissorAndEachSurfacesOwnSize) {
     // Target 1 twice as large as the back buffer, cleared whole.
     IDirect3DSurface9* wide = target(1, kWidth * 2, kHeight * 2);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0);
-    Image wideImage = read(wide);
+    Image wideImage = targetImage(wide);
     EXPECT_EQ(wideImage.at(kWidth * 2 - 1, kHeight * 2 - 1), kGreen);
     EXPECT_EQ(backBuffer().at(kWidth - 1, kHeight - 1), kGreen);
     device->SetRenderTarget(1, nullptr);
@@ -195,7 +158,7 @@ TEST_F(D3d9PipelineCorners, ClearHonoursTheScissorAndEachSurfacesOwnSize) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
     device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
     drawQuad(0, 0, kWidth * 2, kHeight * 2, kRed, 0.5f);
-    Image largeImage = read(large);
+    Image largeImage = targetImage(large);
     EXPECT_EQ(largeImage.at(kWidth * 2 - 2, kHeight * 2 - 2), kRed);
     EXPECT_EQ(largeImage.at(1, 1), kRed);
 }
@@ -209,14 +172,14 @@ TEST_F(D3d9PipelineCorners, TargetsThePixelStageDoesNotWriteKeepTheirPixels) {
     usePixelShader("ps_2_0\ndef c0, 1, 0, 0, 1\ndef c1, 0, 1, 0, 1\nmov oC0, c0\nmov oC2, c1\n");
     drawQuad(0, 0, 8, 8, kBlack);
     EXPECT_EQ(backBuffer().at(4, 4), kRed);
-    EXPECT_EQ(read(second).at(4, 4), kBlue);
-    EXPECT_EQ(read(third).at(4, 4), kGreen);
+    EXPECT_EQ(targetImage(second).at(4, 4), kBlue);
+    EXPECT_EQ(targetImage(third).at(4, 4), kGreen);
 
     device->SetPixelShader(nullptr);
     drawQuad(8, 0, 16, 8, kRed);
     EXPECT_EQ(backBuffer().at(12, 4), kRed);
-    EXPECT_EQ(read(second).at(12, 4), kBlue);
-    EXPECT_EQ(read(third).at(12, 4), kBlue);
+    EXPECT_EQ(targetImage(second).at(12, 4), kBlue);
+    EXPECT_EQ(targetImage(third).at(12, 4), kBlue);
 }
 
 // A world matrix scaled in w as in x, y and z leaves the points where they
@@ -250,7 +213,7 @@ TEST_F(D3d9PipelineCorners, LightingDividesByTheWorldMatrixW) {
     const uint32_t plain = litWith(1.0f);
     EXPECT_NE(plain & 0xffffff, 0u);
     for (float scale : {2.0f, 0.5f}) {
-        EXPECT_TRUE(near(litWith(scale), plain, 1)) << "w scaled by " << scale << ": " << hex(litWith(scale));
+        EXPECT_TRUE(argbNear(litWith(scale), plain, 1)) << "w scaled by " << scale << ": " << hexText(litWith(scale));
     }
 }
 
@@ -259,8 +222,8 @@ TEST_F(D3d9PipelineCorners, LightingDividesByTheWorldMatrixW) {
 TEST_F(D3d9PipelineCorners, LinearFogWithEqualStartAndEndFogsFully) {
     device->SetRenderState(D3DRS_FOGENABLE, TRUE);
     device->SetRenderState(D3DRS_FOGCOLOR, kGreen);
-    device->SetRenderState(D3DRS_FOGSTART, bits(0.5f));
-    device->SetRenderState(D3DRS_FOGEND, bits(0.5f));
+    device->SetRenderState(D3DRS_FOGSTART, floatBits(0.5f));
+    device->SetRenderState(D3DRS_FOGEND, floatBits(0.5f));
     struct Case {
         const char* name;
         DWORD table, vertex;
@@ -327,7 +290,7 @@ TEST_F(D3d9PipelineCorners, VertexShaderVaryings) {
         usePixelShader(m.ps);
         device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
         modelQuad(0.5f, kRed);
-        EXPECT_TRUE(near(backBuffer().at(8, 8), m.expected, 1)) << hex(backBuffer().at(8, 8)) << " after " << m.vs;
+        EXPECT_TRUE(argbNear(backBuffer().at(8, 8), m.expected, 1)) << hexText(backBuffer().at(8, 8)) << " after " << m.vs;
     }
     device->SetPixelShader(nullptr);
 
@@ -364,8 +327,8 @@ TEST_F(D3d9PipelineCorners, PointSizeRangeClampsShaderSizes) {
         UINT covered;  // the point's width in pixels
     } cases[] = {{20, 1, 4, 4}, {2, 8, 64, 8}, {6, 1, 64, 6}};
     for (const Case& c : cases) {
-        device->SetRenderState(D3DRS_POINTSIZE_MIN, bits(c.minimum));
-        device->SetRenderState(D3DRS_POINTSIZE_MAX, bits(c.maximum));
+        device->SetRenderState(D3DRS_POINTSIZE_MIN, floatBits(c.minimum));
+        device->SetRenderState(D3DRS_POINTSIZE_MAX, floatBits(c.maximum));
         const float point[4] = {1.0f / 64, -1.0f / 48, 0.5f, c.size};
         device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
         device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, point, sizeof point);
