@@ -428,6 +428,43 @@ TEST_F(D3d9PipelineCorners, IndexFfffIsAnOrdinaryIndex) {
     EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0xfffd, 2, 0, 1), D3DERR_INVALIDCALL);
 }
 
+// With POSITIONT the other elements of the declaration reach the ps_3_0
+// inputs of the same usage.
+TEST_F(D3d9PipelineCorners, PretransformedElementsReachPixelShaderInputs) {
+    struct Case {
+        BYTE usage;
+        BYTE index;
+    } cases[] = {{D3DDECLUSAGE_NORMAL, 0},      {D3DDECLUSAGE_TANGENT, 0},      {D3DDECLUSAGE_BINORMAL, 0},
+                 {D3DDECLUSAGE_BLENDWEIGHT, 0}, {D3DDECLUSAGE_BLENDINDICES, 0}, {D3DDECLUSAGE_FOG, 0},
+                 {D3DDECLUSAGE_DEPTH, 0},       {D3DDECLUSAGE_NORMAL, 1}};
+    const char* names[] = {"position", "blendweight", "blendindices", "normal", "psize", "texcoord",
+                           "tangent",  "binormal",    "tessfactor",   "positiont", "color", "fog", "depth", "sample"};
+    for (const Case& c : cases) {
+        const D3DVERTEXELEMENT9 elements[] = {
+            {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0},
+            {0, 16, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, c.usage, c.index},
+            D3DDECL_END()};
+        IDirect3DVertexDeclaration9* declaration = nullptr;
+        ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+        device->SetVertexDeclaration(own(declaration));
+        const std::string input = std::string("dcl_") + names[c.usage] + std::to_string(c.index) + " v0";
+        usePixelShader("ps_3_0\n" + input + "\nmov oC0, v0\n");
+        struct Vertex {
+            float x, y, z, rhw;
+            float value[4];
+        } quad[4];
+        for (int i = 0; i < 4; ++i) {
+            quad[i] = {float(i & 1) * 8 - 0.5f, float(i >> 1) * 8 - 0.5f, 0.5f, 1, {1.0f, 0.5f, 0.25f, 1.0f}};
+        }
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex));
+        // Fog is a scalar: the shader reads its x (1) in every component.
+        const uint32_t expected = c.usage == D3DDECLUSAGE_FOG ? 0xffffffff : 0xffff8040;
+        EXPECT_TRUE(argbNear(backBuffer().at(4, 4), expected, 1)) << input << ": " << hexText(backBuffer().at(4, 4));
+    }
+    device->SetPixelShader(nullptr);
+}
+
 }  // namespace
 
 }  // namespace d3d9test

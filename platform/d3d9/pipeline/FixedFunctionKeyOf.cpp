@@ -80,6 +80,13 @@ FixedVertexInputs fixedInputsOf(const D3DVERTEXELEMENT9* elements) {
                 break;
             default: break;
         }
+        const bool other = e->Usage != D3DDECLUSAGE_POSITIONT && e->Usage != D3DDECLUSAGE_POSITION &&
+                           e->Usage != D3DDECLUSAGE_COLOR && e->Usage != D3DDECLUSAGE_TEXCOORD &&
+                           e->Usage != D3DDECLUSAGE_PSIZE;
+        if (other && inputs.otherCount < kPassedElements) {
+            inputs.otherUsage[inputs.otherCount] = e->Usage;
+            inputs.otherIndex[inputs.otherCount++] = e->UsageIndex;
+        }
     }
     return inputs;
 }
@@ -140,6 +147,13 @@ FixedVertexKey fixedVertexKey(const RecordedState& state, const FixedVertexInput
 
     key.pointScale = rs[D3DRS_POINTSCALEENABLE] != FALSE && !inputs.pretransformed;
     key.clipPlanes = rs[D3DRS_CLIPPING] && !inputs.pretransformed ? uint8_t(rs[D3DRS_CLIPPLANEENABLE] & 0x3f) : 0;
+    if (inputs.pretransformed && pixelShader) {
+        key.passedCount = inputs.otherCount;
+        for (int i = 0; i < inputs.otherCount; ++i) {
+            key.passedUsage[i] = inputs.otherUsage[i];
+            key.passedIndex[i] = inputs.otherIndex[i];
+        }
+    }
     return key;
 }
 
