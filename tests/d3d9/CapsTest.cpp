@@ -1716,6 +1716,29 @@ TEST_F(D3d9Caps, TheDirect3DObjectAnswersTheDevicesCaps) {
     EXPECT_EQ(std::memcmp(&adapter, &caps, sizeof caps), 0);
 }
 
+// Without a device the Direct3D object reads the GL limits on a context of
+// its own, and answers what a device then answers.
+TEST(D3d9CapsWithoutDevice, TheDirect3DObjectReadsTheLimitsOnItsOwn) {
+    HWND window = makeWindow(DeviceTest::kWidth, DeviceTest::kHeight);
+    ASSERT_NE(window, nullptr);
+    IDirect3D9* direct3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(direct3d, nullptr);
+    D3DCAPS9 before{};
+    ASSERT_EQ(direct3d->GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &before), D3D_OK);
+    D3DPRESENT_PARAMETERS parameters = DeviceTest::presentParameters();
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                     &parameters, &device),
+              D3D_OK);
+    D3DCAPS9 after{};
+    device->GetDeviceCaps(&after);
+    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    EXPECT_GE(before.MaxTextureWidth, 2048u);
+    device->Release();
+    direct3d->Release();
+    DestroyWindow(window);
+}
+
 }  // namespace
 
 }  // namespace d3d9test

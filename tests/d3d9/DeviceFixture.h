@@ -49,14 +49,15 @@ DWORD floatBits(float value);
 bool argbNear(uint32_t a, uint32_t b, int tolerance);
 
 class DeviceTest : public ::testing::Test {
-protected:
+public:
     static constexpr int kWidth = 64;
     static constexpr int kHeight = 48;
-
-    void SetUp() override;
-    void TearDown() override;
     // What SetUp creates the device with: kWidth x kHeight A8R8G8B8, D24S8, immediate.
     static D3DPRESENT_PARAMETERS presentParameters();
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
 
     Image backBuffer();
     // A render target read through GetRenderTargetData into system memory.

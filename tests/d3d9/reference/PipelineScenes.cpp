@@ -369,6 +369,29 @@ VOID ShaderScenes() {
     }
     if (pDecl != NULL) pDecl->Release();
     if (pVS != NULL) pVS->Release();
+
+    // A pretransformed vertex's normal read by a ps_3_0.
+    D3DVERTEXELEMENT9 withNormal[] = {{0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0},
+                                      {0, 16, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+                                      D3DDECL_END()};
+    pDecl = NULL;
+    LPDIRECT3DPIXELSHADER9 pNormal = NULL;
+    if (SUCCEEDED(g_pDevice->CreatePixelShader(kNormalInput, &pNormal)) &&
+        SUCCEEDED(g_pDevice->CreateVertexDeclaration(withNormal, &pDecl))) {
+        g_pDevice->SetPixelShader(pNormal);
+        g_pDevice->SetVertexDeclaration(pDecl);
+        FLOAT quad[4][8];
+        for (int i = 0; i < 4; i++) {
+            FLOAT v[8] = {(i & 1) * 8 - 0.5f, (i >> 1) * 8 - 0.5f, 0.5f, 1, 1.0f, 0.5f, 0.25f, 1.0f};
+            memcpy(quad[i], v, sizeof v);
+        }
+        g_pDevice->Clear(0, NULL, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
+        g_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]);
+        Print("pretransformed-normal-to-pixel-shader", Pixel(4, 4));
+        g_pDevice->SetPixelShader(NULL);
+    }
+    if (pDecl != NULL) pDecl->Release();
+    if (pNormal != NULL) pNormal->Release();
 }
 
 int main() {
