@@ -1686,6 +1686,18 @@ TEST_F(D3d9Caps, LimitsHoldAtTheirValues) {
     const float corners[4][3] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}, {1, -1, 0.5f}};
     modelQuad(corners, kWhite, scaling(1, 1, 1));
     EXPECT_EQ(pixel(8, 8), kGreen) << "constant " << last;
+
+    // Every temporary register of vs_3_0, and as many instructions executed
+    // as the caps say (two nested loops of 255 turns).
+    ASSERT_EQ(caps.VS20Caps.NumTemps, 32);
+    device->SetVertexShader(vertexShader(
+        "vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_color o1\ndefi i0, 255, 0, 1, 0\n"
+        "def c0, 0, 0, 0, 1\ndef c1, 0.0000153787, 0, 0, 0\nmov r31, c0\nloop aL, i0\nloop aL, i0\n"
+        "add r31.x, r31.x, c1.x\nendloop\nendloop\nmov o0, v0\nmov o1, r31\n"));
+    ASSERT_GE(caps.MaxVShaderInstructionsExecuted, 255u * 255u);
+    clear(kBlack);
+    modelQuad(corners, kWhite, scaling(1, 1, 1));
+    EXPECT_TRUE(near(pixel(8, 8), kRed, 1)) << "255 x 255 turns through r31";
 }
 
 // The sRGB answers: written targets of 8 bits a channel, which Clear
