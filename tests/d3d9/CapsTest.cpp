@@ -1721,6 +1721,64 @@ TEST_F(D3d9Caps, SrgbWriteIsOfferedWhereDrawsAndClearsEncode) {
     EXPECT_TRUE(near(cleared, 0xff898989, 2));  // 0.25 in linear light
 }
 
+// Every render-target format blends and filters where CheckDeviceFormat
+// says it does: a 2 x 1 target cleared to 0x40 grey, its right pixel drawn
+// white and its left one added 0x40 more when blending is offered, then
+// magnified eight times onto the back buffer, linear when filtering is.
+TEST_F(D3d9Caps, RenderTargetFormatsBlendAndFilterAsAnswered) {
+    const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8,    D3DFMT_X8R8G8B8,      D3DFMT_R8G8B8,        D3DFMT_R5G6B5,
+                                 D3DFMT_X1R5G5B5,    D3DFMT_A1R5G5B5,      D3DFMT_A4R4G4B4,      D3DFMT_X4R4G4B4,
+                                 D3DFMT_A8B8G8R8,    D3DFMT_X8B8G8R8,      D3DFMT_A2R10G10B10,   D3DFMT_A2B10G10R10,
+                                 D3DFMT_G16R16,      D3DFMT_A16B16G16R16,  D3DFMT_R16F,          D3DFMT_G16R16F,
+                                 D3DFMT_A16B16G16R16F, D3DFMT_R32F,        D3DFMT_G32R32F,       D3DFMT_A32B32G32R32F,
+                                 D3DFMT_R3G3B2,      D3DFMT_L8,            D3DFMT_A8L8};
+    auto offered = [&](DWORD usage, D3DFORMAT format) {
+        return direct3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, usage,
+                                           D3DRTYPE_TEXTURE, format) == D3D_OK;
+    };
+    int targets = 0;
+    for (D3DFORMAT format : formats) {
+        if (!offered(D3DUSAGE_RENDERTARGET, format)) {
+            continue;
+        }
+        ++targets;
+        const bool blends = offered(D3DUSAGE_RENDERTARGET | D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING, format);
+        const bool filters = offered(D3DUSAGE_QUERY_FILTER, format);
+        restore();
+        IDirect3DTexture9* target = nullptr;
+        ASSERT_EQ(device->CreateTexture(2, 1, 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &target, nullptr),
+                  D3D_OK)
+            << "format " << format;
+        IDirect3DSurface9* surface = nullptr;
+        own(target)->GetSurfaceLevel(0, &surface);
+        device->SetRenderTarget(0, own(surface));
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff404040, 1.0f, 0);
+        device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+        quad(1, 0, 2, 1, kWhite);
+        if (blends) {
+            device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+            device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+            device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+            quad(0, 0, 1, 1, 0xff404040);
+            device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        }
+        IDirect3DSurface9* back = nullptr;
+        device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+        device->SetRenderTarget(0, own(back));
+        sampleStage0(target, D3DTEXF_POINT, filters ? D3DTEXF_LINEAR : D3DTEXF_POINT, D3DTEXF_NONE);
+        clear(kBlue);
+        quad(0, 0, 16, 16);
+        const float left = blends ? 0x80 : 0x40;
+        // Pixel 7 lies at texel coordinate 0.44 between the two.
+        const float expected = filters ? left + (255 - left) * 0.4375f : left;
+        const int tolerance = format == D3DFMT_A4R4G4B4 || format == D3DFMT_X4R4G4B4 ? 12 : 6;
+        const int red = channel(pixel(7, 8), 16);
+        EXPECT_NEAR(red, expected, tolerance) << "format " << format << (blends ? ", blended" : "")
+                                              << (filters ? ", filtered" : "");
+    }
+    EXPECT_GE(targets, 10);
+}
+
 // IDirect3D9 answers the same caps as the device, without one.
 TEST_F(D3d9Caps, TheDirect3DObjectAnswersTheDevicesCaps) {
     D3DCAPS9 adapter{};
