@@ -1698,6 +1698,48 @@ TEST_F(D3d9Caps, LimitsHoldAtTheirValues) {
     clear(kBlack);
     modelQuad(corners, kWhite, scaling(1, 1, 1));
     EXPECT_TRUE(near(pixel(8, 8), kRed, 1)) << "255 x 255 turns through r31";
+    restore();
+
+    // Every stream feeding one input: the position from stream 0, a fifteenth
+    // of red from each of the others, summed by a vs_3_0.
+    ASSERT_EQ(caps.MaxStreams, 16u);
+    std::vector<D3DVERTEXELEMENT9> elements{{0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}};
+    std::string sum = "vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_color o1\ndef c0, 0, 0, 0, 1\nmov r0, c0\n";
+    for (WORD stream = 1; stream < caps.MaxStreams; ++stream) {
+        elements.push_back({stream, 0, D3DDECLTYPE_FLOAT1, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, BYTE(stream - 1)});
+        sum = sum.replace(sum.find("mov r0"), 0, "dcl_texcoord" + std::to_string(stream - 1) + " v" +
+                                                     std::to_string(stream) + "\n");
+        sum += "add r0.x, r0.x, v" + std::to_string(stream) + ".x\n";
+    }
+    elements.push_back(D3DDECL_END());
+    sum += "mov o0, v0\nmov o1, r0\n";
+    IDirect3DVertexDeclaration9* streams = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(elements.data(), &streams), D3D_OK);
+    device->SetVertexDeclaration(own(streams));
+    device->SetVertexShader(vertexShader(sum));
+    const float positions[4][3] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}, {1, -1, 0.5f}};
+    IDirect3DVertexBuffer9* positionBuffer = nullptr;
+    device->CreateVertexBuffer(sizeof positions, 0, 0, D3DPOOL_MANAGED, &positionBuffer, nullptr);
+    void* bytes = nullptr;
+    own(positionBuffer)->Lock(0, 0, &bytes, 0);
+    std::memcpy(bytes, positions, sizeof positions);
+    positionBuffer->Unlock();
+    device->SetStreamSource(0, positionBuffer, 0, sizeof positions[0]);
+    const float fifteenth[4] = {1.0f / 15, 1.0f / 15, 1.0f / 15, 1.0f / 15};
+    IDirect3DVertexBuffer9* shared = nullptr;
+    device->CreateVertexBuffer(sizeof fifteenth, 0, 0, D3DPOOL_MANAGED, &shared, nullptr);
+    own(shared)->Lock(0, 0, &bytes, 0);
+    std::memcpy(bytes, fifteenth, sizeof fifteenth);
+    shared->Unlock();
+    for (UINT stream = 1; stream < caps.MaxStreams; ++stream) {
+        device->SetStreamSource(stream, shared, 0, sizeof(float));
+    }
+    clear(kBlack);
+    device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    EXPECT_TRUE(near(pixel(8, 8), kRed, 2)) << "sixteen streams";
+    for (UINT stream = 1; stream < caps.MaxStreams; ++stream) {
+        device->SetStreamSource(stream, nullptr, 0, 0);
+    }
 }
 
 // The sRGB answers: written targets of 8 bits a channel, which Clear
