@@ -52,12 +52,6 @@ struct Scene {
     uint32_t expected = 0;  // RGB at the centre
 };
 
-DWORD floatBits(float value) {
-    DWORD bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 bool isBumpValue(D3DTEXTURESTAGESTATETYPE type) {
     return (type >= D3DTSS_BUMPENVMAT00 && type <= D3DTSS_BUMPENVMAT11) || type == D3DTSS_BUMPENVLSCALE ||
            type == D3DTSS_BUMPENVLOFFSET;

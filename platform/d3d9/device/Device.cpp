@@ -5,6 +5,8 @@
 #include "d3d9/device/Device.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -87,9 +89,8 @@ Device::Device(IDirect3D9* owner, SDL_Window* sdlWindow, SDL_GLContext glContext
     for (UINT i = 0; i < 256; ++i) {
         gammaRamp.red[i] = gammaRamp.green[i] = gammaRamp.blue[i] = WORD(i * 257);
     }
-    GLint size = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
-    maxTexture = UINT(std::clamp(size, 64, 16384));
+    limits = readGlLimits();
+    maxTexture = limits.textureSize;
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
     glGenBuffers(1, &vertexBuffer);
@@ -235,7 +236,7 @@ HRESULT Device::GetDeviceCaps(D3DCAPS9* caps) {
     if (caps == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    describeCaps(*caps, maxTexture);
+    describeCaps(*caps, limits);
     return D3D_OK;
 }
 
@@ -316,65 +317,110 @@ HRESULT Device::GetSwapChain(UINT, IDirect3DSwapChain9** result) {
 
 // ---- Frames ----
 
+namespace {
+
+RECT intersect(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+// Encodes linear light as sRGB, as SRGBWRITEENABLE does for draws.
+float srgbEncoded(float c) {
+    return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+}
+
+}  // namespace
+
+// Clear fills the viewport (each surface whole when the viewport covers all
+// of target 0), or the parts of the given rectangles inside it, within the
+// scissor rectangle when the scissor test is on, on every colour target and
+// on the depth-stencil surface, each within its own size. A count without
+// rectangles clears as no rectangles do; rectangles with a count of 0 clear
+// nothing.
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
-    if ((count != 0 && rects == nullptr) || (flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) == 0) {
+    if ((flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) == 0) {
         return D3DERR_INVALIDCALL;
     }
     flush();
     if (!makeCurrent()) {
         return D3DERR_DEVICELOST;
     }
-    if (!applyTarget()) {
-        return D3DERR_INVALIDCALL;
-    }
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && !targets.hasDepth()) {
         return D3DERR_INVALIDCALL;
     }
-    GLbitfield mask = 0;
-    if (flags & D3DCLEAR_TARGET) {
-        float rgba[4];
-        colorToFloats(color, rgba);
-        glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        mask |= GL_COLOR_BUFFER_BIT;
+    if (rects == nullptr) {
+        count = 0;
+    } else if (count == 0) {
+        return D3D_OK;
     }
-    if (flags & D3DCLEAR_ZBUFFER) {
-        glClearDepth(std::clamp(z, 0.0f, 1.0f));
-        glDepthMask(GL_TRUE);
-        mask |= GL_DEPTH_BUFFER_BIT;
+    float rgba[4];
+    colorToFloats(color, rgba);
+    if (state.renderStates[D3DRS_SRGBWRITEENABLE] != FALSE) {
+        for (int c = 0; c < 3; ++c) {
+            rgba[c] = srgbEncoded(rgba[c]);
+        }
     }
-    if (flags & D3DCLEAR_STENCIL) {
-        glClearStencil(GLint(stencil & 0xff));
-        glStencilMask(0xff);
-        mask |= GL_STENCIL_BUFFER_BIT;
-    }
-    // Clear fills the viewport, or the parts of the given rectangles inside
-    // it, within the target (a viewport may reach past it).
+    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearDepth(std::clamp(z, 0.0f, 1.0f));
+    glDepthMask(GL_TRUE);
+    glClearStencil(GLint(stencil & 0xff));
+    glStencilMask(0xff);
+
     const D3DVIEWPORT9& viewport = state.viewport;
-    const LONG left = LONG(viewport.X), top = LONG(viewport.Y);
-    const LONG right = std::min(LONG(viewport.X + viewport.Width), LONG(target()->width()));
-    const LONG bottom = std::min(LONG(viewport.Y + viewport.Height), LONG(target()->height()));
-    DWORD areas = count == 0 ? 1 : count;
-    for (DWORD i = 0; i < areas; ++i) {
-        D3DRECT area = count == 0 ? D3DRECT{left, top, right, bottom} : rects[i];
-        LONG x1 = std::max(area.x1, left), y1 = std::max(area.y1, top);
-        LONG x2 = std::min(area.x2, right), y2 = std::min(area.y2, bottom);
-        if (x2 <= x1 || y2 <= y1) {
-            continue;
-        }
-        // A clear of the whole target goes without scissor: GL's fast path.
-        bool whole = x1 == 0 && y1 == 0 && UINT(x2) == target()->width() && UINT(y2) == target()->height();
-        if (whole) {
-            glDisable(GL_SCISSOR_TEST);
-        } else {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(x1, y1, x2 - x1, y2 - y1);
-        }
-        glClear(mask);
-        glDisable(GL_SCISSOR_TEST);
+    RECT bounds{LONG(viewport.X), LONG(viewport.Y), LONG(viewport.X + viewport.Width),
+                LONG(viewport.Y + viewport.Height)};
+    const bool wholeView = bounds.left <= 0 && bounds.top <= 0 && bounds.right >= LONG(target()->width()) &&
+                           bounds.bottom >= LONG(target()->height());
+    if (wholeView) {
+        bounds = RECT{0, 0, INT_MAX, INT_MAX};
     }
+    if (state.renderStates[D3DRS_SCISSORTESTENABLE] != FALSE) {
+        bounds = intersect(bounds, state.scissor);
+    }
+    auto clearSurface = [&](const Surface& surface, GLuint framebuffer, GLbitfield mask) {
+        const RECT inside = intersect(bounds, RECT{0, 0, LONG(surface.width()), LONG(surface.height())});
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        for (DWORD i = 0; i < (count == 0 ? 1 : count); ++i) {
+            const RECT area = count == 0 ? inside
+                                         : intersect(inside, RECT{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
+            if (area.right <= area.left || area.bottom <= area.top) {
+                continue;
+            }
+            // A clear of the whole surface goes without scissor: GL's fast path.
+            if (area.left == 0 && area.top == 0 && UINT(area.right) == surface.width() &&
+                UINT(area.bottom) == surface.height()) {
+                glDisable(GL_SCISSOR_TEST);
+            } else {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
+            }
+            glClear(mask);
+        }
+    };
+    if (flags & D3DCLEAR_TARGET) {
+        for (DWORD i = 0; i < RenderTargets::kColors; ++i) {
+            if (const Surface* surface = targets.color(i)) {
+                clearSurface(*surface, targets.framebufferOf(*surface), GL_COLOR_BUFFER_BIT);
+            }
+        }
+    }
+    const GLbitfield depthMask = ((flags & D3DCLEAR_ZBUFFER) ? GL_DEPTH_BUFFER_BIT : 0) |
+                                 ((flags & D3DCLEAR_STENCIL) && targets.hasStencil() ? GL_STENCIL_BUFFER_BIT : 0);
+    if (depthMask != 0) {
+        // A depth-stencil surface smaller than target 0 draws through one of
+        // the target's size: that one is cleared.
+        const Surface& depth = *targets.depth();
+        const bool spare = depth.width() < target()->width() || depth.height() < target()->height();
+        if (spare) {
+            clearSurface(*target(), targets.drawFramebuffer(this), depthMask);
+        } else {
+            clearSurface(depth, targets.framebufferOf(depth), depthMask);
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
     targets.drawn();
-    changed(kDirtyMasks | kDirtyDepth);
+    changed(kDirtyTarget | kDirtyMasks | kDirtyDepth);
     return D3D_OK;
 }
 

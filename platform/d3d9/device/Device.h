@@ -20,6 +20,7 @@
 
 #include "d3d9.h"
 #include "d3d9/device/AttributeBinder.h"
+#include "d3d9/device/DeviceCaps.h"
 #include "d3d9/device/DeviceLink.h"
 #include "d3d9/device/DrawBatch.h"
 #include "d3d9/device/RecordedState.h"
@@ -304,6 +305,7 @@ private:
     SDL_GLContext context;
     D3DPRESENT_PARAMETERS presentation;
     UINT maxTexture = 2048;
+    GlLimits limits;  // of the context, for the caps
     bool inScene = false;
 
     // The render targets, the depth-stencil surface, the back buffer and the

@@ -193,7 +193,7 @@ bool Device::placeStreams(int64_t first, int64_t last, UINT instances, StreamSlo
             continue;  // the input takes its default
         }
         const StreamSource& stream = state.streams[element->Stream];
-        const VertexBuffer* buffer = vertexBufferOf(stream.buffer.get());
+        VertexBuffer* buffer = vertexBufferOf(stream.buffer.get());
         if (buffer == nullptr) {
             reportOnce("d3d9: a draw refused: a stream its declaration reads has no vertex buffer");
             return false;
@@ -209,6 +209,7 @@ bool Device::placeStreams(int64_t first, int64_t last, UINT instances, StreamSlo
             reportOnce("d3d9: a draw refused: it would read past the end of a vertex buffer");
             return false;
         }
+        buffer->sendPendingWrites();
         StreamSlot& slot = slots[element->Stream];
         slot.buffer = buffer->storage().glBuffer();
         slot.offset = GLintptr(stream.offset);
@@ -300,6 +301,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex,
         return refuse("d3d9: DrawIndexedPrimitive refused: no index buffer is set");
     }
     const UINT count = DrawBatch::vertexCount(type, primitiveCount);
+    indices->sendPendingWrites();
     uint32_t smallest = 0, largest = 0;
     if (!indices->indexRange(startIndex, count, smallest, largest)) {
         return refuse("d3d9: DrawIndexedPrimitive refused: its indices reach past the end of the index buffer");

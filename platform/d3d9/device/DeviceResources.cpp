@@ -97,7 +97,7 @@ template <typename Made>
 HRESULT Device::makeTexture(const FormatInfo* format, TextureStorage::Shape shape, DWORD usage, D3DPOOL pool,
                             Made** out) {
     if (format == nullptr || shape.width == 0 || shape.height == 0 || shape.depth == 0 ||
-        std::max({shape.width, shape.height}) > maxTexture || (shape.kind == GL_TEXTURE_3D && shape.depth > 2048)) {
+        std::max({shape.width, shape.height}) > maxTexture || (shape.kind == GL_TEXTURE_3D && std::max({shape.width, shape.height, shape.depth}) > limits.volumeExtent)) {
         return D3DERR_INVALIDCALL;
     }
     if (platform::testing::consumeFailure("CreateTexture")) {

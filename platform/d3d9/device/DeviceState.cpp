@@ -451,6 +451,9 @@ bool Device::applyState() {
     const shaders::TranslatedStage* vertexShader = shaders::stageOf(state.vertexShader.get());
     setup.vertexShader = vertexShader != nullptr;
     setup.vertexPointSize = vertexShader == nullptr || vertexShader->writesPointSize();
+    setup.clampVertexColors = vertexShader == nullptr || vertexShader->source().version.major < 3;
+    const Stage* pixelShader = shaders::stageOf(state.pixelShader.get(), state);
+    setup.colorOutputs = pixelShader != nullptr ? pixelShader->colorOutputs() : 1;
     raster.apply(state, setup);
     if (dirty & kDirtyTexture) {
         applyTextures();

@@ -62,6 +62,8 @@ public:
     HRESULT Unlock() override { return store.unlock(); }
 
     const BufferStorage& storage() const { return store; }
+    // A draw while the buffer is locked reads what was written so far.
+    void sendPendingWrites() { store.sendPending(); }
 
 protected:
     BufferResource(SharedDeviceLink link, UINT length, DWORD usage, D3DPOOL pool)

@@ -83,10 +83,16 @@ public:
     void upload(const RecordedState& state) override {
         if (vertex) {
             uploadConstants(state.vertexConstants, state);
-            if (fixup >= 0 && seenViewport != state.viewportVersion) {
+            const DWORD pointMin = state.renderStates[D3DRS_POINTSIZE_MIN];
+            const DWORD pointMax = state.renderStates[D3DRS_POINTSIZE_MAX];
+            if (fixup >= 0 && (seenViewport != state.viewportVersion || seenPointMin != pointMin ||
+                               seenPointMax != pointMax)) {
                 seenViewport = state.viewportVersion;
+                seenPointMin = pointMin;
+                seenPointMax = pointMax;
                 glUniform4f(fixup, 1.0f / float(std::max<DWORD>(1, state.viewport.Width)),
-                            1.0f / float(std::max<DWORD>(1, state.viewport.Height)), 0.0f, 0.0f);
+                            1.0f / float(std::max<DWORD>(1, state.viewport.Height)), bitsFloat(pointMin),
+                            bitsFloat(pointMax));
             }
         } else {
             uploadConstants(state.pixelConstants, state);
@@ -163,6 +169,7 @@ private:
     bool clampToOne = false;  // model 1 pixel shaders see constants in -1..1
     std::vector<std::pair<size_t, std::array<float, 4>>> literals;  // elements holding a def
     Version seenFloats = 0, seenInts = 0, seenBools = 0, seenViewport = 0;
+    DWORD seenPointMin = 0, seenPointMax = 0;
     std::vector<float> floatScratch;
     std::vector<int> intScratch;
     std::vector<GLint> boolScratch;
@@ -194,6 +201,13 @@ TranslatedStage::TranslatedStage(Translation translated, const PixelOperations& 
         const ShaderInput& input = translation.inputs[i];
         vertexInputs.push_back({input.usage, input.usageIndex, GLuint(i)});
     }
+    uint8_t written = 0;
+    for (int n = 0; n < 4; ++n) {
+        if (translation.glsl.find("gl_FragData[" + std::to_string(n) + "]") != std::string::npos) {
+            written |= uint8_t(1u << n);
+        }
+    }
+    targets = written != 0 ? written : 1;
 }
 
 TranslatedStage::~TranslatedStage() {

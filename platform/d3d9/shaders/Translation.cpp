@@ -143,10 +143,18 @@ bool wrapMain(std::string& glsl, bool vertex, const std::string& before, const s
     }
     glsl.replace(size_t(match.position(0)), size_t(match.length(0)), "void tv_shader_main()");
     std::string wrapper = "\n";
+    std::string start = before;
+    std::string end = after;
     if (vertex) {
         wrapper += std::string("uniform vec4 ") + kPositionFixup + ";\n";
+        // Colours the shader does not write reach the pixels as opaque white.
+        start = "    gl_FrontColor = vec4(1.0);\n    gl_FrontSecondaryColor = vec4(1.0);\n" + start;
+        if (glsl.find("gl_PointSize") != std::string::npos) {
+            end += std::string("    gl_PointSize = clamp(gl_PointSize, ") + kPositionFixup + ".z, " + kPositionFixup +
+                   ".w);\n";
+        }
     }
-    wrapper += "void main()\n{\n" + before + "    tv_shader_main();\n" + after;
+    wrapper += "void main()\n{\n" + start + "    tv_shader_main();\n" + end;
     if (!vertex) {
         wrapper += kPixelOperationsMark;
     }

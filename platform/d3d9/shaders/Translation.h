@@ -48,7 +48,8 @@ struct Translation {
 };
 
 // Names the fix-ups add, for the uniform uploads.
-inline constexpr const char* kPositionFixup = "tv_position_fixup";  // vec4: half pixel x, y in clip units
+// vec4: half pixel x, y in clip units; POINTSIZE_MIN, POINTSIZE_MAX
+inline constexpr const char* kPositionFixup = "tv_position_fixup";
 inline constexpr const char* kPixelPositionFlip = "vposFlip";        // vec2 MojoShader reads for vPos
 
 // Translates a measured stream; false with a message when MojoShader or the

@@ -30,7 +30,12 @@ reference > /dev/null
 "$ours" > "$prefix/ours.txt" 2>/dev/null
 # PREMODULATE: the reference passes the current colour on; we modulate with
 # the next stage's texture as the operation is described.
-known="premodulate"
+# Where the reference is known to part from Direct3D 9, which we follow:
+# - it clears every target within target 0's size, Direct3D 9 each within its own;
+# - it claims CLIPTLVERTS and clips pretransformed depth beyond 1, a device
+#   without that cap (ours) never clips it;
+# - with FOGSTART equal to FOGEND it fogs only beyond them, Direct3D 9 fogs fully.
+known="premodulate clear-large-second-target pretransformed-beyond-one fog-start-equals-end"
 awk -v known="$known" '
     function hex(text,    i, value) {
         value = 0
