@@ -7,6 +7,17 @@
 // the uncompressed and float formats, mip chains, cube and volume maps, DX10
 // headers naming a format Direct3D 9 has), .png, .jpg, .bmp, .tga and .gif,
 // recognised by their content. Files written: .png, .bmp, .tga and .dds.
+//
+// Every load that fails writes one line on standard error naming the call,
+// the file and the reason ("d3dx9: <call>: <file>: <why>"). A file whose data
+// end before its image does (a file cut short, or a header declaring more
+// pixels than the data can hold) is refused, never filled in. One load may
+// take at most 1 GiB for pixels: the texture's levels and faces in its
+// format, the decoded image where it is not decoded straight into the
+// texture, and the working copies of a conversion or scaling. A load beyond
+// that (say an 8192-pixel-wide image as a cube map, or a small file asked to
+// become 16384 x 16384) fails with E_OUTOFMEMORY before anything is made.
+// Image files are at most 16384 pixels on a side and 8192 x 8192 pixels.
 #pragma once
 
 #include "d3dx9.h"
