@@ -378,9 +378,14 @@ void writeFile(const std::string& path, const Bytes& bytes) {
 }
 
 std::string temporaryFolder() {
+    // A folder of the tests' own or none: the suite removes it whole when it ends.
     static std::string folder = [] {
         char name[] = "/tmp/tarvine-d3d9-XXXXXX";
-        return std::string(mkdtemp(name) ? name : "/tmp");
+        if (mkdtemp(name) == nullptr) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        return std::string(name);
     }();
     return folder;
 }
