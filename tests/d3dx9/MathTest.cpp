@@ -117,10 +117,13 @@ TEST(D3dxMath, ViewRotationAndPlaneMatricesMatchTheirDefinitions) {
     // Shadow and reflection on the plane y = 1 given unnormalised.
     D3DXPLANE plane(0, 2, 0, -2);
     D3DXVECTOR4 light(2, 5, 1, 1);
-    const float d = -(5 - 1);  // -dot(normalised plane, light)
+    const float d = 5 - 1;  // dot(normalised plane, light)
     D3DXMatrixShadow(&m, &light, &plane);
-    EXPECT_TRUE(near(m, D3DXMATRIX(d, 0, 0, 0, 2, 5 + d, 1, 1, 0, 0, d, 0, -2, -5, -1, -1 + d)));
+    EXPECT_TRUE(near(m, D3DXMATRIX(d, 0, 0, 0, -2, -5 + d, -1, -1, 0, 0, d, 0, 2, 5, 1, 1 + d)));
     D3DXVECTOR3 point(4, 3, -2), shadow;
+    D3DXVECTOR4 projected;
+    D3DXVec3Transform(&projected, &point, &m);
+    EXPECT_GT(projected.w, 0.0f) << "a point between the light and the plane keeps a positive w";
     D3DXVec3TransformCoord(&shadow, &point, &m);
     EXPECT_NEAR(shadow.y, 1.0f, 1e-5f) << "the shadow lies on the plane";
     EXPECT_NEAR(shadow.x, 2 + (4 - 2) * (5 - 1) / (5 - 3.0f), 1e-5f) << "on the ray from the light";
