@@ -41,7 +41,9 @@ inline bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
 
 #define D3D_SDK_VERSION 32
 #define D3DADAPTER_DEFAULT 0
+#define D3DCURRENT_DISPLAY_MODE 0x00EFFFFFL
 
+#define _FACD3D 0x876
 #define MAKE_D3DHRESULT(code) ((HRESULT)(0x88760000u | (code)))
 #define MAKE_D3DSTATUS(code) ((HRESULT)(0x08760000u | (code)))
 #define D3D_OK S_OK
@@ -174,6 +176,7 @@ enum D3DFORMAT : DWORD {
     D3DFMT_X8L8V8U8 = 62,
     D3DFMT_Q8W8V8U8 = 63,
     D3DFMT_V16U16 = 64,
+    D3DFMT_W11V11U10 = 65,
     D3DFMT_A2W10V10U10 = 67,
 
     // Video and block-compressed formats.
@@ -245,6 +248,7 @@ enum D3DRESOURCETYPE : DWORD {
     D3DRTYPE_INDEXBUFFER = 7,
     D3DRTYPE_FORCE_DWORD = 0x7fffffff
 };
+#define D3DRTYPECOUNT (D3DRTYPE_INDEXBUFFER + 1)
 
 enum D3DPOOL : DWORD {
     D3DPOOL_DEFAULT = 0,
@@ -1045,6 +1049,7 @@ enum D3DDECLTYPE : BYTE {
     D3DDECLTYPE_FLOAT16_4 = 16,
     D3DDECLTYPE_UNUSED = 17
 };
+#define MAXD3DDECLTYPE D3DDECLTYPE_UNUSED
 
 enum D3DDECLMETHOD : BYTE {
     D3DDECLMETHOD_DEFAULT = 0,
@@ -1055,6 +1060,7 @@ enum D3DDECLMETHOD : BYTE {
     D3DDECLMETHOD_LOOKUP = 5,
     D3DDECLMETHOD_LOOKUPPRESAMPLED = 6
 };
+#define MAXD3DDECLMETHOD D3DDECLMETHOD_LOOKUPPRESAMPLED
 
 enum D3DDECLUSAGE : BYTE {
     D3DDECLUSAGE_POSITION = 0,
@@ -1122,6 +1128,37 @@ enum D3DQUERYTYPE : DWORD {
     D3DQUERYTYPE_CACHEUTILIZATION = 18
 };
 
+// What D3DQUERYTYPE_VCACHE, RESOURCEMANAGER and VERTEXSTATS answer.
+struct D3DDEVINFO_VCACHE {
+    DWORD Pattern;      // MAKEFOURCC('C', 'A', 'C', 'H') when the cache is described
+    DWORD OptMethod;    // 0: longest strips, 1: vertex cache
+    DWORD CacheSize;    // entries
+    DWORD MagicNumber;  // when to restart strips
+};
+struct D3DRESOURCESTATS {
+    BOOL bThrashing;
+    DWORD ApproxBytesDownloaded;
+    DWORD NumEvicts;
+    DWORD NumVidCreates;
+    DWORD LastPri;
+    DWORD NumUsed;
+    DWORD NumUsedInVidMem;
+    DWORD WorkingSet;
+    DWORD WorkingSetBytes;
+    DWORD TotalManaged;
+    DWORD TotalBytes;
+};
+struct D3DDEVINFO_RESOURCEMANAGER {
+    D3DRESOURCESTATS stats[D3DRTYPECOUNT];
+};
+struct D3DDEVINFO_D3DVERTEXSTATS {
+    DWORD NumRenderedTriangles;
+    DWORD NumExtraClippingTriangles;
+};
+typedef D3DDEVINFO_VCACHE* LPD3DDEVINFO_VCACHE;
+typedef D3DDEVINFO_RESOURCEMANAGER* LPD3DDEVINFO_RESOURCEMANAGER;
+typedef D3DDEVINFO_D3DVERTEXSTATS* LPD3DDEVINFO_D3DVERTEXSTATS;
+
 #define D3DISSUE_END (1 << 0)
 #define D3DISSUE_BEGIN (1 << 1)
 #define D3DGETDATA_FLUSH (1 << 0)
@@ -1133,3 +1170,19 @@ enum D3DQUERYTYPE : DWORD {
 #define D3DPS_VERSION(major, minor) (0xFFFF0000 | ((major) << 8) | (minor))
 #define D3DSHADER_VERSION_MAJOR(version) (((version) >> 8) & 0xFF)
 #define D3DSHADER_VERSION_MINOR(version) (((version) >> 0) & 0xFF)
+
+// The constants sincos takes in vs_2_0 and ps_2_0 (two registers' worth each;
+// shader models 3.0 need none).
+#define D3DSINCOSCONST1 -1.5500992e-006f, -2.1701389e-005f, 0.0026041667f, 0.00026041668f
+#define D3DSINCOSCONST2 -0.020833334f, -0.12500000f, 1.0f, 0.50000000f
+
+// The largest primitive and vertex counts a draw may name.
+#define D3DMAXNUMPRIMITIVES ((1 << 16) - 1)
+#define D3DMAXNUMVERTICES ((1 << 16) - 1)
+#define D3D_MAX_SIMULTANEOUS_RENDERTARGETS 4
+
+// D3DRS_WRAP0 + n: the wrap state of texture coordinate set n (0 to 7).
+#define D3DRENDERSTATE_WRAPBIAS 128UL
+// ProcessVertices: leave the destination's elements the declaration does not
+// name (diffuse, specular) as they are.
+#define D3DPV_DONOTCOPYDATA (1 << 0)
