@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <limits>
 
 #include "d3dx9.h"
 
@@ -393,4 +395,95 @@ TEST(D3dxMath, PlanesColoursAndOperators) {
     EXPECT_EQ(v4 / 2, D3DXVECTOR4(0.5f, 1, 1.5f, 0.5f));
     D3DCOLORVALUE& value = colour;
     EXPECT_EQ(value.g, colour.g);
+}
+
+// Halves as D3DFMT_R16F and FLOAT16 vertex elements hold them: the bit
+// patterns of a table of values both ways, rounding to nearest even,
+// overflow to infinity, denormals, and the vector types over them.
+TEST(D3dxMath, HalvesConvertToAndFromTheirBitPatterns) {
+    struct Case {
+        float value;
+        WORD bits;
+        float back;  // what the half reads back as
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {0.0f, 0x0000, 0.0f},
+        {-0.0f, 0x8000, -0.0f},
+        {1.0f, 0x3c00, 1.0f},
+        {-2.5f, 0xc100, -2.5f},
+        {65504.0f, 0x7bff, 65504.0f},             // the largest half
+        {65520.0f, 0x7c00, inf},                  // rounds past it: infinity
+        {1e6f, 0x7c00, inf},
+        {-inf, 0xfc00, -inf},
+        {1.0f + 1.0f / 2048, 0x3c00, 1.0f},       // a tie rounds to the even fraction
+        {1.0f + 3.0f / 2048, 0x3c02, 1.0f + 2.0f / 1024},
+        {6.103515625e-05f, 0x0400, 6.103515625e-05f},  // the smallest normal
+        {5.960464477539063e-08f, 0x0001, 5.960464477539063e-08f},  // the smallest denormal
+        {2.0e-8f, 0x0000, 0.0f},                  // under half of it: zero
+    };
+    for (const Case& c : cases) {
+        D3DXFLOAT16 half;
+        EXPECT_EQ(D3DXFloat32To16Array(&half, &c.value, 1), &half);
+        EXPECT_EQ(half.value, c.bits) << c.value;
+        float back = 0;
+        EXPECT_EQ(D3DXFloat16To32Array(&back, &half, 1), &back);
+        EXPECT_EQ(back, c.back) << c.value;
+        EXPECT_EQ(std::signbit(back), std::signbit(c.back)) << c.value;
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    D3DXFLOAT16 notANumber(nan);
+    EXPECT_GT(notANumber.value & 0x7fff, 0x7c00);
+    EXPECT_TRUE(std::isnan(float(notANumber)));
+    EXPECT_NE(notANumber, notANumber);
+    EXPECT_EQ(D3DXFLOAT16(0.0f), D3DXFLOAT16(-0.0f));
+
+    const float values[4] = {0.5f, -1.0f, 3.0f, 1024.0f};
+    D3DXVECTOR4_16F packed(values);
+    EXPECT_EQ(packed.w.value, 0x6400);
+    EXPECT_EQ(D3DXVECTOR4(packed), D3DXVECTOR4(values));
+    EXPECT_EQ(D3DXVECTOR3(D3DXVECTOR3_16F(D3DXVECTOR3(values))), D3DXVECTOR3(values));
+    EXPECT_EQ(D3DXVECTOR2(D3DXVECTOR2_16F(values)), D3DXVECTOR2(values));
+    static_assert(sizeof(D3DXVECTOR4_16F) == 8 && sizeof(D3DXVECTOR3_16F) == 6, "packed as vertex elements");
+}
+
+// The matrix stack against the same products made by hand: plain forms
+// multiply on the right, Local forms on the left, Push copies the top, Pop
+// gives back the one below and never removes the last.
+TEST(D3dxMath, MatrixStackComposesAsItsProductsByHand) {
+    EXPECT_EQ(D3DXCreateMatrixStack(0, nullptr), D3DERR_INVALIDCALL);
+    ID3DXMatrixStack* stack = nullptr;
+    ASSERT_EQ(D3DXCreateMatrixStack(0, &stack), D3D_OK);
+    D3DXMATRIX identity, t, s, r, y, expected;
+    D3DXMatrixIdentity(&identity);
+    EXPECT_EQ(*stack->GetTop(), identity);
+    EXPECT_EQ(stack->Pop(), D3DERR_INVALIDCALL) << "the last matrix stays";
+
+    D3DXMatrixTranslation(&t, 1, 2, 3);
+    D3DXMatrixScaling(&s, 2, 3, 4);
+    const D3DXVECTOR3 axis(0, 1, 1);
+    D3DXMatrixRotationAxis(&r, &axis, 0.5f);
+    D3DXMatrixRotationYawPitchRoll(&y, 0.1f, 0.2f, 0.3f);
+    stack->LoadMatrix(&kGeneral);
+    stack->Translate(1, 2, 3);
+    stack->ScaleLocal(2, 3, 4);
+    stack->RotateAxis(&axis, 0.5f);
+    stack->RotateYawPitchRollLocal(0.1f, 0.2f, 0.3f);
+    expected = y * s * kGeneral * t * r;
+    EXPECT_TRUE(near(*stack->GetTop(), expected));
+
+    ASSERT_EQ(stack->Push(), D3D_OK);
+    EXPECT_TRUE(near(*stack->GetTop(), expected)) << "Push copies the top";
+    stack->LoadIdentity();
+    stack->MultMatrix(&t);
+    stack->MultMatrixLocal(&s);
+    stack->Scale(2, 3, 4);
+    stack->TranslateLocal(1, 2, 3);
+    stack->RotateAxisLocal(&axis, 0.5f);
+    stack->RotateYawPitchRoll(0.1f, 0.2f, 0.3f);
+    EXPECT_TRUE(near(*stack->GetTop(), r * t * s * t * s * y));
+    ASSERT_EQ(stack->Pop(), D3D_OK);
+    EXPECT_TRUE(near(*stack->GetTop(), expected));
+    EXPECT_EQ(stack->MultMatrix(nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(stack->Release(), 0u);
 }

@@ -1,0 +1,82 @@
+// D3DXFloat32To16Array and D3DXFloat16To32Array: IEEE 754 halves.
+#include <cstring>
+
+#include "d3dx9math.h"
+
+namespace {
+
+WORD halfOf(FLOAT value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const auto sign = WORD((bits >> 16) & 0x8000);
+    const int exponent = int((bits >> 23) & 0xff);
+    uint32_t fraction = bits & 0x7fffff;
+    if (exponent == 0xff) {
+        // Infinity stays infinity; NaN keeps a quiet NaN's top fraction bit.
+        return WORD(sign | 0x7c00 | (fraction != 0 ? 0x200 | (fraction >> 13) : 0));
+    }
+    const int halfExponent = exponent - 127 + 15;
+    if (halfExponent >= 0x1f) {
+        return WORD(sign | 0x7c00);  // too large: infinity
+    }
+    if (halfExponent <= 0) {
+        // A denormal half (or zero): the fraction with its leading one,
+        // shifted into place and rounded to nearest, ties to even.
+        if (halfExponent < -10) {
+            return sign;
+        }
+        fraction |= 0x800000;
+        const int shift = 14 - halfExponent;
+        const uint32_t kept = fraction >> shift;
+        const uint32_t rest = fraction & ((1u << shift) - 1);
+        const uint32_t half = 1u << (shift - 1);
+        const uint32_t rounded = kept + (rest > half || (rest == half && (kept & 1)) ? 1 : 0);
+        return WORD(sign | rounded);
+    }
+    // Rounding may carry into the exponent, and past the largest into infinity: both are right.
+    const uint32_t kept = (uint32_t(halfExponent) << 10) | (fraction >> 13);
+    const uint32_t rest = fraction & 0x1fff;
+    const uint32_t rounded = kept + (rest > 0x1000 || (rest == 0x1000 && (kept & 1)) ? 1 : 0);
+    return WORD(sign | rounded);
+}
+
+FLOAT floatOf(WORD half) {
+    const uint32_t sign = uint32_t(half & 0x8000) << 16;
+    const int exponent = (half >> 10) & 0x1f;
+    uint32_t fraction = half & 0x3ff;
+    uint32_t bits;
+    if (exponent == 0x1f) {
+        bits = sign | 0x7f800000 | (fraction << 13);
+    } else if (exponent != 0) {
+        bits = sign | (uint32_t(exponent - 15 + 127) << 23) | (fraction << 13);
+    } else if (fraction == 0) {
+        bits = sign;
+    } else {
+        // A denormal half is a normal float: move its leading one into place.
+        int shift = 0;
+        while ((fraction & 0x400) == 0) {
+            fraction <<= 1;
+            ++shift;
+        }
+        bits = sign | (uint32_t(127 - 15 + 1 - shift) << 23) | ((fraction & 0x3ff) << 13);
+    }
+    FLOAT value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+TARVINE_PLATFORM_API D3DXFLOAT16* D3DXFloat32To16Array(D3DXFLOAT16* out, const FLOAT* in, UINT n) {
+    for (UINT i = 0; i < n; ++i) {
+        out[i].value = halfOf(in[i]);
+    }
+    return out;
+}
+
+TARVINE_PLATFORM_API FLOAT* D3DXFloat16To32Array(FLOAT* out, const D3DXFLOAT16* in, UINT n) {
+    for (UINT i = 0; i < n; ++i) {
+        out[i] = floatOf(in[i].value);
+    }
+    return out;
+}
