@@ -10,12 +10,13 @@
 #include "d3d9.h"
 #include "d3d9/device/Device.h"
 #include "d3d9/resources/PrivateData.h"
+#include "d3d9/resources/ReferenceCounts.h"
 #include "d3d9/resources/TextureStorage.h"
 
 namespace platform::d3d9 {
 
 template <typename Interface, const GUID& kInterfaceId>
-class BaseTexture : public Interface {
+class BaseTexture : public Interface, public ReferenceCounts {
 public:
     BaseTexture(const BaseTexture&) = delete;
     BaseTexture& operator=(const BaseTexture&) = delete;
@@ -33,14 +34,8 @@ public:
         *object = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override {
-        ULONG left = --references;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
+    ULONG AddRef() override { return addReference(); }
+    ULONG Release() override { return releaseReference(); }
 
     HRESULT GetDevice(IDirect3DDevice9** out) override {
         if (out == nullptr || store->owner() == nullptr) {
@@ -89,12 +84,11 @@ public:
 
 protected:
     explicit BaseTexture(std::unique_ptr<TextureStorage> storage) : store(std::move(storage)) {}
-    virtual ~BaseTexture() = default;
+    ~BaseTexture() override = default;
 
     std::unique_ptr<TextureStorage> store;
 
 private:
-    ULONG references = 1;
     DWORD priority = 0;
     DWORD detail = 0;
     D3DTEXTUREFILTERTYPE autoGenFilter = D3DTEXF_LINEAR;

@@ -7,14 +7,14 @@ namespace platform::d3d9 {
 RenderTargets::~RenderTargets() { releaseAll(false); }
 
 void RenderTargets::hold(Surface* surface) {
-    if (surface != nullptr && !implicit(surface)) {
-        surface->AddRef();
+    if (surface != nullptr) {
+        surface->hold();
     }
 }
 
 void RenderTargets::drop(Surface* surface) {
-    if (surface != nullptr && !implicit(surface)) {
-        surface->Release();
+    if (surface != nullptr) {
+        surface->letGo();
     }
 }
 

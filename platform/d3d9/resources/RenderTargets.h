@@ -3,8 +3,8 @@
 // implicit back buffer and automatic depth-stencil surface
 // (platform-internal).
 //
-// The targets are counted references, except the implicit surfaces, which
-// count with the device itself.
+// The targets are held with internal references (see Surface::hold); the
+// implicit surfaces belong to the device itself.
 #pragma once
 
 #include <array>
@@ -58,7 +58,6 @@ public:
 private:
     void hold(Surface* surface);
     void drop(Surface* surface);
-    bool implicit(const Surface* surface) const { return surface == implicitColor || surface == implicitDepth; }
 
     std::array<Surface*, kColors> colors{};
     Surface* depthStencil = nullptr;
