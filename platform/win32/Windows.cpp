@@ -290,7 +290,29 @@ void clientSizedBySystem(HWND handle, int newWidth, int newHeight) {
     postInput(handle, WM_SIZE, kind, pointParameter(newWidth, newHeight));
 }
 
+namespace {
+
+// The desktop has no window of ours: a hidden one of the display's size
+// stands behind its handle, made on first use and kept for the process, so
+// that a device can be made on GetDesktopWindow() (its frames are not seen).
+SDL_Window* desktopStandIn() {
+    static SDL_Window* standIn = nullptr;
+    if (standIn == nullptr && ensureVideo()) {
+        SDL_Rect bounds{0, 0, 640, 480};
+        SDL_GetDisplayBounds(0, &bounds);
+        setGlAttributes();
+        standIn = SDL_CreateWindow("desktop", 0, 0, std::max(bounds.w, 1), std::max(bounds.h, 1),
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    }
+    return standIn;
+}
+
+}  // namespace
+
 SDL_Window* sdlWindowOf(HWND handle) {
+    if (handle == desktopHandle()) {
+        return desktopStandIn();
+    }
     Window* window = findWindow(handle);
     return window == nullptr ? nullptr : window->sdl;
 }

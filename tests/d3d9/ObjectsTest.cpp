@@ -48,6 +48,20 @@ protected:
     }
 };
 
+D3DPRESENT_PARAMETERS windowedParameters(UINT backBuffers) {
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferWidth = 16;
+    parameters.BackBufferHeight = 8;
+    parameters.BackBufferFormat = D3DFMT_A8R8G8B8;
+    parameters.BackBufferCount = backBuffers;
+    parameters.SwapEffect = D3DSWAPEFFECT_FLIP;
+    parameters.Windowed = TRUE;
+    parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    return parameters;
+}
+
+uint32_t pixelOf(IDirect3DSurface9* surface) { return readSurface(surface).at(1, 1); }
+
 }  // namespace
 
 // Binding takes no reference the module sees: Release of a bound buffer,
@@ -139,6 +153,150 @@ TEST_F(D3d9Objects, StreamFrequenciesWithACountOfZeroDrawOnce) {
     device->SetStreamSourceFreq(1, 1);
     vertices->Release();
     declaration->Release();
+}
+
+// Two and three back buffers: distinct surfaces, target 0 starts as back
+// buffer 0, and Present moves the contents along while every pointer stays.
+TEST_F(D3d9Objects, SwapChainsRotateTheirBackBuffersContents) {
+    for (UINT count : {2u, 3u}) {
+        SCOPED_TRACE(count);
+        D3DPRESENT_PARAMETERS parameters = windowedParameters(count);
+        IDirect3DDevice9* chain = nullptr;
+        ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                                         D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &chain),
+                  D3D_OK);
+        std::vector<IDirect3DSurface9*> backs(count);
+        const D3DCOLOR colors[3] = {kRed, kGreen, kBlue};
+        for (UINT i = 0; i < count; ++i) {
+            ASSERT_EQ(chain->GetBackBuffer(0, i, D3DBACKBUFFER_TYPE_MONO, &backs[i]), D3D_OK);
+            for (UINT j = 0; j < i; ++j) {
+                EXPECT_NE(backs[i], backs[j]);
+            }
+            ASSERT_EQ(chain->SetRenderTarget(0, backs[i]), D3D_OK);
+            chain->Clear(0, nullptr, D3DCLEAR_TARGET, colors[i], 1.0f, 0);
+        }
+        IDirect3DSurface9* none = nullptr;
+        EXPECT_EQ(chain->GetBackBuffer(0, count, D3DBACKBUFFER_TYPE_MONO, &none), D3DERR_INVALIDCALL);
+        EXPECT_EQ(none, nullptr);
+        ASSERT_EQ(chain->SetRenderTarget(0, backs[0]), D3D_OK);
+
+        ASSERT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        for (UINT i = 0; i < count; ++i) {
+            IDirect3DSurface9* again = nullptr;
+            ASSERT_EQ(chain->GetBackBuffer(0, i, D3DBACKBUFFER_TYPE_MONO, &again), D3D_OK);
+            EXPECT_EQ(again, backs[i]) << "the pointers stay";
+            again->Release();
+            EXPECT_EQ(pixelOf(backs[i]), colors[(i + 1) % count]) << "back buffer " << i << " took the next one's";
+        }
+        for (IDirect3DSurface9* back : backs) {
+            back->Release();
+        }
+        EXPECT_EQ(chain->Release(), 0u);
+    }
+
+    IDirect3DDevice9* chain = nullptr;
+    D3DPRESENT_PARAMETERS parameters = windowedParameters(1);
+    ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                     &parameters, &chain),
+              D3D_OK);
+    IDirect3DSurface9* back = nullptr;
+    IDirect3DSurface9* target = nullptr;
+    chain->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    chain->GetRenderTarget(0, &target);
+    EXPECT_EQ(target, back) << "render target 0 starts as back buffer 0";
+    target->Release();
+    back->Release();
+    EXPECT_EQ(chain->Release(), 0u);
+
+    parameters = windowedParameters(4);
+    EXPECT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                     &parameters, &chain),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(parameters.BackBufferCount, 3u) << "corrected to the most there may be";
+}
+
+// A device on the desktop window, and one on a null device window that
+// draws on its focus window (which the creation parameters name).
+TEST_F(D3d9Objects, DevicesOnTheDesktopAndOnTheFocusWindow) {
+    D3DPRESENT_PARAMETERS parameters = windowedParameters(1);
+    IDirect3DDevice9* other = nullptr;
+    ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, GetDesktopWindow(),
+                                     D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &other),
+              D3D_OK);
+    other->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0);
+    EXPECT_EQ(other->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(other->Release(), 0u);
+
+    parameters = windowedParameters(1);
+    parameters.hDeviceWindow = nullptr;
+    ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                     &parameters, &other),
+              D3D_OK);
+    D3DDEVICE_CREATION_PARAMETERS creation{};
+    ASSERT_EQ(other->GetCreationParameters(&creation), D3D_OK);
+    EXPECT_EQ(creation.hFocusWindow, window);
+    EXPECT_EQ(creation.BehaviorFlags, DWORD(D3DCREATE_HARDWARE_VERTEXPROCESSING));
+    other->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+    IDirect3DSurface9* back = nullptr;
+    other->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    EXPECT_EQ(pixelOf(back), kBlue);
+    back->Release();
+    EXPECT_EQ(other->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(other->Release(), 0u);
+
+    parameters = windowedParameters(1);
+    EXPECT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                                     D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &other),
+              D3DERR_INVALIDCALL)
+        << "neither a device window nor a focus window";
+}
+
+// The ways of processing vertices: exactly one flag; what each allows of
+// SetSoftwareVertexProcessing; the 8192 float constants of software
+// vertex processing (and the 256 of hardware).
+TEST_F(D3d9Objects, SoftwareAndMixedVertexProcessing) {
+    struct Case {
+        DWORD flags;
+        HRESULT created;
+        BOOL startsSoftware;
+        HRESULT setSoftware, setHardware;
+    } cases[] = {
+        {D3DCREATE_HARDWARE_VERTEXPROCESSING, D3D_OK, FALSE, D3DERR_INVALIDCALL, D3D_OK},
+        {D3DCREATE_SOFTWARE_VERTEXPROCESSING, D3D_OK, TRUE, D3D_OK, D3DERR_INVALIDCALL},
+        {D3DCREATE_MIXED_VERTEXPROCESSING, D3D_OK, FALSE, D3D_OK, D3D_OK},
+        {D3DCREATE_MIXED_VERTEXPROCESSING | D3DCREATE_SOFTWARE_VERTEXPROCESSING, D3DERR_INVALIDCALL, FALSE, 0, 0},
+        {D3DCREATE_FPU_PRESERVE, D3DERR_INVALIDCALL, FALSE, 0, 0},
+    };
+    const float value[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.flags);
+        D3DPRESENT_PARAMETERS parameters = windowedParameters(1);
+        IDirect3DDevice9* other = nullptr;
+        ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, c.flags, &parameters, &other),
+                  c.created);
+        if (other == nullptr) {
+            continue;
+        }
+        EXPECT_EQ(other->GetSoftwareVertexProcessing(), c.startsSoftware);
+        EXPECT_EQ(other->SetSoftwareVertexProcessing(TRUE), c.setSoftware);
+        EXPECT_EQ(other->SetSoftwareVertexProcessing(FALSE), c.setHardware);
+        if (!other->GetSoftwareVertexProcessing()) {
+            EXPECT_EQ(other->SetVertexShaderConstantF(256, value, 1), D3DERR_INVALIDCALL)
+                << "hardware processing has 256 registers";
+        }
+        if (SUCCEEDED(other->SetSoftwareVertexProcessing(TRUE))) {
+            float back[8] = {};
+            EXPECT_EQ(other->SetVertexShaderConstantF(8191, value, 1), D3D_OK);
+            EXPECT_EQ(other->SetVertexShaderConstantF(255, value, 2), D3D_OK) << "across the hardware's end";
+            EXPECT_EQ(other->SetVertexShaderConstantF(8191, value, 2), D3DERR_INVALIDCALL);
+            ASSERT_EQ(other->GetVertexShaderConstantF(255, back, 2), D3D_OK);
+            EXPECT_EQ(back[0], 1.0f);
+            EXPECT_EQ(back[7], 8.0f);
+            ASSERT_EQ(other->GetVertexShaderConstantF(8191, back, 1), D3D_OK);
+            EXPECT_EQ(back[3], 4.0f);
+        }
+        EXPECT_EQ(other->Release(), 0u);
+    }
 }
 
 }  // namespace d3d9test

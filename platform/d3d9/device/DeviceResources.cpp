@@ -262,11 +262,11 @@ HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE, ID
         return D3DERR_INVALIDCALL;
     }
     *surface = nullptr;
-    if (swapChain != 0 || index != 0) {
+    if (swapChain != 0 || index >= targets.backBufferCount()) {
         return D3DERR_INVALIDCALL;
     }
-    targets.backBuffer()->AddRef();
-    *surface = targets.backBuffer();
+    *surface = targets.backBuffer(index);
+    (*surface)->AddRef();
     return D3D_OK;
 }
 

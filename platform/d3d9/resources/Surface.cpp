@@ -1,5 +1,7 @@
 #include "d3d9/resources/Surface.h"
 
+#include <utility>
+
 #include "d3d9/device/ComRef.h"
 #include "d3d9/device/Device.h"
 #include "d3d9/device/NotImplemented.h"
@@ -25,6 +27,12 @@ Surface::Surface(Device* device, std::unique_ptr<TextureStorage> storage, bool i
     : implicitOwner(implicit ? device : nullptr), owned(std::move(storage)), store(owned.get()) {}
 
 Surface::~Surface() = default;
+
+void Surface::swapPixels(Surface& a, Surface& b) {
+    std::swap(a.owned, b.owned);
+    a.store = a.owned.get();
+    b.store = b.owned.get();
+}
 
 Surface* Surface::create(Device* device, const FormatInfo& format, UINT width, UINT height, DWORD usage, D3DPOOL pool,
                          bool implicit, HRESULT* result) {

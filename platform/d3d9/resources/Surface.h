@@ -28,6 +28,8 @@ public:
     static Surface* create(Device* device, const FormatInfo& format, UINT width, UINT height, DWORD usage, D3DPOOL pool,
                            bool implicit, HRESULT* result);
     static void destroyImplicit(Surface* surface) { delete surface; }
+    // Two surfaces of their own trade their pixels (storage and GL texture).
+    static void swapPixels(Surface& a, Surface& b);
     ~Surface() override;
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
