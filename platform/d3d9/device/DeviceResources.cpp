@@ -279,6 +279,10 @@ bool rectInside(const RECT* rect, const Surface& surface, Box* box) {
            box->bottom <= surface.height() && box->left < box->right && box->top < box->bottom;
 }
 
+bool wholeSurface(const Box& box, const Surface& surface) {
+    return box.left == 0 && box.top == 0 && box.right == surface.width() && box.bottom == surface.height();
+}
+
 // Copies a box of pixels between two images of one format through the CPU
 // copy of the source (system memory sources, or read back from GL).
 bool copyImage(Surface& source, const Box& from, Surface& dest, const Box& to) {
@@ -372,11 +376,15 @@ HRESULT Device::StretchRect(IDirect3DSurface9* sourceSurface, const RECT* source
         !rectInside(sourceRect, *source, &from) || !rectInside(destRect, *dest, &to) || filter > D3DTEXF_LINEAR) {
         return D3DERR_INVALIDCALL;
     }
-    // Into a texture only when it is a render target; depth to depth whole,
-    // unscaled, unfiltered.
+    // Into a texture only when it is a render target; into an off-screen
+    // plain surface only from another, unscaled; depth to depth whole (null
+    // or full-surface rectangles), unscaled, unfiltered.
     const bool depth = source->isDepthStencil();
+    const auto plain = [](const Surface& s) { return !s.isTextureLevel() && !s.isRenderTarget() && !s.isDepthStencil(); };
+    const bool scaled = from.width() != to.width() || from.height() != to.height();
     if (depth != dest->isDepthStencil() || (dest->isTextureLevel() && !dest->isRenderTarget()) ||
-        (depth && (sourceRect != nullptr || destRect != nullptr || source->width() != dest->width() ||
+        (plain(*dest) && (!plain(*source) || scaled)) ||
+        (depth && (!wholeSurface(from, *source) || !wholeSurface(to, *dest) || source->width() != dest->width() ||
                    source->height() != dest->height() || &source->format() != &dest->format()))) {
         return D3DERR_INVALIDCALL;
     }
@@ -391,7 +399,6 @@ HRESULT Device::StretchRect(IDirect3DSurface9* sourceSurface, const RECT* source
     }
     const GLbitfield what =
         depth ? (GL_DEPTH_BUFFER_BIT | (source->format().stencil ? GL_STENCIL_BUFFER_BIT : 0)) : GL_COLOR_BUFFER_BIT;
-    const bool scaled = from.width() != to.width() || from.height() != to.height();
     glBlitNamedFramebuffer(read, draw, GLint(from.left), GLint(from.top), GLint(from.right), GLint(from.bottom),
                            GLint(to.left), GLint(to.top), GLint(to.right), GLint(to.bottom), what,
                            scaled && filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
