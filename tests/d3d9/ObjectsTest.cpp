@@ -62,6 +62,30 @@ D3DPRESENT_PARAMETERS windowedParameters(UINT backBuffers) {
 
 uint32_t pixelOf(IDirect3DSurface9* surface) { return readSurface(surface).at(1, 1); }
 
+// Writes one colour over a rectangle of a texture level through LockRect.
+HRESULT paint(IDirect3DTexture9* texture, UINT level, const RECT& rect, D3DCOLOR color, DWORD flags = 0) {
+    D3DLOCKED_RECT locked{};
+    const HRESULT result = texture->LockRect(level, &locked, &rect, flags);
+    if (FAILED(result)) {
+        return result;
+    }
+    for (LONG y = 0; y < rect.bottom - rect.top; ++y) {
+        auto* row = reinterpret_cast<D3DCOLOR*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch);
+        for (LONG x = 0; x < rect.right - rect.left; ++x) {
+            row[x] = color;
+        }
+    }
+    return texture->UnlockRect(level);
+}
+
+uint32_t texel(IDirect3DTexture9* texture, UINT level, UINT x, UINT y) {
+    IDirect3DSurface9* surface = nullptr;
+    texture->GetSurfaceLevel(level, &surface);
+    const uint32_t value = readSurface(surface).at(x, y);
+    surface->Release();
+    return value;
+}
+
 }  // namespace
 
 // Binding takes no reference the module sees: Release of a bound buffer,
@@ -297,6 +321,114 @@ TEST_F(D3d9Objects, SoftwareAndMixedVertexProcessing) {
         }
         EXPECT_EQ(other->Release(), 0u);
     }
+}
+
+// A system-memory texture's dirty regions: UpdateTexture copies only them
+// (every level, scaled), then the source is clean; a lock without dirty
+// update marks nothing until AddDirtyRect does; UpdateSurface copies
+// whatever it is asked.
+TEST_F(D3d9Objects, UpdateTextureCopiesOnlyDirtyRegions) {
+    IDirect3DTexture9* source = nullptr;
+    IDirect3DTexture9* dest = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 2, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &source, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateTexture(8, 8, 2, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &dest, nullptr),
+              D3D_OK);
+    ASSERT_EQ(paint(source, 0, {0, 0, 8, 8}, kRed, D3DLOCK_NO_DIRTY_UPDATE), D3D_OK);
+    ASSERT_EQ(paint(source, 1, {0, 0, 4, 4}, kRed, D3DLOCK_NO_DIRTY_UPDATE), D3D_OK);
+    ASSERT_EQ(device->UpdateTexture(source, dest), D3D_OK);
+    EXPECT_EQ(texel(dest, 0, 7, 7), kRed) << "a new texture is dirty all over";
+    EXPECT_EQ(texel(dest, 1, 3, 3), kRed);
+
+    ASSERT_EQ(paint(source, 0, {0, 0, 2, 2}, kGreen), D3D_OK);
+    ASSERT_EQ(paint(source, 1, {0, 0, 1, 1}, kGreen, D3DLOCK_NO_DIRTY_UPDATE), D3D_OK);
+    ASSERT_EQ(paint(source, 0, {4, 4, 8, 8}, kBlue, D3DLOCK_NO_DIRTY_UPDATE), D3D_OK);
+    ASSERT_EQ(device->UpdateTexture(source, dest), D3D_OK);
+    EXPECT_EQ(texel(dest, 0, 1, 1), kGreen);
+    EXPECT_EQ(texel(dest, 1, 0, 0), kGreen) << "level 0's region, halved";
+    EXPECT_EQ(texel(dest, 0, 5, 5), kRed) << "written without dirty update: not copied";
+
+    const RECT marked{4, 4, 6, 6};
+    ASSERT_EQ(source->AddDirtyRect(&marked), D3D_OK);
+    ASSERT_EQ(device->UpdateTexture(source, dest), D3D_OK);
+    EXPECT_EQ(texel(dest, 0, 5, 5), kBlue);
+    EXPECT_EQ(texel(dest, 0, 7, 7), kRed) << "only the rectangle marked";
+    ASSERT_EQ(device->UpdateTexture(source, dest), D3D_OK);
+    EXPECT_EQ(texel(dest, 0, 7, 7), kRed) << "the source is clean after a copy";
+
+    IDirect3DSurface9* from = nullptr;
+    IDirect3DSurface9* to = nullptr;
+    source->GetSurfaceLevel(0, &from);
+    dest->GetSurfaceLevel(0, &to);
+    ASSERT_EQ(device->UpdateSurface(from, nullptr, to, nullptr), D3D_OK);
+    EXPECT_EQ(texel(dest, 0, 7, 7), kBlue) << "UpdateSurface copies whether dirty or not";
+    from->Release();
+    to->Release();
+    source->Release();
+    dest->Release();
+}
+
+// AddDirtyRect and AddDirtyBox refuse what is no region of level 0; a
+// LockRect outside the surface stays refused.
+TEST_F(D3d9Objects, InvalidDirtyRegionsAndLocksAreRefused) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &texture, nullptr), D3D_OK);
+    struct Case {
+        RECT rect;
+        HRESULT expected;
+    } cases[] = {
+        {{0, 0, 8, 8}, D3D_OK},        {{2, 3, 4, 5}, D3D_OK},
+        {{-1, 0, 2, 2}, D3DERR_INVALIDCALL}, {{0, 0, 9, 1}, D3DERR_INVALIDCALL},
+        {{3, 3, 2, 4}, D3DERR_INVALIDCALL},  {{2, 2, 2, 4}, D3DERR_INVALIDCALL},  // inverted, empty
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(texture->AddDirtyRect(&c.rect), c.expected) << &c - cases;
+        D3DLOCKED_RECT locked{};
+        const HRESULT lock = texture->LockRect(0, &locked, &c.rect, 0);
+        EXPECT_EQ(lock, c.expected) << &c - cases;
+        if (SUCCEEDED(lock)) {
+            texture->UnlockRect(0);
+        }
+    }
+    EXPECT_EQ(texture->AddDirtyRect(nullptr), D3D_OK);
+    texture->Release();
+
+    IDirect3DCubeTexture9* cube = nullptr;
+    ASSERT_EQ(device->CreateCubeTexture(4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &cube, nullptr), D3D_OK);
+    EXPECT_EQ(cube->AddDirtyRect(D3DCUBEMAP_FACE_NEGATIVE_Z, nullptr), D3D_OK);
+    EXPECT_EQ(cube->AddDirtyRect(D3DCUBEMAP_FACES(6), nullptr), D3DERR_INVALIDCALL);
+    cube->Release();
+    IDirect3DVolumeTexture9* volume = nullptr;
+    ASSERT_EQ(device->CreateVolumeTexture(4, 4, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &volume, nullptr),
+              D3D_OK);
+    const D3DBOX inside{0, 0, 4, 4, 1, 2}, deeper{0, 0, 4, 4, 1, 3};
+    EXPECT_EQ(volume->AddDirtyBox(&inside), D3D_OK);
+    EXPECT_EQ(volume->AddDirtyBox(&deeper), D3DERR_INVALIDCALL);
+    volume->Release();
+}
+
+// A managed texture locked with D3DLOCK_NO_DIRTY_UPDATE draws its old
+// pixels until the region is marked dirty.
+TEST_F(D3d9Objects, ManagedTexturesUploadWhatIsMarkedDirty) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    ASSERT_EQ(paint(texture, 0, {0, 0, 4, 4}, kRed), D3D_OK);
+    device->SetTexture(0, texture);
+    const auto drawn = [&] {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
+        drawQuad(0, 0, 8, 8, 0xffffffff);
+        return backBuffer().at(5, 5);
+    };
+    EXPECT_EQ(drawn(), kRed);
+    ASSERT_EQ(paint(texture, 0, {0, 0, 4, 4}, kGreen, D3DLOCK_NO_DIRTY_UPDATE), D3D_OK);
+    EXPECT_EQ(drawn(), kRed) << "not marked dirty: not uploaded";
+    EXPECT_EQ(texel(texture, 0, 2, 2), kGreen) << "the module's copy has it";
+    const RECT marked{2, 2, 4, 4};
+    ASSERT_EQ(texture->AddDirtyRect(&marked), D3D_OK);
+    EXPECT_EQ(drawn(), kGreen);
+    ASSERT_EQ(paint(texture, 0, {0, 0, 4, 4}, kBlue), D3D_OK);
+    EXPECT_EQ(drawn(), kBlue) << "a plain lock marks its box";
+    device->SetTexture(0, nullptr);
+    texture->Release();
 }
 
 }  // namespace d3d9test

@@ -338,14 +338,19 @@ HRESULT Device::UpdateTexture(IDirect3DBaseTexture9* sourceTexture, IDirect3DBas
         source->layout(first).depth != out.depth || in.levels - first < levels) {
         return D3DERR_INVALIDCALL;
     }
+    // Only what is dirty in the source goes (all of it the first time), and
+    // the source is clean afterwards.
     for (UINT face = 0; face < dest->faces(); ++face) {
         for (UINT level = 0; level < levels; ++level) {
             const BYTE* bytes = source->readImage(face, first + level);
             const LevelLayout& layout = source->layout(first + level);
-            const Box whole{0, 0, layout.width, layout.height, 0, layout.depth};
-            dest->writeBox(face, level, whole, rowsOf(source->format(), layout, whole, bytes));
+            for (const Box& region : source->dirtyRegions(face)) {
+                const Box box = source->onLevel(region, first + level);
+                dest->writeBox(face, level, box, rowsOf(source->format(), layout, box, bytes));
+            }
         }
     }
+    source->markClean();
     return D3D_OK;
 }
 

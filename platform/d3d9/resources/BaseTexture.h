@@ -11,6 +11,7 @@
 #include "d3d9/device/Device.h"
 #include "d3d9/resources/PrivateData.h"
 #include "d3d9/resources/ReferenceCounts.h"
+#include "d3d9/resources/Surface.h"
 #include "d3d9/resources/TextureStorage.h"
 
 namespace platform::d3d9 {
@@ -83,6 +84,16 @@ public:
     UINT visibleLevels() const { return store->autoMipmaps() ? 1 : store->shape().levels; }
 
 protected:
+    // AddDirtyRect of a face (null: the whole face).
+    HRESULT addDirtyRect(UINT face, const RECT* rect) {
+        if (rect == nullptr) {
+            return store->addDirtyRegion(face, nullptr);
+        }
+        const LevelLayout& top = store->layout(0);
+        Box box;
+        return rectToBox(rect, top.width, top.height, &box) ? store->addDirtyRegion(face, &box) : D3DERR_INVALIDCALL;
+    }
+
     explicit BaseTexture(std::unique_ptr<TextureStorage> storage) : store(std::move(storage)) {}
     ~BaseTexture() override = default;
 
