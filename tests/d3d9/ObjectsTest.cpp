@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DeviceFixture.h"
+#include "d3dx9shader.h"
 
 namespace d3d9test {
 
@@ -58,6 +59,16 @@ D3DPRESENT_PARAMETERS windowedParameters(UINT backBuffers) {
     parameters.Windowed = TRUE;
     parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     return parameters;
+}
+
+::testing::AssertionResult near(uint32_t actual, uint32_t expected, int tolerance = 3) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int a = int((actual >> shift) & 0xff), e = int((expected >> shift) & 0xff);
+        if (std::abs(a - e) > tolerance) {
+            return ::testing::AssertionFailure() << std::hex << actual << " is not near " << expected;
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 uint32_t pixelOf(IDirect3DSurface9* surface) { return readSurface(surface).at(1, 1); }
@@ -429,6 +440,87 @@ TEST_F(D3d9Objects, ManagedTexturesUploadWhatIsMarkedDirty) {
     EXPECT_EQ(drawn(), kBlue) << "a plain lock marks its box";
     device->SetTexture(0, nullptr);
     texture->Release();
+}
+
+// Signed formats read the same from a volume texture as from a 2D texture:
+// each format's texel, negative and positive, drawn through a ps_2_0 that
+// shows it as 0.5 + value / 2, gives one colour from both.
+TEST_F(D3d9Objects, SignedFormatsSampleAlikeInVolumesAndIn2D) {
+    struct Case {
+        D3DFORMAT format;
+        std::vector<BYTE> texel;
+        uint32_t shown;  // ARGB of 0.5 + value / 2: U in red, V in green, W in blue, Q in alpha, missing ones 1
+    } cases[] = {
+        {D3DFMT_V8U8, {0xc0, 0x40}, 0xff3fbfff},  // U = -0.5, V = 0.5
+        {D3DFMT_Q8W8V8U8, {0xc0, 0x40, 0x00, 0x7f}, 0xff3fbf7f},
+        {D3DFMT_V16U16, {0x00, 0xc0, 0x00, 0x40}, 0xff3fbfff},
+    };
+    struct Vertex {
+        float x, y, z, rhw;
+        float u, v, w;
+    };
+    IDirect3DPixelShader9* shaders[2] = {};
+    const char* sources[2] = {"ps_2_0\ndef c0, 0.5, 0.5, 0.5, 0.5\ndcl t0.xy\ndcl_2d s0\n"
+                              "texld r0, t0, s0\nmad r0, r0, c0, c0\nmov oC0, r0\n",
+                              "ps_2_0\ndef c0, 0.5, 0.5, 0.5, 0.5\ndcl t0.xyz\ndcl_volume s0\n"
+                              "texld r0, t0, s0\nmad r0, r0, c0, c0\nmov oC0, r0\n"};
+    for (int i = 0; i < 2; ++i) {
+        ID3DXBuffer* code = nullptr;
+        ASSERT_EQ(D3DXAssembleShader(sources[i], UINT(std::strlen(sources[i])), nullptr, nullptr, 0, &code, nullptr),
+                  D3D_OK);
+        ASSERT_EQ(device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shaders[i]), D3D_OK);
+        code->Release();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        IDirect3DTexture9* flat = nullptr;
+        IDirect3DVolumeTexture9* volume = nullptr;
+        ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, c.format, D3DPOOL_MANAGED, &flat, nullptr), D3D_OK);
+        ASSERT_EQ(device->CreateVolumeTexture(2, 2, 2, 1, 0, c.format, D3DPOOL_MANAGED, &volume, nullptr), D3D_OK);
+        D3DLOCKED_RECT rect{};
+        ASSERT_EQ(flat->LockRect(0, &rect, nullptr, 0), D3D_OK);
+        for (UINT y = 0; y < 2; ++y) {
+            for (UINT x = 0; x < 2; ++x) {
+                std::memcpy(static_cast<BYTE*>(rect.pBits) + y * rect.Pitch + x * c.texel.size(), c.texel.data(),
+                            c.texel.size());
+            }
+        }
+        flat->UnlockRect(0);
+        D3DLOCKED_BOX box{};
+        ASSERT_EQ(volume->LockBox(0, &box, nullptr, 0), D3D_OK);
+        for (UINT z = 0; z < 2; ++z) {
+            for (UINT y = 0; y < 2; ++y) {
+                for (UINT x = 0; x < 2; ++x) {
+                    std::memcpy(static_cast<BYTE*>(box.pBits) + z * box.SlicePitch + y * box.RowPitch +
+                                    x * c.texel.size(),
+                                c.texel.data(), c.texel.size());
+                }
+            }
+        }
+        volume->UnlockBox(0);
+
+        const Vertex quad[4] = {{0, 0, 0.5f, 1, 0, 0, 0.5f},
+                                {16, 0, 0.5f, 1, 1, 0, 0.5f},
+                                {0, 16, 0.5f, 1, 0, 1, 0.5f},
+                                {16, 16, 0.5f, 1, 1, 1, 0.5f}};
+        device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1 | D3DFVF_TEXCOORDSIZE3(0));
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
+        device->SetTexture(0, flat);
+        device->SetPixelShader(shaders[0]);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), D3D_OK);
+        EXPECT_TRUE(near(backBuffer().at(8, 8), c.shown)) << "2D";
+        device->SetTexture(0, volume);
+        device->SetPixelShader(shaders[1]);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), D3D_OK);
+        EXPECT_TRUE(near(backBuffer().at(8, 8), c.shown)) << "volume";
+        device->SetPixelShader(nullptr);
+        device->SetTexture(0, nullptr);
+        flat->Release();
+        volume->Release();
+    }
+    for (IDirect3DPixelShader9* shader : shaders) {
+        shader->Release();
+    }
 }
 
 }  // namespace d3d9test
