@@ -523,4 +523,82 @@ TEST_F(D3d9Objects, SignedFormatsSampleAlikeInVolumesAndIn2D) {
     }
 }
 
+// ProcessVertices transforms by world, view and projection, divides by w
+// and maps onto the viewport, copying the colours along (unless told not
+// to); the processed vertices then draw where the model ones would.
+TEST_F(D3d9Objects, ProcessVerticesWritesScreenSpaceVertices) {
+    // Off the pixel centres, so that no edge runs through one.
+    const ModelVertex model[3] = {{-0.5f, 0.45f, 0.5f, kGreen}, {0.5f, 0.45f, 0.5f, kBlue}, {0.02f, -0.5f, 1.0f, kRed}};
+    IDirect3DVertexBuffer9* source = nullptr;
+    IDirect3DVertexBuffer9* dest = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(sizeof model, 0, kModelFvf, D3DPOOL_MANAGED, &source, nullptr), D3D_OK);
+    void* bits = nullptr;
+    source->Lock(0, 0, &bits, 0);
+    std::memcpy(bits, model, sizeof model);
+    source->Unlock();
+    ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(ColoredVertex), 0, D3DFVF_XYZRHW | D3DFVF_DIFFUSE,
+                                         D3DPOOL_MANAGED, &dest, nullptr),
+              D3D_OK);
+    D3DMATRIX identity{}, projection{};
+    for (int i = 0; i < 4; ++i) {
+        identity.m[i][i] = projection.m[i][i] = 1.0f;
+    }
+    projection.m[2][3] = 1.0f;  // w = z + 1
+    projection.m[3][3] = 1.0f;
+    device->SetTransform(D3DTS_WORLD, &identity);
+    device->SetTransform(D3DTS_VIEW, &identity);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetFVF(kModelFvf);
+    device->SetStreamSource(0, source, 0, sizeof(ModelVertex));
+
+    ASSERT_EQ(device->ProcessVertices(0, 1, 3, dest, nullptr, 0), D3D_OK);
+    ColoredVertex out[4] = {};
+    dest->Lock(0, 0, &bits, D3DLOCK_READONLY);
+    std::memcpy(out, bits, sizeof out);
+    dest->Unlock();
+    // (-0.5, 0.45, 0.5) has w = 1.5: x = (1 - 1/3) * 32, y = (1 - 0.3) * 24, z = 0.5 / 1.5.
+    EXPECT_NEAR(out[1].x, 64.0f / 3, 1e-4f);
+    EXPECT_NEAR(out[1].y, 16.8f, 1e-4f);
+    EXPECT_NEAR(out[1].z, 1.0f / 3, 1e-5f);
+    EXPECT_NEAR(out[1].rhw, 1.0f / 1.5f, 1e-5f);
+    EXPECT_EQ(out[1].color, kGreen);
+    EXPECT_NEAR(out[3].y, (1.0f + 0.25f) * 24, 1e-4f);  // w = 2
+    EXPECT_EQ(out[3].color, kRed);
+    EXPECT_EQ(out[0].color, 0u) << "before destIndex: untouched";
+
+    // Drawn, the processed triangle covers what the model one covers.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
+    const Image drawnModel = backBuffer();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
+    device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    device->SetStreamSource(0, dest, 0, sizeof(ColoredVertex));
+    device->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 1);
+    const Image drawnProcessed = backBuffer();
+    int differing = 0;
+    for (size_t i = 0; i < drawnModel.pixels.size(); ++i) {
+        differing += near(drawnModel.pixels[i], drawnProcessed.pixels[i], 8) ? 0 : 1;
+    }
+    EXPECT_LE(differing, 4) << "at most a few edge pixels";
+
+    device->SetFVF(kModelFvf);
+    device->SetStreamSource(0, source, 0, sizeof(ModelVertex));
+    dest->Lock(0, 0, &bits, 0);
+    std::memset(bits, 0, 4 * sizeof(ColoredVertex));
+    dest->Unlock();
+    ASSERT_EQ(device->ProcessVertices(0, 0, 1, dest, nullptr, D3DPV_DONOTCOPYDATA), D3D_OK);
+    dest->Lock(0, 0, &bits, D3DLOCK_READONLY);
+    std::memcpy(out, bits, sizeof out);
+    dest->Unlock();
+    EXPECT_NEAR(out[0].x, 64.0f / 3, 1e-4f);
+    EXPECT_EQ(out[0].color, 0u) << "D3DPV_DONOTCOPYDATA leaves the colour";
+
+    EXPECT_EQ(device->ProcessVertices(0, 2, 3, dest, nullptr, 0), D3DERR_INVALIDCALL) << "past the buffer's end";
+    EXPECT_EQ(device->ProcessVertices(0, 0, 1, nullptr, nullptr, 0), D3DERR_INVALIDCALL);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    source->Release();
+    dest->Release();
+}
+
 }  // namespace d3d9test

@@ -342,10 +342,6 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex,
 
 // ---- Not offered ----
 
-HRESULT Device::ProcessVertices(UINT, UINT, UINT, IDirect3DVertexBuffer9*, IDirect3DVertexDeclaration9*, DWORD) {
-    return notImplemented("IDirect3DDevice9::ProcessVertices");
-}
-
 HRESULT Device::DrawRectPatch(UINT, const float*, const D3DRECTPATCH_INFO*) {
     return notImplemented("IDirect3DDevice9::DrawRectPatch");
 }
