@@ -1,4 +1,4 @@
-// d3dx9core.h: sprites and fonts. ID3DXSprite draws textured rectangles in
+// d3dx9core.h: sprites, fonts and rendering into surfaces. ID3DXSprite draws textured rectangles in
 // screen space (or in object space through the device's transforms) batched
 // into few draws; ID3DXFont draws text with DrawText's layout flags, its
 // glyphs rendered by FreeType from the system's faces (found through
@@ -251,3 +251,42 @@ TARVINE_PLATFORM_API HRESULT D3DXCreateFontIndirectW(IDirect3DDevice9* device, c
 
 #define D3DXCreateFont TARVINE_GENERIC(D3DXCreateFont)
 #define D3DXCreateFontIndirect TARVINE_GENERIC(D3DXCreateFontIndirect)
+
+// ---- Rendering into a surface ----
+
+struct D3DXRTS_DESC {
+    UINT Width;
+    UINT Height;
+    D3DFORMAT Format;
+    BOOL DepthStencil;
+    D3DFORMAT DepthStencilFormat;
+};
+typedef D3DXRTS_DESC* LPD3DXRTS_DESC;
+
+// BeginScene takes a surface of the size and format the object was made
+// for (a render target, or any other surface, drawn through a render target
+// of the object's own and copied at EndScene), keeps the device's render
+// target 0, depth-stencil surface and viewport, sets the surface (with a
+// depth-stencil surface of the object's own when it was made with one) and
+// the viewport (null: the whole surface), and begins the device's scene.
+// EndScene ends it, fills the smaller levels of the surface's texture with
+// mipFilter (D3DX_FILTER_NONE: none), and puts back what BeginScene kept.
+// OnLostDevice ends a scene under way and lets go of the object's
+// default-pool surfaces; OnResetDevice makes them again when next needed.
+struct ID3DXRenderToSurface : IUnknown {
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+    virtual HRESULT GetDesc(D3DXRTS_DESC* desc) = 0;
+    virtual HRESULT BeginScene(IDirect3DSurface9* surface, const D3DVIEWPORT9* viewport) = 0;
+    virtual HRESULT EndScene(DWORD mipFilter) = 0;
+    virtual HRESULT OnLostDevice() = 0;
+    virtual HRESULT OnResetDevice() = 0;
+
+protected:
+    ~ID3DXRenderToSurface() = default;
+};
+typedef ID3DXRenderToSurface* LPD3DXRENDERTOSURFACE;
+
+TARVINE_PLATFORM_API HRESULT D3DXCreateRenderToSurface(IDirect3DDevice9* device, UINT width, UINT height,
+                                                      D3DFORMAT format, BOOL depthStencil,
+                                                      D3DFORMAT depthStencilFormat,
+                                                      ID3DXRenderToSurface** renderToSurface);
