@@ -601,4 +601,55 @@ TEST_F(D3d9Objects, ProcessVerticesWritesScreenSpaceVertices) {
     dest->Release();
 }
 
+// Bytecode written by hand from the header's token names, as some code
+// builds its small shaders: the device takes it and draws with it.
+TEST_F(D3d9Objects, BytecodeSpelledWithTheHeaderTokensDraws) {
+    const DWORD parameter = 0x80000000;
+    // A register type of more than three bits has its top bits in a second place.
+    const auto type = [](DWORD registerType) {
+        return ((registerType << D3DSP_REGTYPE_SHIFT) & D3DSP_REGTYPE_MASK) |
+               ((registerType << D3DSP_REGTYPE_SHIFT2) & D3DSP_REGTYPE_MASK2);
+    };
+    const DWORD vertexCode[] = {
+        D3DVS_VERSION(1, 1),
+        D3DSIO_DCL, parameter | D3DDECLUSAGE_POSITION, parameter | type(D3DSPR_INPUT) | D3DSP_WRITEMASK_ALL,
+        D3DSIO_MOV, parameter | type(D3DSPR_RASTOUT) | D3DSP_WRITEMASK_ALL | D3DSRO_POSITION,
+        parameter | type(D3DSPR_INPUT) | D3DVS_NOSWIZZLE,
+        D3DSHADER_COMMENT(1), 0x12345678,
+        D3DVS_END(),
+    };
+    // def c0, 0, 1, 0, 1 then mov oC0, c0: green.
+    const float green[4] = {0, 1, 0, 1};
+    DWORD bits[4];
+    std::memcpy(bits, green, sizeof bits);
+    const DWORD pixelCode[] = {
+        D3DPS_VERSION(2, 0),
+        D3DSIO_DEF | (5 << D3DSI_INSTLENGTH_SHIFT), parameter | type(D3DSPR_CONST) | D3DSP_WRITEMASK_ALL,
+        bits[0], bits[1], bits[2], bits[3],
+        D3DSIO_MOV | (2 << D3DSI_INSTLENGTH_SHIFT),
+        parameter | type(D3DSPR_COLOROUT) | D3DSP_WRITEMASK_ALL,
+        parameter | type(D3DSPR_CONST) | D3DSP_NOSWIZZLE | D3DSPSM_NONE,
+        D3DPS_END(),
+    };
+    IDirect3DVertexShader9* vertex = nullptr;
+    IDirect3DPixelShader9* pixel = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(vertexCode, &vertex), D3D_OK);
+    ASSERT_EQ(device->CreatePixelShader(pixelCode, &pixel), D3D_OK);
+    const float quad[4][3] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}, {1, -1, 0.5f}};
+    device->SetVertexShader(vertex);
+    device->SetPixelShader(pixel);
+    device->SetFVF(D3DFVF_XYZ);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]), D3D_OK);
+    EXPECT_EQ(backBuffer().at(20, 20), kGreen);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    vertex->Release();
+    pixel->Release();
+
+    const float sincos[8] = {D3DSINCOSCONST1, D3DSINCOSCONST2};
+    EXPECT_FLOAT_EQ(sincos[2], 0.0026041667f);
+    EXPECT_FLOAT_EQ(sincos[5], -0.125f);
+}
+
 }  // namespace d3d9test
