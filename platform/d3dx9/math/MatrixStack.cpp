@@ -1,36 +1,14 @@
 // ID3DXMatrixStack: a vector of matrices whose last is the top.
 #include <vector>
 
+#include "d3dx9/common/Counted.h"
 #include "d3dx9math.h"
 
 namespace {
 
-class MatrixStack final : public ID3DXMatrixStack {
+class MatrixStack final : public platform::d3dx9::Counted<ID3DXMatrixStack> {
 public:
     MatrixStack() : matrices(1) { D3DXMatrixIdentity(&matrices.back()); }
-    MatrixStack(const MatrixStack&) = delete;
-    MatrixStack& operator=(const MatrixStack&) = delete;
-
-    HRESULT QueryInterface(REFIID riid, void** object) override {
-        if (object == nullptr) {
-            return E_POINTER;
-        }
-        if (riid == IID_IUnknown) {
-            AddRef();
-            *object = static_cast<IUnknown*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override {
-        const ULONG left = --references;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
 
     HRESULT Pop() override {
         if (matrices.size() == 1) {
@@ -91,7 +69,7 @@ public:
     D3DXMATRIX* GetTop() override { return &top(); }
 
 private:
-    ~MatrixStack() = default;
+    ~MatrixStack() override = default;
 
     D3DXMATRIX& top() { return matrices.back(); }
     HRESULT after(const D3DXMATRIX& m) {
@@ -104,7 +82,6 @@ private:
     }
 
     std::vector<D3DXMATRIX> matrices;
-    ULONG references = 1;
 };
 
 }  // namespace

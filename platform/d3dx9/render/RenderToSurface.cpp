@@ -1,6 +1,7 @@
 // ID3DXRenderToSurface: a scene drawn into a surface, with the device's
 // targets and viewport kept and put back.
 #include "d3dx9.h"
+#include "d3dx9/common/Counted.h"
 
 namespace {
 
@@ -12,33 +13,10 @@ void release(Interface*& object) {
     }
 }
 
-class RenderToSurface final : public ID3DXRenderToSurface {
+class RenderToSurface final : public platform::d3dx9::Counted<ID3DXRenderToSurface> {
 public:
     RenderToSurface(IDirect3DDevice9* owner, const D3DXRTS_DESC& description) : device(owner), desc(description) {
         device->AddRef();
-    }
-    RenderToSurface(const RenderToSurface&) = delete;
-    RenderToSurface& operator=(const RenderToSurface&) = delete;
-
-    HRESULT QueryInterface(REFIID riid, void** object) override {
-        if (object == nullptr) {
-            return E_POINTER;
-        }
-        if (riid == IID_IUnknown) {
-            AddRef();
-            *object = static_cast<IUnknown*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override {
-        const ULONG left = --references;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
     }
 
     HRESULT GetDevice(IDirect3DDevice9** out) override {
@@ -69,7 +47,7 @@ public:
     HRESULT OnResetDevice() override { return D3D_OK; }
 
 private:
-    ~RenderToSurface() {
+    ~RenderToSurface() override {
         OnLostDevice();
         device->Release();
     }
@@ -82,7 +60,6 @@ private:
 
     IDirect3DDevice9* device;
     D3DXRTS_DESC desc;
-    ULONG references = 1;
     IDirect3DSurface9* depth = nullptr;
     IDirect3DSurface9* intermediate = nullptr;  // drawn into when the surface is no render target
     // Under way between BeginScene and EndScene:
