@@ -191,7 +191,8 @@ TEST_F(D3d9Objects, StreamFrequenciesWithACountOfZeroDrawOnce) {
 }
 
 // Two and three back buffers: distinct surfaces, target 0 starts as back
-// buffer 0, and Present moves the contents along while every pointer stays.
+// buffer 0, and Present (the device's or swap chain 0's) moves the contents
+// along while every pointer stays.
 TEST_F(D3d9Objects, SwapChainsRotateTheirBackBuffersContents) {
     for (UINT count : {2u, 3u}) {
         SCOPED_TRACE(count);
@@ -223,6 +224,22 @@ TEST_F(D3d9Objects, SwapChainsRotateTheirBackBuffersContents) {
             again->Release();
             EXPECT_EQ(pixelOf(backs[i]), colors[(i + 1) % count]) << "back buffer " << i << " took the next one's";
         }
+
+        IDirect3DSwapChain9* swapChain = nullptr;
+        ASSERT_EQ(chain->GetSwapChain(0, &swapChain), D3D_OK);
+        IDirect3DSwapChain9* additional = nullptr;
+        EXPECT_EQ(chain->GetSwapChain(1, &additional), D3DERR_INVALIDCALL);
+        EXPECT_EQ(additional, nullptr);
+        D3DPRESENT_PARAMETERS presented{};
+        ASSERT_EQ(swapChain->GetPresentParameters(&presented), D3D_OK);
+        EXPECT_EQ(presented.BackBufferCount, count);
+        IDirect3DSurface9* last = nullptr;
+        ASSERT_EQ(swapChain->GetBackBuffer(count - 1, D3DBACKBUFFER_TYPE_MONO, &last), D3D_OK);
+        EXPECT_EQ(last, backs[count - 1]);
+        last->Release();
+        ASSERT_EQ(swapChain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+        EXPECT_EQ(pixelOf(backs[0]), colors[2 % count]) << "swap chain 0 presents as the device does";
+        EXPECT_EQ(swapChain->Release(), 0u);
         for (IDirect3DSurface9* back : backs) {
             back->Release();
         }

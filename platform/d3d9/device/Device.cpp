@@ -11,6 +11,7 @@
 
 #include "common/testing.h"
 #include "d3d9/device/Direct3D.h"
+#include "d3d9/device/ImplicitSwapChain.h"
 #include "d3d9/device/NotImplemented.h"
 #include "d3d9/device/Query.h"
 #include "d3d9/device/StateBlock.h"
@@ -338,11 +339,20 @@ HRESULT Device::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS*, IDirect3DSwapC
     return notImplemented("IDirect3DDevice9::CreateAdditionalSwapChain");
 }
 
-HRESULT Device::GetSwapChain(UINT, IDirect3DSwapChain9** result) {
-    if (result != nullptr) {
-        *result = nullptr;
+HRESULT Device::GetSwapChain(UINT index, IDirect3DSwapChain9** result) {
+    if (result == nullptr) {
+        return D3DERR_INVALIDCALL;
     }
-    return notImplemented("IDirect3DDevice9::GetSwapChain");
+    *result = nullptr;
+    if (index != 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (swapChain == nullptr) {
+        swapChain = std::make_unique<ImplicitSwapChain>(*this);
+    }
+    swapChain->AddRef();
+    *result = swapChain.get();
+    return D3D_OK;
 }
 
 // ---- Frames ----

@@ -33,6 +33,7 @@
 
 namespace platform::d3d9 {
 
+class ImplicitSwapChain;
 class Query;
 class StateBlock;
 namespace shaders {
@@ -67,6 +68,8 @@ public:
                                       IDirect3DSwapChain9** swapChain) override;
     HRESULT GetSwapChain(UINT swapChain, IDirect3DSwapChain9** result) override;
     UINT GetNumberOfSwapChains() override { return 1; }
+    // What swap chain 0 answers to GetPresentParameters.
+    const D3DPRESENT_PARAMETERS& presentationParameters() const { return presentation; }
     HRESULT Reset(D3DPRESENT_PARAMETERS* presentationParameters) override;
     HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
                     const RGNDATA* dirtyRegion) override;
@@ -326,6 +329,7 @@ private:
     };
     std::array<UnitBinding, RecordedState::kSamplers> unitBindings{};
     Surface* frontCopy = nullptr;  // the last presented frame, kept for GetFrontBufferData
+    std::unique_ptr<ImplicitSwapChain> swapChain;  // GetSwapChain(0), made on first use
     // While a state block records: the device's record, put aside.
     std::unique_ptr<RecordedState> recording;
     std::unordered_set<shaders::LiveShader*> liveShaders;  // every live shader, likewise
