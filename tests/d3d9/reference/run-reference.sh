@@ -30,7 +30,11 @@ reference > /dev/null
 "$ours" > "$prefix/ours.txt" 2>/dev/null
 # PREMODULATE: the reference passes the current colour on; we modulate with
 # the next stage's texture as the operation is described.
-known="premodulate"
+# StretchRect into an off-screen plain surface: the reference also takes a
+# scaled copy and one from a render target; Direct3D 9 refuses both.
+# Software vertex processing: the reference keeps the hardware's 256 float
+# constants; Direct3D 9 addresses 8192.
+known="premodulate stretch-plain-to-plain-scaled stretch-target-to-plain mixed-software-constant-8191"
 awk -v known="$known" '
     function hex(text,    i, value) {
         value = 0
