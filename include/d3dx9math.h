@@ -19,10 +19,26 @@ struct D3DXMATRIX;
 
 // ---- 16-bit floats (platform/d3dx9/math/Float16.cpp) ----
 
-// An IEEE 754 half: 1 sign bit, 5 exponent bits, 10 fraction bits, as
-// D3DFMT_R16F and D3DDECLTYPE_FLOAT16_2/4 hold it. Conversion rounds to the
-// nearest half (ties to even); values too large become infinities, NaN stays
-// NaN, values too small become denormals or zero.
+// A half: 1 sign bit, 5 exponent bits, 10 fraction bits, as D3DFMT_R16F
+// and D3DDECLTYPE_FLOAT16_2/4 hold it. D3DX's conversions round to the
+// nearest half (ties to even) and know no infinities or NaN: the top
+// exponent is an ordinary one (0x7c00 is 65536), and infinities, NaN and
+// values past 131008 (0x7fff) saturate; values too small become denormals
+// or zero.
+#define D3DX_16F_DIG 3
+#define D3DX_16F_EPSILON 4.8875809e-4f
+#define D3DX_16F_MANT_DIG 11
+#define D3DX_16F_MAX 6.550400e+004
+#define D3DX_16F_MAX_10_EXP 4
+#define D3DX_16F_MAX_EXP 15
+#define D3DX_16F_MIN 6.1035156e-5f
+#define D3DX_16F_MIN_10_EXP (-4)
+#define D3DX_16F_MIN_EXP (-14)
+#define D3DX_16F_RADIX 2
+#define D3DX_16F_ROUNDS 1
+#define D3DX_16F_SIGN_MASK 0x8000
+#define D3DX_16F_EXP_MASK 0x7C00
+#define D3DX_16F_FRAC_MASK 0x03FF
 struct D3DXFLOAT16;
 TARVINE_PLATFORM_API D3DXFLOAT16* D3DXFloat32To16Array(D3DXFLOAT16* out, const FLOAT* in, UINT n);
 TARVINE_PLATFORM_API FLOAT* D3DXFloat16To32Array(FLOAT* out, const D3DXFLOAT16* in, UINT n);
@@ -38,10 +54,12 @@ struct D3DXFLOAT16 {
         D3DXFloat16To32Array(&f, this, 1);
         return f;
     }
-    // Equal bits, except that +0 and -0 are equal and NaN equals nothing.
+    // Equal bits, except that +0 and -0 are equal and the IEEE NaN patterns
+    // equal nothing.
     bool operator==(const D3DXFLOAT16& h) const {
-        const bool nan = (value & 0x7fff) > 0x7c00 || (h.value & 0x7fff) > 0x7c00;
-        return !nan && (value == h.value || ((value | h.value) & 0x7fff) == 0);
+        const bool nan = (value & ~D3DX_16F_SIGN_MASK) > D3DX_16F_EXP_MASK ||
+                         (h.value & ~D3DX_16F_SIGN_MASK) > D3DX_16F_EXP_MASK;
+        return !nan && (value == h.value || ((value | h.value) & ~D3DX_16F_SIGN_MASK) == 0);
     }
     bool operator!=(const D3DXFLOAT16& h) const { return !(*this == h); }
 };
@@ -731,8 +749,8 @@ TARVINE_PLATFORM_API FLOAT D3DXFresnelTerm(FLOAT cosTheta, FLOAT refractionIndex
 // A stack of matrices for walking a hierarchy: the top starts as the
 // identity. The plain forms multiply on the right (top = top * M, a
 // transform in the parent's frame after the top's), the Local forms on the
-// left (top = M * top, in the top's own frame). Pop refuses to remove the
-// last matrix.
+// left (top = M * top, in the top's own frame). Pop never removes the last
+// matrix (and answers D3D_OK).
 struct ID3DXMatrixStack : IUnknown {
     virtual HRESULT Pop() = 0;
     virtual HRESULT Push() = 0;  // the top is copied
@@ -755,5 +773,5 @@ protected:
 };
 typedef ID3DXMatrixStack* LPD3DXMATRIXSTACK;
 
-// flags: 0.
+// flags: not used (0).
 TARVINE_PLATFORM_API HRESULT D3DXCreateMatrixStack(DWORD flags, ID3DXMatrixStack** stack);

@@ -397,9 +397,10 @@ TEST(D3dxMath, PlanesColoursAndOperators) {
     EXPECT_EQ(value.g, colour.g);
 }
 
-// Halves as D3DFMT_R16F and FLOAT16 vertex elements hold them: the bit
-// patterns of a table of values both ways, rounding to nearest even,
-// overflow to infinity, denormals, and the vector types over them.
+// Halves as D3DX converts them: the bit patterns of a table of values both
+// ways, rounding to nearest even, the top exponent an ordinary one and
+// saturation past 131008 (no infinities or NaN), denormals, and the vector
+// types over them.
 TEST(D3dxMath, HalvesConvertToAndFromTheirBitPatterns) {
     struct Case {
         float value;
@@ -412,10 +413,13 @@ TEST(D3dxMath, HalvesConvertToAndFromTheirBitPatterns) {
         {-0.0f, 0x8000, -0.0f},
         {1.0f, 0x3c00, 1.0f},
         {-2.5f, 0xc100, -2.5f},
-        {65504.0f, 0x7bff, 65504.0f},             // the largest half
-        {65520.0f, 0x7c00, inf},                  // rounds past it: infinity
-        {1e6f, 0x7c00, inf},
-        {-inf, 0xfc00, -inf},
+        {65504.0f, 0x7bff, 65504.0f},             // the largest IEEE half
+        {65520.0f, 0x7c00, 65536.0f},             // the top exponent is an ordinary one
+        {70000.0f, 0x7c46, 70016.0f},
+        {131008.0f, 0x7fff, 131008.0f},           // the largest
+        {1e6f, 0x7fff, 131008.0f},                // saturates
+        {inf, 0x7fff, 131008.0f},
+        {-inf, 0xffff, -131008.0f},
         {1.0f + 1.0f / 2048, 0x3c00, 1.0f},       // a tie rounds to the even fraction
         {1.0f + 3.0f / 2048, 0x3c02, 1.0f + 2.0f / 1024},
         {6.103515625e-05f, 0x0400, 6.103515625e-05f},  // the smallest normal
@@ -431,12 +435,12 @@ TEST(D3dxMath, HalvesConvertToAndFromTheirBitPatterns) {
         EXPECT_EQ(back, c.back) << c.value;
         EXPECT_EQ(std::signbit(back), std::signbit(c.back)) << c.value;
     }
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    D3DXFLOAT16 notANumber(nan);
-    EXPECT_GT(notANumber.value & 0x7fff, 0x7c00);
-    EXPECT_TRUE(std::isnan(float(notANumber)));
-    EXPECT_NE(notANumber, notANumber);
+    EXPECT_EQ(D3DXFLOAT16(std::numeric_limits<float>::quiet_NaN()).value, 0x7fff) << "NaN saturates too";
     EXPECT_EQ(D3DXFLOAT16(0.0f), D3DXFLOAT16(-0.0f));
+    D3DXFLOAT16 pattern;
+    pattern.value = 0x7e00;  // a NaN to IEEE, which == keeps apart, a number to the conversion
+    EXPECT_NE(pattern, pattern);
+    EXPECT_EQ(float(pattern), 98304.0f);
 
     const float values[4] = {0.5f, -1.0f, 3.0f, 1024.0f};
     D3DXVECTOR4_16F packed(values);
@@ -457,7 +461,8 @@ TEST(D3dxMath, MatrixStackComposesAsItsProductsByHand) {
     D3DXMATRIX identity, t, s, r, y, expected;
     D3DXMatrixIdentity(&identity);
     EXPECT_EQ(*stack->GetTop(), identity);
-    EXPECT_EQ(stack->Pop(), D3DERR_INVALIDCALL) << "the last matrix stays";
+    EXPECT_EQ(stack->Pop(), D3D_OK);
+    EXPECT_EQ(*stack->GetTop(), identity) << "the last matrix stays";
 
     D3DXMatrixTranslation(&t, 1, 2, 3);
     D3DXMatrixScaling(&s, 2, 3, 4);

@@ -1,4 +1,6 @@
-// D3DXFloat32To16Array and D3DXFloat16To32Array: IEEE 754 halves.
+// D3DXFloat32To16Array and D3DXFloat16To32Array: halves as D3DX converts
+// them, the top exponent an ordinary one (no infinities, no NaN).
+#include <algorithm>
 #include <cstring>
 
 #include "d3dx9math.h"
@@ -11,13 +13,10 @@ WORD halfOf(FLOAT value) {
     const auto sign = WORD((bits >> 16) & 0x8000);
     const int exponent = int((bits >> 23) & 0xff);
     uint32_t fraction = bits & 0x7fffff;
-    if (exponent == 0xff) {
-        // Infinity stays infinity; NaN keeps a quiet NaN's top fraction bit.
-        return WORD(sign | 0x7c00 | (fraction != 0 ? 0x200 | (fraction >> 13) : 0));
-    }
+    constexpr WORD kLargest = 0x7fff;  // 131008
     const int halfExponent = exponent - 127 + 15;
-    if (halfExponent >= 0x1f) {
-        return WORD(sign | 0x7c00);  // too large: infinity
+    if (exponent == 0xff || halfExponent > 0x1f) {
+        return WORD(sign | kLargest);  // infinities, NaN and what is too large saturate
     }
     if (halfExponent <= 0) {
         // A denormal half (or zero): the fraction with its leading one,
@@ -33,11 +32,11 @@ WORD halfOf(FLOAT value) {
         const uint32_t rounded = kept + (rest > half || (rest == half && (kept & 1)) ? 1 : 0);
         return WORD(sign | rounded);
     }
-    // Rounding may carry into the exponent, and past the largest into infinity: both are right.
+    // Rounding may carry into the exponent; past the largest it saturates.
     const uint32_t kept = (uint32_t(halfExponent) << 10) | (fraction >> 13);
     const uint32_t rest = fraction & 0x1fff;
     const uint32_t rounded = kept + (rest > 0x1000 || (rest == 0x1000 && (kept & 1)) ? 1 : 0);
-    return WORD(sign | rounded);
+    return WORD(sign | std::min<uint32_t>(rounded, kLargest));
 }
 
 FLOAT floatOf(WORD half) {
@@ -45,9 +44,7 @@ FLOAT floatOf(WORD half) {
     const int exponent = (half >> 10) & 0x1f;
     uint32_t fraction = half & 0x3ff;
     uint32_t bits;
-    if (exponent == 0x1f) {
-        bits = sign | 0x7f800000 | (fraction << 13);
-    } else if (exponent != 0) {
+    if (exponent != 0) {
         bits = sign | (uint32_t(exponent - 15 + 127) << 23) | (fraction << 13);
     } else if (fraction == 0) {
         bits = sign;

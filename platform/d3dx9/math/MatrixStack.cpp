@@ -10,11 +10,11 @@ class MatrixStack final : public platform::d3dx9::Counted<ID3DXMatrixStack> {
 public:
     MatrixStack() : matrices(1) { D3DXMatrixIdentity(&matrices.back()); }
 
+    // The last matrix stays: popping it answers D3D_OK and changes nothing.
     HRESULT Pop() override {
-        if (matrices.size() == 1) {
-            return D3DERR_INVALIDCALL;
+        if (matrices.size() > 1) {
+            matrices.pop_back();
         }
-        matrices.pop_back();
         return D3D_OK;
     }
     HRESULT Push() override {
@@ -86,12 +86,9 @@ private:
 
 }  // namespace
 
-TARVINE_PLATFORM_API HRESULT D3DXCreateMatrixStack(DWORD flags, ID3DXMatrixStack** stack) {
+// The flags are not used (D3DX takes any).
+TARVINE_PLATFORM_API HRESULT D3DXCreateMatrixStack(DWORD, ID3DXMatrixStack** stack) {
     if (stack == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    *stack = nullptr;
-    if (flags != 0) {
         return D3DERR_INVALIDCALL;
     }
     *stack = new MatrixStack();
