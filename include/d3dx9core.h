@@ -271,8 +271,9 @@ typedef D3DXRTS_DESC* LPD3DXRTS_DESC;
 // the viewport (null: the whole surface), and begins the device's scene.
 // EndScene ends it, fills the smaller levels of the surface's texture with
 // mipFilter (D3DX_FILTER_NONE: none), and puts back what BeginScene kept.
-// OnLostDevice ends a scene under way and lets go of the object's
-// default-pool surfaces; OnResetDevice makes them again when next needed.
+// OnLostDevice leaves a scene under way (what BeginScene kept goes back;
+// the device's scene stays open) and lets go of the object's default-pool
+// surfaces; OnResetDevice makes them again when next needed.
 struct ID3DXRenderToSurface : IUnknown {
     virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
     virtual HRESULT GetDesc(D3DXRTS_DESC* desc) = 0;

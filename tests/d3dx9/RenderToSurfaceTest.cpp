@@ -141,8 +141,9 @@ TEST_F(D3dxRenderToSurface, SurfacesThatAreNoRenderTargetGetTheSceneCopied) {
     render->Release();
 }
 
-// OnLostDevice ends a scene under way and lets go of the default-pool
-// surfaces, so that Reset goes through; after OnResetDevice scenes work again.
+// OnLostDevice leaves a scene under way (the device's scene stays open, as
+// D3DX leaves it) and lets go of the default-pool surfaces, so that Reset
+// goes through; after OnResetDevice scenes work again.
 TEST_F(D3dxRenderToSurface, LostAndResetAroundAReset) {
     ID3DXRenderToSurface* render = nullptr;
     ASSERT_EQ(D3DXCreateRenderToSurface(device, 8, 8, D3DFMT_A8R8G8B8, TRUE, D3DFMT_D24S8, &render), D3D_OK);
@@ -150,7 +151,14 @@ TEST_F(D3dxRenderToSurface, LostAndResetAroundAReset) {
     ASSERT_EQ(device->CreateOffscreenPlainSurface(8, 8, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &plain, nullptr), D3D_OK);
     ASSERT_EQ(render->BeginScene(plain, nullptr), D3D_OK);
     ASSERT_EQ(render->OnLostDevice(), D3D_OK);
-    EXPECT_EQ(device->EndScene(), D3DERR_INVALIDCALL) << "the scene was ended";
+    EXPECT_EQ(device->EndScene(), D3D_OK) << "the device's scene stays open";
+    IDirect3DSurface9* target = nullptr;
+    device->GetRenderTarget(0, &target);
+    IDirect3DSurface9* back = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    EXPECT_EQ(target, back) << "the device's target came back";
+    target->Release();
+    back->Release();
 
     D3DPRESENT_PARAMETERS parameters{};
     parameters.BackBufferWidth = kWidth;

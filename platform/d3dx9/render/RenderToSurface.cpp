@@ -36,9 +36,12 @@ public:
     }
     HRESULT BeginScene(IDirect3DSurface9* surface, const D3DVIEWPORT9* viewport) override;
     HRESULT EndScene(DWORD mipFilter) override;
+    // A scene under way is left: the targets and viewport go back, the
+    // device's own scene stays open (as D3DX leaves it).
     HRESULT OnLostDevice() override {
         if (destination != nullptr) {
-            EndScene(D3DX_FILTER_NONE);
+            restore();
+            release(destination);
         }
         release(depth);
         release(intermediate);
@@ -168,7 +171,7 @@ TARVINE_PLATFORM_API HRESULT D3DXCreateRenderToSurface(IDirect3DDevice9* device,
         return D3DERR_INVALIDCALL;
     }
     *renderToSurface = nullptr;
-    if (device == nullptr || width == 0 || height == 0) {
+    if (device == nullptr) {
         return D3DERR_INVALIDCALL;
     }
     *renderToSurface =
