@@ -227,10 +227,27 @@ VOID ProcessVerticesScenes() {
     pSource->Release();
 }
 
-// Software vertex processing addresses 8192 float constants, hardware 256.
+// Software vertex processing addresses 8192 float constants, hardware 256;
+// only a mixed device switches; a device needs one way of processing
+// vertices; more than three back buffers are refused and the count corrected.
 VOID VertexProcessingScenes() {
     const FLOAT value[4] = {1, 2, 3, 4};
     PrintResult("hardware-constant-256", g_pDevice->SetVertexShaderConstantF(256, value, 1));
+    PrintResult("hardware-set-software", g_pDevice->SetSoftwareVertexProcessing(TRUE));
+    g_pDevice->SetSoftwareVertexProcessing(FALSE);
+    LPDIRECT3DDEVICE9 pOther = MakeDevice(1, D3DSWAPEFFECT_DISCARD, 0);
+    PrintResult("create-without-processing-flag", pOther != NULL ? D3D_OK : E_FAIL);
+    if (pOther != NULL) pOther->Release();
+    D3DPRESENT_PARAMETERS d3dpp;
+    ZeroMemory(&d3dpp, sizeof(d3dpp));
+    d3dpp.Windowed = TRUE;
+    d3dpp.SwapEffect = D3DSWAPEFFECT_FLIP;
+    d3dpp.BackBufferCount = 4;
+    pOther = NULL;
+    PrintResult("create-four-back-buffers", g_pD3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, g_hWnd,
+                                                                  D3DCREATE_HARDWARE_VERTEXPROCESSING, &d3dpp, &pOther));
+    if (pOther != NULL) pOther->Release();
+    PrintCount("create-four-back-buffers-corrected", d3dpp.BackBufferCount);
     LPDIRECT3DDEVICE9 pMixed = MakeDevice(1, D3DSWAPEFFECT_DISCARD, D3DCREATE_MIXED_VERTEXPROCESSING);
     if (pMixed == NULL) {
         printf("no mixed device\n");
