@@ -9,6 +9,7 @@
 // show where the quad lies, the clear colour around it. It also checks that
 // WM_CREATE carried the wide window name.
 #include <windows.h>
+#include <strsafe.h>
 #include <tchar.h>
 #include <d3d9.h>
 #include <d3dx9.h>
@@ -82,7 +83,11 @@ HRESULT InitGeometry() {
         MessageBox(NULL, L"Could not write the banana picture", L"Textures.exe", MB_OK);
         return E_FAIL;
     }
-    if (FAILED(D3DXCreateTextureFromFile(g_pd3dDevice, TEXTURE_FILE, &g_pTexture))) {
+    // The name through a buffer of its own, as the tutorials build paths.
+    WCHAR strTexture[MAX_PATH];
+    StringCchCopy(strTexture, MAX_PATH, L"wide_");
+    StringCchCat(strTexture, MAX_PATH, TEXTURE_FILE + 5);
+    if (FAILED(D3DXCreateTextureFromFile(g_pd3dDevice, strTexture, &g_pTexture))) {
         MessageBox(NULL, TEXT("Could not find wide_banana.bmp"), _T("Textures.exe"), MB_OK);
         return E_FAIL;
     }
