@@ -48,6 +48,37 @@ HRESULT copyAt(Char* dest, size_t size, size_t used, const Char* source) {
     return S_OK;
 }
 
+template <typename Char>
+HRESULT lengthOf(const Char* text, size_t most, size_t* count) {
+    const size_t n = text != nullptr && most <= STRSAFE_MAX_CCH ? length(text, most) : most;
+    if (count != nullptr) {
+        *count = n < most ? n : 0;
+    }
+    return n < most ? S_OK : STRSAFE_E_INVALID_PARAMETER;
+}
+
+inline int format(char* dest, size_t size, const char* pattern, va_list arguments) {
+    return vsnprintf(dest, size, pattern, arguments);
+}
+inline int format(wchar_t* dest, size_t size, const wchar_t* pattern, va_list arguments) {
+    return vswprintf(dest, size, pattern, arguments);
+}
+
+// Both printf families answer a negative count or one of size or more when
+// the text did not fit; the text is then ended at the last character.
+template <typename Char>
+HRESULT print(Char* dest, size_t size, const Char* pattern, va_list arguments) {
+    if (dest == nullptr || size == 0 || size > STRSAFE_MAX_CCH) {
+        return STRSAFE_E_INVALID_PARAMETER;
+    }
+    const int written = format(dest, size, pattern, arguments);
+    if (written < 0 || size_t(written) >= size) {
+        dest[size - 1] = 0;
+        return STRSAFE_E_INSUFFICIENT_BUFFER;
+    }
+    return S_OK;
+}
+
 }  // namespace tarvine_strsafe
 
 inline HRESULT StringCchCopyA(LPSTR dest, size_t size, LPCSTR source) {
@@ -65,36 +96,16 @@ inline HRESULT StringCchCatW(LPWSTR dest, size_t size, LPCWSTR source) {
                            : tarvine_strsafe::copyAt(dest, size, tarvine_strsafe::length(dest, size), source);
 }
 inline HRESULT StringCchLengthA(LPCSTR text, size_t most, size_t* count) {
-    const size_t n = text != nullptr && most <= STRSAFE_MAX_CCH ? tarvine_strsafe::length(text, most) : most;
-    if (count != nullptr) {
-        *count = n < most ? n : 0;
-    }
-    return n < most ? S_OK : STRSAFE_E_INVALID_PARAMETER;
+    return tarvine_strsafe::lengthOf(text, most, count);
 }
 inline HRESULT StringCchLengthW(LPCWSTR text, size_t most, size_t* count) {
-    const size_t n = text != nullptr && most <= STRSAFE_MAX_CCH ? tarvine_strsafe::length(text, most) : most;
-    if (count != nullptr) {
-        *count = n < most ? n : 0;
-    }
-    return n < most ? S_OK : STRSAFE_E_INVALID_PARAMETER;
+    return tarvine_strsafe::lengthOf(text, most, count);
 }
 inline HRESULT StringCchVPrintfA(LPSTR dest, size_t size, LPCSTR format, va_list arguments) {
-    if (dest == nullptr || size == 0 || size > STRSAFE_MAX_CCH) {
-        return STRSAFE_E_INVALID_PARAMETER;
-    }
-    const int written = vsnprintf(dest, size, format, arguments);
-    return written >= 0 && size_t(written) < size ? S_OK : STRSAFE_E_INSUFFICIENT_BUFFER;
+    return tarvine_strsafe::print(dest, size, format, arguments);
 }
 inline HRESULT StringCchVPrintfW(LPWSTR dest, size_t size, LPCWSTR format, va_list arguments) {
-    if (dest == nullptr || size == 0 || size > STRSAFE_MAX_CCH) {
-        return STRSAFE_E_INVALID_PARAMETER;
-    }
-    const int written = vswprintf(dest, size, format, arguments);
-    if (written < 0) {
-        dest[size - 1] = 0;  // vswprintf leaves a text that did not fit unfinished
-        return STRSAFE_E_INSUFFICIENT_BUFFER;
-    }
-    return S_OK;
+    return tarvine_strsafe::print(dest, size, format, arguments);
 }
 inline HRESULT StringCchPrintfA(LPSTR dest, size_t size, LPCSTR format, ...) {
     va_list arguments;

@@ -1,6 +1,7 @@
 // Effect code written for Windows compiles against the SDK as it stands:
 // header names as Windows spells them, the generic (ANSI) call names, the
-// memory macros and the record layouts Direct3D 9 code relies on.
+// memory macros, the counted string calls and the record layouts Direct3D 9
+// code relies on.
 #include <Windows.h>
 #include <d3d9.h>
 #include <gtest/gtest.h>
