@@ -22,12 +22,6 @@
 
 #include "d3dx9.h"
 
-#ifndef TARVINE_WIDE_STRINGS
-#define TARVINE_WIDE_STRINGS
-typedef wchar_t WCHAR;
-typedef const WCHAR* LPCWSTR;
-#endif
-
 // ---- Filters: a filter type in the low byte, modifiers above it ----
 #define D3DX_FILTER_NONE (1 << 0)
 #define D3DX_FILTER_POINT (2 << 0)
@@ -257,19 +251,21 @@ TARVINE_PLATFORM_API HRESULT D3DXSaveTextureToFileInMemory(ID3DXBuffer** destBuf
 // ---- Not offered: these answer E_NOTIMPL and log their name once ----
 TARVINE_PLATFORM_API HRESULT D3DXCreateTextureFromResourceA(IDirect3DDevice9* device, HMODULE module,
                                                            LPCSTR resource, IDirect3DTexture9** texture);
+TARVINE_PLATFORM_API HRESULT D3DXCreateTextureFromResourceW(IDirect3DDevice9* device, HMODULE module,
+                                                           LPCWSTR resource, IDirect3DTexture9** texture);
 TARVINE_PLATFORM_API HRESULT D3DXComputeNormalMap(IDirect3DTexture9* texture, IDirect3DTexture9* srcTexture,
                                                  const PALETTEENTRY* srcPalette, DWORD flags, DWORD channel,
                                                  FLOAT amplitude);
 
-// ---- Generic names, as an ANSI build sees them ----
-#define D3DXGetImageInfoFromFile D3DXGetImageInfoFromFileA
-#define D3DXCreateTextureFromFile D3DXCreateTextureFromFileA
-#define D3DXCreateTextureFromFileEx D3DXCreateTextureFromFileExA
-#define D3DXCreateCubeTextureFromFile D3DXCreateCubeTextureFromFileA
-#define D3DXCreateCubeTextureFromFileEx D3DXCreateCubeTextureFromFileExA
-#define D3DXCreateVolumeTextureFromFile D3DXCreateVolumeTextureFromFileA
-#define D3DXCreateVolumeTextureFromFileEx D3DXCreateVolumeTextureFromFileExA
-#define D3DXLoadSurfaceFromFile D3DXLoadSurfaceFromFileA
-#define D3DXSaveSurfaceToFile D3DXSaveSurfaceToFileA
-#define D3DXSaveTextureToFile D3DXSaveTextureToFileA
-#define D3DXCreateTextureFromResource D3DXCreateTextureFromResourceA
+// ---- Generic names: the W forms when UNICODE is defined, else the A forms ----
+#define D3DXGetImageInfoFromFile TARVINE_GENERIC(D3DXGetImageInfoFromFile)
+#define D3DXCreateTextureFromFile TARVINE_GENERIC(D3DXCreateTextureFromFile)
+#define D3DXCreateTextureFromFileEx TARVINE_GENERIC(D3DXCreateTextureFromFileEx)
+#define D3DXCreateCubeTextureFromFile TARVINE_GENERIC(D3DXCreateCubeTextureFromFile)
+#define D3DXCreateCubeTextureFromFileEx TARVINE_GENERIC(D3DXCreateCubeTextureFromFileEx)
+#define D3DXCreateVolumeTextureFromFile TARVINE_GENERIC(D3DXCreateVolumeTextureFromFile)
+#define D3DXCreateVolumeTextureFromFileEx TARVINE_GENERIC(D3DXCreateVolumeTextureFromFileEx)
+#define D3DXLoadSurfaceFromFile TARVINE_GENERIC(D3DXLoadSurfaceFromFile)
+#define D3DXSaveSurfaceToFile TARVINE_GENERIC(D3DXSaveSurfaceToFile)
+#define D3DXSaveTextureToFile TARVINE_GENERIC(D3DXSaveTextureToFile)
+#define D3DXCreateTextureFromResource TARVINE_GENERIC(D3DXCreateTextureFromResource)

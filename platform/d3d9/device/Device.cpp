@@ -5,6 +5,7 @@
 #include "d3d9/device/Device.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "common/testing.h"
 #include "d3d9/device/Direct3D.h"
+#include "d3d9/device/ImplicitSwapChain.h"
 #include "d3d9/device/NotImplemented.h"
 #include "d3d9/device/Query.h"
 #include "d3d9/device/StateBlock.h"
@@ -44,10 +46,23 @@ void Device::resolvePresentation(SDL_Window* window, D3DPRESENT_PARAMETERS& para
     }
 }
 
-HRESULT Device::create(IDirect3D9* direct3d, HWND handle, DWORD behaviorFlags, D3DPRESENT_PARAMETERS& parameters,
-                       Device** device) {
+// Direct3D 9 refuses more than three back buffers, and corrects the count.
+bool Device::backBufferCountAllowed(D3DPRESENT_PARAMETERS& parameters) {
+    if (parameters.BackBufferCount > D3DPRESENT_BACK_BUFFERS_MAX) {
+        parameters.BackBufferCount = D3DPRESENT_BACK_BUFFERS_MAX;
+        return false;
+    }
+    return true;
+}
+
+HRESULT Device::create(IDirect3D9* direct3d, HWND focusWindow, DWORD behaviorFlags,
+                       D3DPRESENT_PARAMETERS& parameters, Device** device) {
     *device = nullptr;
-    SDL_Window* window = platform::win32::sdlWindowOf(handle);
+    if (!backBufferCountAllowed(parameters)) {
+        return D3DERR_INVALIDCALL;
+    }
+    SDL_Window* window =
+        platform::win32::sdlWindowOf(parameters.hDeviceWindow != nullptr ? parameters.hDeviceWindow : focusWindow);
     if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0) {
         return D3DERR_INVALIDCALL;
     }
@@ -65,7 +80,7 @@ HRESULT Device::create(IDirect3D9* direct3d, HWND handle, DWORD behaviorFlags, D
         return D3DERR_NOTAVAILABLE;
     }
     resolvePresentation(window, parameters);
-    auto* made = new Device(direct3d, window, context, behaviorFlags, parameters);
+    auto* made = new Device(direct3d, window, context, focusWindow, behaviorFlags, parameters);
     if (!made->createBackBuffer()) {
         made->Release();
         return D3DERR_OUTOFVIDEOMEMORY;
@@ -80,12 +95,12 @@ HRESULT Device::create(IDirect3D9* direct3d, HWND handle, DWORD behaviorFlags, D
     return D3D_OK;
 }
 
-Device::Device(IDirect3D9* owner, SDL_Window* sdlWindow, SDL_GLContext glContext, DWORD behaviorFlags,
-               const D3DPRESENT_PARAMETERS& parameters)
+Device::Device(IDirect3D9* owner, SDL_Window* sdlWindow, SDL_GLContext glContext, HWND focusWindow,
+               DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& parameters)
     : direct3d(owner), window(sdlWindow), windowId(SDL_GetWindowID(sdlWindow)), context(glContext),
       presentation(parameters), link(std::make_shared<DeviceLink>(DeviceLink{this})) {
     direct3d->AddRef();
-    creation = D3DDEVICE_CREATION_PARAMETERS{D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, parameters.hDeviceWindow, behaviorFlags};
+    creation = D3DDEVICE_CREATION_PARAMETERS{D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, focusWindow, behaviorFlags};
     for (UINT i = 0; i < 256; ++i) {
         gammaRamp.red[i] = gammaRamp.green[i] = gammaRamp.blue[i] = WORD(i * 257);
     }
@@ -154,9 +169,15 @@ bool Device::createBackBuffer() {
         format = findFormat(D3DFMT_A8R8G8B8);
     }
     HRESULT result = D3D_OK;
-    Surface* back = Surface::create(this, *format, width, height, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, true, &result);
-    if (back == nullptr) {
-        return false;
+    std::vector<Surface*> backs;
+    for (UINT i = 0; i < presentation.BackBufferCount; ++i) {
+        Surface* back =
+            Surface::create(this, *format, width, height, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, true, &result);
+        if (back == nullptr) {
+            destroyAll(backs);
+            return false;
+        }
+        backs.push_back(back);
     }
     Surface* depth = nullptr;
     if (presentation.EnableAutoDepthStencil) {
@@ -167,11 +188,11 @@ bool Device::createBackBuffer() {
         depth = Surface::create(this, *depthFormat, width, height, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, true,
                                 &result);
         if (depth == nullptr) {
-            Surface::destroyImplicit(back);
+            destroyAll(backs);
             return false;
         }
     }
-    targets.adoptImplicit(back, depth);
+    targets.adoptImplicit(std::move(backs), depth);
     GLuint framebuffer = targets.drawFramebuffer(this);
     if (framebuffer == 0) {
         return false;
@@ -186,8 +207,19 @@ bool Device::createBackBuffer() {
     glClearDepth(1);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    for (UINT i = 1; i < targets.backBufferCount(); ++i) {
+        glClearNamedFramebufferfv(targets.framebufferOf(*targets.backBuffer(i)), GL_COLOR, 0,
+                                  std::array<GLfloat, 4>{0, 0, 0, 1}.data());
+    }
     changed(kDirtyTarget | kDirtyMasks | kDirtyDepth | kDirtyRaster);
     return true;
+}
+
+void Device::destroyAll(std::vector<Surface*>& surfaces) {
+    for (Surface* surface : surfaces) {
+        Surface::destroyImplicit(surface);
+    }
+    surfaces.clear();
 }
 
 bool Device::makeCurrent() {
@@ -308,11 +340,20 @@ HRESULT Device::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS*, IDirect3DSwapC
     return notImplemented("IDirect3DDevice9::CreateAdditionalSwapChain");
 }
 
-HRESULT Device::GetSwapChain(UINT, IDirect3DSwapChain9** result) {
-    if (result != nullptr) {
-        *result = nullptr;
+HRESULT Device::GetSwapChain(UINT index, IDirect3DSwapChain9** result) {
+    if (result == nullptr) {
+        return D3DERR_INVALIDCALL;
     }
-    return notImplemented("IDirect3DDevice9::GetSwapChain");
+    *result = nullptr;
+    if (index != 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (swapChain == nullptr) {
+        swapChain = std::make_unique<ImplicitSwapChain>(*this);
+    }
+    swapChain->AddRef();
+    *result = swapChain.get();
+    return D3D_OK;
 }
 
 // ---- Frames ----
@@ -460,6 +501,7 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND, cons
     glBlitFramebuffer(source.left, source.top, source.right, source.bottom, dest.left, windowHeight - dest.top,
                       dest.right, windowHeight - dest.bottom, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
     SDL_GL_SwapWindow(window);
+    targets.rotateBackBuffers();
     changed(kDirtyTarget);
     return D3D_OK;
 }

@@ -75,7 +75,9 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE, HWND focusWindow, DWORD
     *returned = nullptr;
     const DWORD processing = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
                              D3DCREATE_MIXED_VERTEXPROCESSING;
-    if (parameters == nullptr || adapter != D3DADAPTER_DEFAULT || (behaviorFlags & processing) == 0) {
+    // Exactly one way of processing vertices.
+    const DWORD asked = behaviorFlags & processing;
+    if (parameters == nullptr || adapter != D3DADAPTER_DEFAULT || asked == 0 || (asked & (asked - 1)) != 0) {
         return D3DERR_INVALIDCALL;
     }
     if (platform::testing::consumeFailure("CreateDevice")) {
@@ -85,9 +87,8 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE, HWND focusWindow, DWORD
         platform::testing::consumeFailure("CreateDevice:HAL")) {
         return D3DERR_NOTAVAILABLE;
     }
-    HWND window = parameters->hDeviceWindow != nullptr ? parameters->hDeviceWindow : focusWindow;
     Device* device = nullptr;
-    HRESULT result = Device::create(this, window, behaviorFlags, *parameters, &device);
+    HRESULT result = Device::create(this, focusWindow, behaviorFlags, *parameters, &device);
     *returned = device;
     return result;
 }

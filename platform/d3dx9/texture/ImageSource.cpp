@@ -31,24 +31,6 @@ bool readFileBytes(const char* name, std::vector<uint8_t>& bytes) {
     return std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
 }
 
-std::string narrowName(const wchar_t* name) {
-    std::string out;
-    for (; name != nullptr && *name != 0; ++name) {
-        const uint32_t c = uint32_t(*name);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xc0 | (c >> 6)), out += char(0x80 | (c & 0x3f));
-        } else if (c < 0x10000) {
-            out += char(0xe0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3f)), out += char(0x80 | (c & 0x3f));
-        } else {
-            out += char(0xf0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3f));
-            out += char(0x80 | ((c >> 6) & 0x3f)), out += char(0x80 | (c & 0x3f));
-        }
-    }
-    return out;
-}
-
 namespace {
 
 constexpr const char* kDamaged = "not an image file of a format D3DX reads, or a damaged one";

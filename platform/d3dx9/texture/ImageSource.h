@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/WideText.h"
 #include "d3d9/image/ImageDecoder.h"
 #include "d3dx9.h"
 #include "d3dx9/texture/DdsFile.h"
@@ -66,6 +67,6 @@ private:
 // The whole of a plain file (no pipes or devices), at most 512 MiB.
 bool readFileBytes(const char* name, std::vector<uint8_t>& bytes);
 // A wide file name as the file system spells it (UTF-8).
-std::string narrowName(const wchar_t* name);
+inline std::string narrowName(const wchar_t* name) { return utf8FromWide(name); }
 
 }  // namespace platform::d3dx9

@@ -545,6 +545,11 @@ TARVINE_PLATFORM_API HRESULT D3DXCreateTextureFromResourceA(IDirect3DDevice9*, H
     return notOffered("D3DXCreateTextureFromResourceA");
 }
 
+TARVINE_PLATFORM_API HRESULT D3DXCreateTextureFromResourceW(IDirect3DDevice9* device, HMODULE module, LPCWSTR,
+                                                           IDirect3DTexture9** texture) {
+    return D3DXCreateTextureFromResourceA(device, module, nullptr, texture);
+}
+
 TARVINE_PLATFORM_API HRESULT D3DXComputeNormalMap(IDirect3DTexture9*, IDirect3DTexture9*, const PALETTEENTRY*, DWORD,
                                                  DWORD, FLOAT) {
     return notOffered("D3DXComputeNormalMap");
