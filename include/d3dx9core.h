@@ -1,4 +1,4 @@
-// d3dx9core.h: sprites and fonts. ID3DXSprite draws textured rectangles in
+// d3dx9core.h: sprites, fonts and rendering into surfaces. ID3DXSprite draws textured rectangles in
 // screen space (or in object space through the device's transforms) batched
 // into few draws; ID3DXFont draws text with DrawText's layout flags, its
 // glyphs rendered by FreeType from the system's faces (found through
@@ -7,12 +7,6 @@
 #pragma once
 
 #include "d3dx9.h"
-
-#ifndef TARVINE_WIDE_STRINGS
-#define TARVINE_WIDE_STRINGS
-typedef wchar_t WCHAR;
-typedef const WCHAR* LPCWSTR;
-#endif
 
 // ---- Sprites ----
 
@@ -138,7 +132,11 @@ struct D3DXFONT_DESCW {
     BYTE PitchAndFamily;
     WCHAR FaceName[LF_FACESIZE];
 };
+#ifdef UNICODE
+typedef D3DXFONT_DESCW D3DXFONT_DESC;
+#else
 typedef D3DXFONT_DESCA D3DXFONT_DESC;
+#endif
 typedef D3DXFONT_DESCA* LPD3DXFONT_DESCA;
 typedef D3DXFONT_DESCW* LPD3DXFONT_DESCW;
 typedef D3DXFONT_DESC* LPD3DXFONT_DESC;
@@ -165,7 +163,33 @@ struct TEXTMETRICA {
     BYTE tmPitchAndFamily;
     BYTE tmCharSet;
 };
+struct TEXTMETRICW {
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    WCHAR tmFirstChar;
+    WCHAR tmLastChar;
+    WCHAR tmDefaultChar;
+    WCHAR tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+};
+#ifdef UNICODE
+typedef TEXTMETRICW TEXTMETRIC;
+#else
 typedef TEXTMETRICA TEXTMETRIC;
+#endif
 
 // DrawText answers the height of the text drawn (with DT_VCENTER or
 // DT_BOTTOM, from the rectangle's top to the text's bottom) and 0 when it
@@ -178,7 +202,7 @@ struct ID3DXFont : IUnknown {
     virtual HRESULT GetDescA(D3DXFONT_DESCA* desc) = 0;
     virtual HRESULT GetDescW(D3DXFONT_DESCW* desc) = 0;
     virtual BOOL GetTextMetricsA(TEXTMETRICA* metrics) = 0;
-    virtual BOOL GetTextMetricsW(TEXTMETRICA* metrics) = 0;
+    virtual BOOL GetTextMetricsW(TEXTMETRICW* metrics) = 0;
     virtual HDC GetDC() = 0;  // null: there is no GDI here
     virtual HRESULT GetGlyphData(UINT glyph, IDirect3DTexture9** texture, RECT* blackBox, POINT* cellInc) = 0;
     virtual HRESULT PreloadCharacters(UINT first, UINT last) = 0;
@@ -192,13 +216,22 @@ struct ID3DXFont : IUnknown {
     virtual HRESULT OnLostDevice() = 0;
     virtual HRESULT OnResetDevice() = 0;
 
-    // The generic names, as an ANSI build sees them.
+    // The generic names: the W forms when UNICODE is defined, else the A forms.
+#ifdef UNICODE
+    HRESULT GetDesc(D3DXFONT_DESCW* desc) { return GetDescW(desc); }
+    BOOL GetTextMetrics(TEXTMETRICW* metrics) { return GetTextMetricsW(metrics); }
+    HRESULT PreloadText(LPCWSTR string, INT count) { return PreloadTextW(string, count); }
+    INT DrawText(ID3DXSprite* sprite, LPCWSTR string, INT count, LPRECT rect, DWORD format, D3DCOLOR color) {
+        return DrawTextW(sprite, string, count, rect, format, color);
+    }
+#else
     HRESULT GetDesc(D3DXFONT_DESCA* desc) { return GetDescA(desc); }
     BOOL GetTextMetrics(TEXTMETRICA* metrics) { return GetTextMetricsA(metrics); }
     HRESULT PreloadText(LPCSTR string, INT count) { return PreloadTextA(string, count); }
     INT DrawText(ID3DXSprite* sprite, LPCSTR string, INT count, LPRECT rect, DWORD format, D3DCOLOR color) {
         return DrawTextA(sprite, string, count, rect, format, color);
     }
+#endif
 
 protected:
     ~ID3DXFont() = default;
@@ -216,5 +249,45 @@ TARVINE_PLATFORM_API HRESULT D3DXCreateFontIndirectA(IDirect3DDevice9* device, c
 TARVINE_PLATFORM_API HRESULT D3DXCreateFontIndirectW(IDirect3DDevice9* device, const D3DXFONT_DESCW* desc,
                                                     ID3DXFont** font);
 
-#define D3DXCreateFont D3DXCreateFontA
-#define D3DXCreateFontIndirect D3DXCreateFontIndirectA
+#define D3DXCreateFont TARVINE_GENERIC(D3DXCreateFont)
+#define D3DXCreateFontIndirect TARVINE_GENERIC(D3DXCreateFontIndirect)
+
+// ---- Rendering into a surface ----
+
+struct D3DXRTS_DESC {
+    UINT Width;
+    UINT Height;
+    D3DFORMAT Format;
+    BOOL DepthStencil;
+    D3DFORMAT DepthStencilFormat;
+};
+typedef D3DXRTS_DESC* LPD3DXRTS_DESC;
+
+// BeginScene takes a surface of the size and format the object was made
+// for (a render target, or any other surface, drawn through a render target
+// of the object's own and copied at EndScene), keeps the device's render
+// target 0, depth-stencil surface and viewport, sets the surface (with a
+// depth-stencil surface of the object's own when it was made with one) and
+// the viewport (null: the whole surface), and begins the device's scene.
+// EndScene ends it, fills the smaller levels of the surface's texture with
+// mipFilter (D3DX_FILTER_NONE: none), and puts back what BeginScene kept.
+// OnLostDevice leaves a scene under way (what BeginScene kept goes back;
+// the device's scene stays open) and lets go of the object's default-pool
+// surfaces; OnResetDevice makes them again when next needed.
+struct ID3DXRenderToSurface : IUnknown {
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+    virtual HRESULT GetDesc(D3DXRTS_DESC* desc) = 0;
+    virtual HRESULT BeginScene(IDirect3DSurface9* surface, const D3DVIEWPORT9* viewport) = 0;
+    virtual HRESULT EndScene(DWORD mipFilter) = 0;
+    virtual HRESULT OnLostDevice() = 0;
+    virtual HRESULT OnResetDevice() = 0;
+
+protected:
+    ~ID3DXRenderToSurface() = default;
+};
+typedef ID3DXRenderToSurface* LPD3DXRENDERTOSURFACE;
+
+TARVINE_PLATFORM_API HRESULT D3DXCreateRenderToSurface(IDirect3DDevice9* device, UINT width, UINT height,
+                                                      D3DFORMAT format, BOOL depthStencil,
+                                                      D3DFORMAT depthStencilFormat,
+                                                      ID3DXRenderToSurface** renderToSurface);

@@ -241,5 +241,5 @@ TARVINE_PLATFORM_API HRESULT TarvineBuildEffect(IDirect3DDevice9* device, LPCSTR
                                                 DWORD flags, ID3DXEffectPool* pool, ID3DXEffect** effect,
                                                 ID3DXBuffer** compilationErrors);
 
-#define D3DXCreateEffectFromFile D3DXCreateEffectFromFileA
-#define D3DXCreateEffectFromFileEx D3DXCreateEffectFromFileExA
+#define D3DXCreateEffectFromFile TARVINE_GENERIC(D3DXCreateEffectFromFile)
+#define D3DXCreateEffectFromFileEx TARVINE_GENERIC(D3DXCreateEffectFromFileEx)

@@ -17,6 +17,54 @@
 
 struct D3DXMATRIX;
 
+// ---- 16-bit floats (platform/d3dx9/math/Float16.cpp) ----
+
+// A half: 1 sign bit, 5 exponent bits, 10 fraction bits, as D3DFMT_R16F
+// and D3DDECLTYPE_FLOAT16_2/4 hold it. D3DX's conversions round to the
+// nearest half (ties to even) and know no infinities or NaN: the top
+// exponent is an ordinary one (0x7c00 is 65536), and infinities, NaN and
+// values past 131008 (0x7fff) saturate; values too small become denormals
+// or zero.
+#define D3DX_16F_DIG 3
+#define D3DX_16F_EPSILON 4.8875809e-4f
+#define D3DX_16F_MANT_DIG 11
+#define D3DX_16F_MAX 6.550400e+004
+#define D3DX_16F_MAX_10_EXP 4
+#define D3DX_16F_MAX_EXP 15
+#define D3DX_16F_MIN 6.1035156e-5f
+#define D3DX_16F_MIN_10_EXP (-4)
+#define D3DX_16F_MIN_EXP (-14)
+#define D3DX_16F_RADIX 2
+#define D3DX_16F_ROUNDS 1
+#define D3DX_16F_SIGN_MASK 0x8000
+#define D3DX_16F_EXP_MASK 0x7C00
+#define D3DX_16F_FRAC_MASK 0x03FF
+struct D3DXFLOAT16;
+TARVINE_PLATFORM_API D3DXFLOAT16* D3DXFloat32To16Array(D3DXFLOAT16* out, const FLOAT* in, UINT n);
+TARVINE_PLATFORM_API FLOAT* D3DXFloat16To32Array(FLOAT* out, const D3DXFLOAT16* in, UINT n);
+
+struct D3DXFLOAT16 {
+    WORD value;
+
+    D3DXFLOAT16() = default;
+    D3DXFLOAT16(FLOAT f) { D3DXFloat32To16Array(this, &f, 1); }
+
+    operator FLOAT() const {
+        FLOAT f;
+        D3DXFloat16To32Array(&f, this, 1);
+        return f;
+    }
+    // Equal bits, except that +0 and -0 are equal and the IEEE NaN patterns
+    // equal nothing.
+    bool operator==(const D3DXFLOAT16& h) const {
+        const bool nan = (value & ~D3DX_16F_SIGN_MASK) > D3DX_16F_EXP_MASK ||
+                         (h.value & ~D3DX_16F_SIGN_MASK) > D3DX_16F_EXP_MASK;
+        return !nan && (value == h.value || ((value | h.value) & ~D3DX_16F_SIGN_MASK) == 0);
+    }
+    bool operator!=(const D3DXFLOAT16& h) const { return !(*this == h); }
+};
+static_assert(sizeof(D3DXFLOAT16) == 2, "D3DXFLOAT16 is two bytes");
+
 // ---- Vectors ----
 
 struct D3DXVECTOR2 {
@@ -24,6 +72,7 @@ struct D3DXVECTOR2 {
 
     D3DXVECTOR2() = default;
     D3DXVECTOR2(const FLOAT* f) : x(f[0]), y(f[1]) {}
+    D3DXVECTOR2(const D3DXFLOAT16* f) { D3DXFloat16To32Array(&x, f, 2); }
     D3DXVECTOR2(FLOAT vx, FLOAT vy) : x(vx), y(vy) {}
 
     operator FLOAT*() { return &x; }
@@ -49,6 +98,7 @@ struct D3DXVECTOR2 {
 struct D3DXVECTOR3 : D3DVECTOR {
     D3DXVECTOR3() = default;
     D3DXVECTOR3(const FLOAT* f) : D3DVECTOR{f[0], f[1], f[2]} {}
+    D3DXVECTOR3(const D3DXFLOAT16* f) { D3DXFloat16To32Array(&x, f, 3); }
     D3DXVECTOR3(const D3DVECTOR& v) : D3DVECTOR(v) {}
     D3DXVECTOR3(FLOAT vx, FLOAT vy, FLOAT vz) : D3DVECTOR{vx, vy, vz} {}
 
@@ -77,6 +127,7 @@ struct D3DXVECTOR4 {
 
     D3DXVECTOR4() = default;
     D3DXVECTOR4(const FLOAT* f) : x(f[0]), y(f[1]), z(f[2]), w(f[3]) {}
+    D3DXVECTOR4(const D3DXFLOAT16* f) { D3DXFloat16To32Array(&x, f, 4); }
     D3DXVECTOR4(const D3DVECTOR& v, FLOAT vw) : x(v.x), y(v.y), z(v.z), w(vw) {}
     D3DXVECTOR4(FLOAT vx, FLOAT vy, FLOAT vz, FLOAT vw) : x(vx), y(vy), z(vz), w(vw) {}
 
@@ -98,6 +149,55 @@ struct D3DXVECTOR4 {
 
     bool operator==(const D3DXVECTOR4& v) const { return x == v.x && y == v.y && z == v.z && w == v.w; }
     bool operator!=(const D3DXVECTOR4& v) const { return !(*this == v); }
+};
+
+// Vectors of halves, as vertex elements of type FLOAT16_2 and FLOAT16_4 hold them.
+struct D3DXVECTOR2_16F {
+    D3DXFLOAT16 x, y;
+
+    D3DXVECTOR2_16F() = default;
+    D3DXVECTOR2_16F(const FLOAT* f) { D3DXFloat32To16Array(&x, f, 2); }
+    D3DXVECTOR2_16F(const D3DXFLOAT16* f) : x(f[0]), y(f[1]) {}
+    D3DXVECTOR2_16F(const D3DXFLOAT16& fx, const D3DXFLOAT16& fy) : x(fx), y(fy) {}
+
+    operator D3DXFLOAT16*() { return &x; }
+    operator const D3DXFLOAT16*() const { return &x; }
+
+    bool operator==(const D3DXVECTOR2_16F& v) const { return x == v.x && y == v.y; }
+    bool operator!=(const D3DXVECTOR2_16F& v) const { return !(*this == v); }
+};
+
+struct D3DXVECTOR3_16F {
+    D3DXFLOAT16 x, y, z;
+
+    D3DXVECTOR3_16F() = default;
+    D3DXVECTOR3_16F(const FLOAT* f) { D3DXFloat32To16Array(&x, f, 3); }
+    D3DXVECTOR3_16F(const D3DVECTOR& v) : x(v.x), y(v.y), z(v.z) {}
+    D3DXVECTOR3_16F(const D3DXFLOAT16* f) : x(f[0]), y(f[1]), z(f[2]) {}
+    D3DXVECTOR3_16F(const D3DXFLOAT16& fx, const D3DXFLOAT16& fy, const D3DXFLOAT16& fz) : x(fx), y(fy), z(fz) {}
+
+    operator D3DXFLOAT16*() { return &x; }
+    operator const D3DXFLOAT16*() const { return &x; }
+
+    bool operator==(const D3DXVECTOR3_16F& v) const { return x == v.x && y == v.y && z == v.z; }
+    bool operator!=(const D3DXVECTOR3_16F& v) const { return !(*this == v); }
+};
+
+struct D3DXVECTOR4_16F {
+    D3DXFLOAT16 x, y, z, w;
+
+    D3DXVECTOR4_16F() = default;
+    D3DXVECTOR4_16F(const FLOAT* f) { D3DXFloat32To16Array(&x, f, 4); }
+    D3DXVECTOR4_16F(const D3DXVECTOR3_16F& v, const D3DXFLOAT16& fw) : x(v.x), y(v.y), z(v.z), w(fw) {}
+    D3DXVECTOR4_16F(const D3DXFLOAT16* f) : x(f[0]), y(f[1]), z(f[2]), w(f[3]) {}
+    D3DXVECTOR4_16F(const D3DXFLOAT16& fx, const D3DXFLOAT16& fy, const D3DXFLOAT16& fz, const D3DXFLOAT16& fw)
+        : x(fx), y(fy), z(fz), w(fw) {}
+
+    operator D3DXFLOAT16*() { return &x; }
+    operator const D3DXFLOAT16*() const { return &x; }
+
+    bool operator==(const D3DXVECTOR4_16F& v) const { return x == v.x && y == v.y && z == v.z && w == v.w; }
+    bool operator!=(const D3DXVECTOR4_16F& v) const { return !(*this == v); }
 };
 
 // ---- Matrices ----
@@ -643,3 +743,35 @@ TARVINE_PLATFORM_API D3DXCOLOR* D3DXColorAdjustSaturation(D3DXCOLOR* out, const 
 TARVINE_PLATFORM_API D3DXCOLOR* D3DXColorAdjustContrast(D3DXCOLOR* out, const D3DXCOLOR* c, FLOAT s);
 // The Fresnel reflectance of unpolarised light at the given incidence cosine.
 TARVINE_PLATFORM_API FLOAT D3DXFresnelTerm(FLOAT cosTheta, FLOAT refractionIndex);
+
+// ---- Matrix stacks (platform/d3dx9/math/MatrixStack.cpp) ----
+
+// A stack of matrices for walking a hierarchy: the top starts as the
+// identity. The plain forms multiply on the right (top = top * M, a
+// transform in the parent's frame after the top's), the Local forms on the
+// left (top = M * top, in the top's own frame). Pop never removes the last
+// matrix (and answers D3D_OK).
+struct ID3DXMatrixStack : IUnknown {
+    virtual HRESULT Pop() = 0;
+    virtual HRESULT Push() = 0;  // the top is copied
+    virtual HRESULT LoadIdentity() = 0;
+    virtual HRESULT LoadMatrix(const D3DXMATRIX* m) = 0;
+    virtual HRESULT MultMatrix(const D3DXMATRIX* m) = 0;
+    virtual HRESULT MultMatrixLocal(const D3DXMATRIX* m) = 0;
+    virtual HRESULT RotateAxis(const D3DXVECTOR3* axis, FLOAT angle) = 0;
+    virtual HRESULT RotateAxisLocal(const D3DXVECTOR3* axis, FLOAT angle) = 0;
+    virtual HRESULT RotateYawPitchRoll(FLOAT yaw, FLOAT pitch, FLOAT roll) = 0;
+    virtual HRESULT RotateYawPitchRollLocal(FLOAT yaw, FLOAT pitch, FLOAT roll) = 0;
+    virtual HRESULT Scale(FLOAT x, FLOAT y, FLOAT z) = 0;
+    virtual HRESULT ScaleLocal(FLOAT x, FLOAT y, FLOAT z) = 0;
+    virtual HRESULT Translate(FLOAT x, FLOAT y, FLOAT z) = 0;
+    virtual HRESULT TranslateLocal(FLOAT x, FLOAT y, FLOAT z) = 0;
+    virtual D3DXMATRIX* GetTop() = 0;
+
+protected:
+    ~ID3DXMatrixStack() = default;
+};
+typedef ID3DXMatrixStack* LPD3DXMATRIXSTACK;
+
+// flags: not used (0).
+TARVINE_PLATFORM_API HRESULT D3DXCreateMatrixStack(DWORD flags, ID3DXMatrixStack** stack);

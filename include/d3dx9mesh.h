@@ -6,12 +6,6 @@
 
 #include "d3dx9.h"
 
-#ifndef TARVINE_WIDE_STRINGS
-#define TARVINE_WIDE_STRINGS
-typedef wchar_t WCHAR;
-typedef const WCHAR* LPCWSTR;
-#endif
-
 #define D3DXERR_CANNOTMODIFYINDEXBUFFER MAKE_D3DHRESULT(2900)
 #define D3DXERR_INVALIDMESH MAKE_D3DHRESULT(2901)
 #define D3DXERR_CANNOTATTRSORT MAKE_D3DHRESULT(2902)
@@ -190,4 +184,4 @@ TARVINE_PLATFORM_API HRESULT D3DXComputeTangentFrame(ID3DXMesh* mesh, DWORD opti
 TARVINE_PLATFORM_API HRESULT D3DXCleanMesh(DWORD cleanType, ID3DXMesh* meshIn, const DWORD* adjacencyIn,
                                           ID3DXMesh** meshOut, DWORD* adjacencyOut, ID3DXBuffer** errorsAndWarnings);
 
-#define D3DXLoadMeshFromX D3DXLoadMeshFromXA
+#define D3DXLoadMeshFromX TARVINE_GENERIC(D3DXLoadMeshFromX)

@@ -11,9 +11,6 @@
 #include "d3d9.h"
 #include "d3dx9math.h"
 
-typedef wchar_t WCHAR;
-typedef const WCHAR* LPCWSTR;
-
 // A handle names a constant, parameter, technique or pass. Where a function
 // takes one, the name itself (a zero-terminated string) does too.
 typedef LPCSTR D3DXHANDLE;
@@ -249,8 +246,16 @@ TARVINE_PLATFORM_API HRESULT D3DXCompileShaderFromResourceA(HMODULE module, LPCS
                                                             LPCSTR functionName, LPCSTR profile, DWORD flags,
                                                             ID3DXBuffer** shader, ID3DXBuffer** errorMsgs,
                                                             ID3DXConstantTable** constantTable);
+TARVINE_PLATFORM_API HRESULT D3DXAssembleShaderFromResourceW(HMODULE module, LPCWSTR resource,
+                                                             const D3DXMACRO* defines, ID3DXInclude* include,
+                                                             DWORD flags, ID3DXBuffer** shader, ID3DXBuffer** errors);
+TARVINE_PLATFORM_API HRESULT D3DXCompileShaderFromResourceW(HMODULE module, LPCWSTR resource,
+                                                            const D3DXMACRO* defines, ID3DXInclude* include,
+                                                            LPCSTR functionName, LPCSTR profile, DWORD flags,
+                                                            ID3DXBuffer** shader, ID3DXBuffer** errorMsgs,
+                                                            ID3DXConstantTable** constantTable);
 
-#define D3DXAssembleShaderFromFile D3DXAssembleShaderFromFileA
-#define D3DXAssembleShaderFromResource D3DXAssembleShaderFromResourceA
-#define D3DXCompileShaderFromResource D3DXCompileShaderFromResourceA
-#define D3DXCompileShaderFromFile D3DXCompileShaderFromFileA
+#define D3DXAssembleShaderFromFile TARVINE_GENERIC(D3DXAssembleShaderFromFile)
+#define D3DXAssembleShaderFromResource TARVINE_GENERIC(D3DXAssembleShaderFromResource)
+#define D3DXCompileShaderFromResource TARVINE_GENERIC(D3DXCompileShaderFromResource)
+#define D3DXCompileShaderFromFile TARVINE_GENERIC(D3DXCompileShaderFromFile)

@@ -6,12 +6,6 @@
 
 #include "d3dx9mesh.h"
 
-#ifndef TARVINE_WIDE_STRINGS
-#define TARVINE_WIDE_STRINGS
-typedef wchar_t WCHAR;
-typedef const WCHAR* LPCWSTR;
-#endif
-
 // Width along x, height along y, depth along z.
 TARVINE_PLATFORM_API HRESULT D3DXCreateBox(IDirect3DDevice9* device, FLOAT width, FLOAT height, FLOAT depth,
                                           ID3DXMesh** mesh, ID3DXBuffer** adjacency);
@@ -35,4 +29,7 @@ TARVINE_PLATFORM_API HRESULT D3DXCreatePolygon(IDirect3DDevice9* device, FLOAT l
 TARVINE_PLATFORM_API HRESULT D3DXCreateTextA(IDirect3DDevice9* device, HDC hdc, LPCSTR text, FLOAT deviation,
                                             FLOAT extrusion, ID3DXMesh** mesh, ID3DXBuffer** adjacency,
                                             void* glyphMetrics);
-#define D3DXCreateText D3DXCreateTextA
+TARVINE_PLATFORM_API HRESULT D3DXCreateTextW(IDirect3DDevice9* device, HDC hdc, LPCWSTR text, FLOAT deviation,
+                                            FLOAT extrusion, ID3DXMesh** mesh, ID3DXBuffer** adjacency,
+                                            void* glyphMetrics);
+#define D3DXCreateText TARVINE_GENERIC(D3DXCreateText)

@@ -7,15 +7,20 @@
 // the uncompressed and float formats, mip chains, cube and volume maps, DX10
 // headers naming a format Direct3D 9 has), .png, .jpg, .bmp, .tga and .gif,
 // recognised by their content. Files written: .png, .bmp, .tga and .dds.
+//
+// Every load that fails writes one line on standard error naming the call,
+// the file and the reason ("d3dx9: <call>: <file>: <why>"). A file whose data
+// end before its image does (a file cut short, or a header declaring more
+// pixels than the data can hold) is refused, never filled in. One load may
+// take at most 1 GiB for pixels: the texture's levels and faces in its
+// format, the decoded image where it is not decoded straight into the
+// texture, and the working copies of a conversion or scaling. A load beyond
+// that (say an 8192-pixel-wide image as a cube map, or a small file asked to
+// become 16384 x 16384) fails with E_OUTOFMEMORY before anything is made.
+// Image files are at most 16384 pixels on a side and 8192 x 8192 pixels.
 #pragma once
 
 #include "d3dx9.h"
-
-#ifndef TARVINE_WIDE_STRINGS
-#define TARVINE_WIDE_STRINGS
-typedef wchar_t WCHAR;
-typedef const WCHAR* LPCWSTR;
-#endif
 
 // ---- Filters: a filter type in the low byte, modifiers above it ----
 #define D3DX_FILTER_NONE (1 << 0)
@@ -246,19 +251,21 @@ TARVINE_PLATFORM_API HRESULT D3DXSaveTextureToFileInMemory(ID3DXBuffer** destBuf
 // ---- Not offered: these answer E_NOTIMPL and log their name once ----
 TARVINE_PLATFORM_API HRESULT D3DXCreateTextureFromResourceA(IDirect3DDevice9* device, HMODULE module,
                                                            LPCSTR resource, IDirect3DTexture9** texture);
+TARVINE_PLATFORM_API HRESULT D3DXCreateTextureFromResourceW(IDirect3DDevice9* device, HMODULE module,
+                                                           LPCWSTR resource, IDirect3DTexture9** texture);
 TARVINE_PLATFORM_API HRESULT D3DXComputeNormalMap(IDirect3DTexture9* texture, IDirect3DTexture9* srcTexture,
                                                  const PALETTEENTRY* srcPalette, DWORD flags, DWORD channel,
                                                  FLOAT amplitude);
 
-// ---- Generic names, as an ANSI build sees them ----
-#define D3DXGetImageInfoFromFile D3DXGetImageInfoFromFileA
-#define D3DXCreateTextureFromFile D3DXCreateTextureFromFileA
-#define D3DXCreateTextureFromFileEx D3DXCreateTextureFromFileExA
-#define D3DXCreateCubeTextureFromFile D3DXCreateCubeTextureFromFileA
-#define D3DXCreateCubeTextureFromFileEx D3DXCreateCubeTextureFromFileExA
-#define D3DXCreateVolumeTextureFromFile D3DXCreateVolumeTextureFromFileA
-#define D3DXCreateVolumeTextureFromFileEx D3DXCreateVolumeTextureFromFileExA
-#define D3DXLoadSurfaceFromFile D3DXLoadSurfaceFromFileA
-#define D3DXSaveSurfaceToFile D3DXSaveSurfaceToFileA
-#define D3DXSaveTextureToFile D3DXSaveTextureToFileA
-#define D3DXCreateTextureFromResource D3DXCreateTextureFromResourceA
+// ---- Generic names: the W forms when UNICODE is defined, else the A forms ----
+#define D3DXGetImageInfoFromFile TARVINE_GENERIC(D3DXGetImageInfoFromFile)
+#define D3DXCreateTextureFromFile TARVINE_GENERIC(D3DXCreateTextureFromFile)
+#define D3DXCreateTextureFromFileEx TARVINE_GENERIC(D3DXCreateTextureFromFileEx)
+#define D3DXCreateCubeTextureFromFile TARVINE_GENERIC(D3DXCreateCubeTextureFromFile)
+#define D3DXCreateCubeTextureFromFileEx TARVINE_GENERIC(D3DXCreateCubeTextureFromFileEx)
+#define D3DXCreateVolumeTextureFromFile TARVINE_GENERIC(D3DXCreateVolumeTextureFromFile)
+#define D3DXCreateVolumeTextureFromFileEx TARVINE_GENERIC(D3DXCreateVolumeTextureFromFileEx)
+#define D3DXLoadSurfaceFromFile TARVINE_GENERIC(D3DXLoadSurfaceFromFile)
+#define D3DXSaveSurfaceToFile TARVINE_GENERIC(D3DXSaveSurfaceToFile)
+#define D3DXSaveTextureToFile TARVINE_GENERIC(D3DXSaveTextureToFile)
+#define D3DXCreateTextureFromResource TARVINE_GENERIC(D3DXCreateTextureFromResource)

@@ -31,6 +31,31 @@ typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
+
+// Wide characters. WCHAR is the compiler's wchar_t: 32 bits on Linux (one
+// UTF-32 code point a unit), not Windows' 16-bit UTF-16 unit. Text of the W
+// calls is therefore wchar_t text, and L"..." literals fit it; but a record
+// read from or written to a file or another process with WCHAR members
+// (names in a binary format, say) has twice the size here: such records
+// spell their text as 16-bit units (WORD, char16_t) of their own.
+typedef wchar_t WCHAR;
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
+typedef WCHAR* PWSTR;
+typedef const WCHAR* PCWSTR;
+
+// Generic text: TCHAR and TEXT("...") are wide when UNICODE is defined, as a
+// Windows build sees them, else 8-bit.
+#ifdef UNICODE
+typedef WCHAR TCHAR;
+#define TARVINE_TEXT(quote) L##quote
+#else
+typedef char TCHAR;
+#define TARVINE_TEXT(quote) quote
+#endif
+#define TEXT(quote) TARVINE_TEXT(quote)
+typedef TCHAR* LPTSTR;
+typedef const TCHAR* LPCTSTR;
 typedef BYTE* PBYTE;
 typedef BYTE* LPBYTE;
 typedef DWORD* LPDWORD;

@@ -5,7 +5,9 @@
 // Sections: memory, dynamic libraries, time, message boxes, window
 // messages, window and class styles, window classes, windows and their
 // geometry, the message queue, keyboard, cursor, GDI records, and the
-// generic (ANSI) names of the calls.
+// generic names of the calls (the W forms when UNICODE is defined, else
+// the A forms). The W forms take wchar_t text (see windef.h) and pass it on
+// as UTF-8.
 #pragma once
 
 #include "windef.h"
@@ -15,6 +17,7 @@ typedef WORD* LPWORD;
 typedef const BYTE* LPCBYTE;
 
 #define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
+#define MAKEINTRESOURCEW(i) ((LPWSTR)((ULONG_PTR)((WORD)(i))))
 #define GET_X_LPARAM(lp) ((int)(SHORT)LOWORD(lp))
 #define GET_Y_LPARAM(lp) ((int)(SHORT)HIWORD(lp))
 
@@ -34,10 +37,12 @@ typedef const BYTE* LPCBYTE;
 // Dynamic libraries (dlopen underneath; the path is passed unchanged)
 // =====================================================================
 TARVINE_PLATFORM_API HMODULE LoadLibraryA(LPCSTR fileName);
+TARVINE_PLATFORM_API HMODULE LoadLibraryW(LPCWSTR fileName);
 TARVINE_PLATFORM_API FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 TARVINE_PLATFORM_API BOOL FreeLibrary(HMODULE module);
 // Null names the program itself.
 TARVINE_PLATFORM_API HMODULE GetModuleHandleA(LPCSTR moduleName);
+TARVINE_PLATFORM_API HMODULE GetModuleHandleW(LPCWSTR moduleName);
 #define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002
 #define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004
 // With FROM_ADDRESS, moduleName is an address: the library it lies in.
@@ -123,6 +128,7 @@ TARVINE_PLATFORM_API void Sleep(DWORD milliseconds);
 // A modal box with one button; returns IDOK when dismissed. Without a
 // display the box is one line on standard error.
 TARVINE_PLATFORM_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+TARVINE_PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // =====================================================================
 // Window messages
@@ -254,6 +260,21 @@ struct WNDCLASSEXA {
     HICON hIconSm;
 };
 typedef WNDCLASSEXA* LPWNDCLASSEXA;
+struct WNDCLASSEXW {
+    UINT cbSize;
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCWSTR lpszMenuName;
+    LPCWSTR lpszClassName;
+    HICON hIconSm;
+};
+typedef WNDCLASSEXW* LPWNDCLASSEXW;
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(WNDCLASSEXA) == 48, "WNDCLASSEXA is 48 bytes with 32-bit pointers");
 #else
@@ -264,14 +285,22 @@ static_assert(sizeof(WNDCLASSEXA) == 80, "WNDCLASSEXA is 80 bytes with 64-bit po
 // answers 0 when cbSize is wrong, the name or procedure is missing, or a
 // class of that name is already registered in the process.
 TARVINE_PLATFORM_API ATOM RegisterClassExA(const WNDCLASSEXA* windowClass);
+// The same class registry: a class registered by its wide name is found by
+// its UTF-8 name too. Windows of a W class get CREATESTRUCTW with WM_CREATE.
+TARVINE_PLATFORM_API ATOM RegisterClassExW(const WNDCLASSEXW* windowClass);
+// Removes a class (by name or atom); FALSE when there is none or a window of
+// the class still exists.
+TARVINE_PLATFORM_API BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
+TARVINE_PLATFORM_API BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 
-// System cursors for LoadCursorA with a null instance.
-#define IDC_ARROW MAKEINTRESOURCEA(32512)
-#define IDC_IBEAM MAKEINTRESOURCEA(32513)
-#define IDC_WAIT MAKEINTRESOURCEA(32514)
-#define IDC_CROSS MAKEINTRESOURCEA(32515)
-#define IDC_HAND MAKEINTRESOURCEA(32649)
+// System cursors for LoadCursor with a null instance.
+#define IDC_ARROW MAKEINTRESOURCE(32512)
+#define IDC_IBEAM MAKEINTRESOURCE(32513)
+#define IDC_WAIT MAKEINTRESOURCE(32514)
+#define IDC_CROSS MAKEINTRESOURCE(32515)
+#define IDC_HAND MAKEINTRESOURCE(32649)
 TARVINE_PLATFORM_API HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR cursorName);
+TARVINE_PLATFORM_API HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR cursorName);
 
 // =====================================================================
 // Windows and their geometry
@@ -293,6 +322,20 @@ struct CREATESTRUCTA {
     LPCSTR lpszClass;
     DWORD dwExStyle;
 };
+struct CREATESTRUCTW {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCWSTR lpszName;
+    LPCWSTR lpszClass;
+    DWORD dwExStyle;
+};
 
 // Creates a top-level window of a registered class, hidden unless the style
 // has WS_VISIBLE. x, y, width and height give the outer rectangle in screen
@@ -300,6 +343,9 @@ struct CREATESTRUCTA {
 // WM_CREATE, WM_SIZE and WM_MOVE to the window procedure before it returns;
 // null on failure.
 TARVINE_PLATFORM_API HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+                                          int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                                          LPVOID parameter);
+TARVINE_PLATFORM_API HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
                                           int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                                           LPVOID parameter);
 // Sends WM_DESTROY and WM_NCDESTROY, removes the window and drops its queued
@@ -387,11 +433,18 @@ TARVINE_PLATFORM_API LONG SetWindowLongA(HWND window, int index, LONG value);
 // Pointer-sized forms: what holds an object's address on a 64-bit build.
 TARVINE_PLATFORM_API LONG_PTR GetWindowLongPtrA(HWND window, int index);
 TARVINE_PLATFORM_API LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
+// The W forms of these and the message calls below are the A forms: the
+// values and messages carry no text.
+TARVINE_PLATFORM_API LONG GetWindowLongW(HWND window, int index);
+TARVINE_PLATFORM_API LONG SetWindowLongW(HWND window, int index, LONG value);
+TARVINE_PLATFORM_API LONG_PTR GetWindowLongPtrW(HWND window, int index);
+TARVINE_PLATFORM_API LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 
 // Default handling: WM_CLOSE destroys the window, SC_CLOSE sends WM_CLOSE,
 // Alt+F4 sends SC_CLOSE, WM_NCCREATE answers TRUE, WM_ERASEBKGND answers 1;
 // everything else answers 0.
 TARVINE_PLATFORM_API LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+TARVINE_PLATFORM_API LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // =====================================================================
 // The message queue (one per process: everything runs on one thread)
@@ -428,6 +481,10 @@ TARVINE_PLATFORM_API BOOL PostMessageA(HWND window, UINT message, WPARAM wParam,
 TARVINE_PLATFORM_API LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // WM_QUIT with the exit code in wParam follows the messages already queued.
 TARVINE_PLATFORM_API void PostQuitMessage(int exitCode);
+TARVINE_PLATFORM_API BOOL PeekMessageW(LPMSG message, HWND window, UINT first, UINT last, UINT remove);
+TARVINE_PLATFORM_API LRESULT DispatchMessageW(const MSG* message);
+TARVINE_PLATFORM_API BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+TARVINE_PLATFORM_API LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // =====================================================================
 // Keyboard
@@ -578,28 +635,40 @@ struct RGNDATA {
 typedef RGNDATA* LPRGNDATA;
 
 // =====================================================================
-// Generic names: what an ANSI build of Windows code calls
+// Generic names: the W forms when UNICODE is defined, else the A forms
 // =====================================================================
-#define MAKEINTRESOURCE MAKEINTRESOURCEA
+#ifdef UNICODE
+#define TARVINE_GENERIC(name) name##W
+typedef WNDCLASSEXW WNDCLASSEX;
+typedef LPWNDCLASSEXW LPWNDCLASSEX;
+typedef CREATESTRUCTW CREATESTRUCT;
+typedef CREATESTRUCTW* LPCREATESTRUCT;
+#else
+#define TARVINE_GENERIC(name) name##A
 typedef WNDCLASSEXA WNDCLASSEX;
 typedef LPWNDCLASSEXA LPWNDCLASSEX;
 typedef CREATESTRUCTA CREATESTRUCT;
 typedef CREATESTRUCTA* LPCREATESTRUCT;
-#define LoadLibrary LoadLibraryA
-#define GetModuleHandle GetModuleHandleA
-#define MessageBox MessageBoxA
-#define RegisterClassEx RegisterClassExA
-#define LoadCursor LoadCursorA
-#define CreateWindowEx CreateWindowExA
-#define CreateWindow(className, windowName, style, x, y, width, height, parent, menu, instance, parameter) \
+#endif
+#define MAKEINTRESOURCE TARVINE_GENERIC(MAKEINTRESOURCE)
+#define LoadLibrary TARVINE_GENERIC(LoadLibrary)
+#define GetModuleHandle TARVINE_GENERIC(GetModuleHandle)
+#define MessageBox TARVINE_GENERIC(MessageBox)
+#define RegisterClassEx TARVINE_GENERIC(RegisterClassEx)
+#define UnregisterClass TARVINE_GENERIC(UnregisterClass)
+#define LoadCursor TARVINE_GENERIC(LoadCursor)
+#define CreateWindowEx TARVINE_GENERIC(CreateWindowEx)
+#define CreateWindowA(className, windowName, style, x, y, width, height, parent, menu, instance, parameter) \
     CreateWindowExA(0L, className, windowName, style, x, y, width, height, parent, menu, instance, parameter)
-#define CreateWindowA CreateWindow
-#define GetWindowLong GetWindowLongA
-#define SetWindowLong SetWindowLongA
-#define GetWindowLongPtr GetWindowLongPtrA
-#define SetWindowLongPtr SetWindowLongPtrA
-#define DefWindowProc DefWindowProcA
-#define PeekMessage PeekMessageA
-#define DispatchMessage DispatchMessageA
-#define PostMessage PostMessageA
-#define SendMessage SendMessageA
+#define CreateWindowW(className, windowName, style, x, y, width, height, parent, menu, instance, parameter) \
+    CreateWindowExW(0L, className, windowName, style, x, y, width, height, parent, menu, instance, parameter)
+#define CreateWindow TARVINE_GENERIC(CreateWindow)
+#define GetWindowLong TARVINE_GENERIC(GetWindowLong)
+#define SetWindowLong TARVINE_GENERIC(SetWindowLong)
+#define GetWindowLongPtr TARVINE_GENERIC(GetWindowLongPtr)
+#define SetWindowLongPtr TARVINE_GENERIC(SetWindowLongPtr)
+#define DefWindowProc TARVINE_GENERIC(DefWindowProc)
+#define PeekMessage TARVINE_GENERIC(PeekMessage)
+#define DispatchMessage TARVINE_GENERIC(DispatchMessage)
+#define PostMessage TARVINE_GENERIC(PostMessage)
+#define SendMessage TARVINE_GENERIC(SendMessage)

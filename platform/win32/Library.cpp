@@ -12,6 +12,7 @@
 #include <string>
 
 #include "LibraryFile.h"
+#include "common/WideText.h"
 #include "windows.h"
 
 namespace {
@@ -75,6 +76,10 @@ HMODULE LoadLibraryA(LPCSTR fileName) {
     return reinterpret_cast<HMODULE>(handle);
 }
 
+HMODULE LoadLibraryW(LPCWSTR fileName) {
+    return fileName == nullptr ? LoadLibraryA(nullptr) : LoadLibraryA(platform::utf8FromWide(fileName).c_str());
+}
+
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
     if (module == nullptr || procName == nullptr) {
         return nullptr;
@@ -91,6 +96,11 @@ BOOL FreeLibrary(HMODULE module) {
 
 HMODULE GetModuleHandleA(LPCSTR moduleName) {
     return reinterpret_cast<HMODULE>(dlopen(moduleName, RTLD_NOW | RTLD_NOLOAD));
+}
+
+HMODULE GetModuleHandleW(LPCWSTR moduleName) {
+    return moduleName == nullptr ? GetModuleHandleA(nullptr)
+                                 : GetModuleHandleA(platform::utf8FromWide(moduleName).c_str());
 }
 
 BOOL GetModuleHandleExA(DWORD flags, LPCSTR moduleName, HMODULE* module) {

@@ -2,6 +2,7 @@
 // error without one (or when SDL cannot show the box). Tests record boxes.
 #include <cstdio>
 
+#include "common/WideText.h"
 #include "common/hooks.h"
 #include "win32/WindowBridge.h"
 #include "win32/WindowSystem.h"
@@ -34,4 +35,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     }
     std::fprintf(stderr, "[%s] %s\n", shownCaption, shownText);
     return IDOK;
+}
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+    return MessageBoxA(owner, text ? platform::utf8FromWide(text).c_str() : nullptr,
+                       caption ? platform::utf8FromWide(caption).c_str() : nullptr, type);
 }

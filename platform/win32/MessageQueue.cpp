@@ -168,3 +168,15 @@ void PostQuitMessage(int exitCode) {
     queue().quitPending = true;
     queue().quitCode = exitCode;
 }
+
+// The W forms carry no text: they are the A forms.
+BOOL PeekMessageW(LPMSG message, HWND window, UINT first, UINT last, UINT remove) {
+    return PeekMessageA(message, window, first, last, remove);
+}
+LRESULT DispatchMessageW(const MSG* message) { return DispatchMessageA(message); }
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return PostMessageA(window, message, wParam, lParam);
+}
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return SendMessageA(window, message, wParam, lParam);
+}

@@ -8,7 +8,8 @@
 
 namespace platform::win32 {
 
-// Null for a null handle or a window that no longer exists.
+// Null for a null handle or a window that no longer exists. The desktop's
+// handle has a hidden window of its own.
 TARVINE_PLATFORM_API_CPP SDL_Window* sdlWindowOf(HWND window);
 
 }  // namespace platform::win32

@@ -38,6 +38,9 @@ struct WindowClass {
 // The class registered under that name (without regard to case) or with
 // that atom in the place of the name, or null.
 const WindowClass* findClass(const char* name);
+// A wide class name as findClass takes it (UTF-8 kept in utf8); an atom in
+// the place of the name stays the number it is.
+const char* classNameOf(LPCWSTR className, std::string& utf8);
 
 // ---- Windows (Windows.cpp) ----
 struct Window {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "common/WideText.h"
 #include "common/testing.h"
 #include "win32/WindowBridge.h"
 #include "win32/WindowSystem.h"
@@ -289,7 +290,29 @@ void clientSizedBySystem(HWND handle, int newWidth, int newHeight) {
     postInput(handle, WM_SIZE, kind, pointParameter(newWidth, newHeight));
 }
 
+namespace {
+
+// The desktop has no window of ours: a hidden one of the display's size
+// stands behind its handle, made on first use and kept for the process, so
+// that a device can be made on GetDesktopWindow() (its frames are not seen).
+SDL_Window* desktopStandIn() {
+    static SDL_Window* standIn = nullptr;
+    if (standIn == nullptr && ensureVideo()) {
+        SDL_Rect bounds{0, 0, 640, 480};
+        SDL_GetDisplayBounds(0, &bounds);
+        setGlAttributes();
+        standIn = SDL_CreateWindow("desktop", 0, 0, std::max(bounds.w, 1), std::max(bounds.h, 1),
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    }
+    return standIn;
+}
+
+}  // namespace
+
 SDL_Window* sdlWindowOf(HWND handle) {
+    if (handle == desktopHandle()) {
+        return desktopStandIn();
+    }
     Window* window = findWindow(handle);
     return window == nullptr ? nullptr : window->sdl;
 }
@@ -298,15 +321,19 @@ SDL_Window* sdlWindowOf(HWND handle) {
 
 using namespace platform::win32;
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int outerWidth,
-                     int outerHeight, HWND, HMENU menu, HINSTANCE instance, LPVOID parameter) {
-    if (platform::testing::consumeFailure("CreateWindowExA")) {
-        return nullptr;
-    }
+namespace {
+
+// What CreateWindowExA and W share: className and windowName in UTF-8, and
+// the CREATESTRUCT the procedure gets (holding the caller's own strings) with
+// the asked geometry, which the defaults and clamps below replace.
+template <typename CreateStruct>
+HWND createWindow(const char* className, const char* windowName, CreateStruct create) {
     const WindowClass* windowClass = findClass(className);
+    const DWORD style = DWORD(create.style);
     if (windowClass == nullptr || (style & WS_CHILD) || !ensureVideo()) {
         return nullptr;  // only top-level windows exist here
     }
+    int x = create.x, y = create.y, outerWidth = create.cx, outerHeight = create.cy;
     if (x == CW_USEDEFAULT) {
         x = y = 0;
     }
@@ -314,24 +341,23 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         outerWidth = 640;
         outerHeight = 480;
     }
-    x = clampCoordinate(x);
-    y = clampCoordinate(y);
-    outerWidth = clampSize(outerWidth);
-    outerHeight = clampSize(outerHeight);
+    create.x = x = clampCoordinate(x);
+    create.y = y = clampCoordinate(y);
+    create.cx = outerWidth = clampSize(outerWidth);
+    create.cy = outerHeight = clampSize(outerHeight);
     auto window = std::make_unique<Window>();
     window->procedure = windowClass->procedure;
     window->className = windowClass->name;
     window->style = style & ~static_cast<DWORD>(WS_VISIBLE);
-    window->exStyle = exStyle;
+    window->exStyle = create.dwExStyle;
     window->outer = {x, y, x + outerWidth, y + outerHeight};
-    window->instance = instance;
+    window->instance = create.hInstance;
     window->extraBytes.assign(static_cast<size_t>(windowClass->windowExtraBytes), 0);
 
     RECT client = clientOnScreen(*window);
     setGlAttributes();
-    window->sdl = SDL_CreateWindow(windowName ? windowName : "", client.left, client.top,
-                                   std::max<LONG>(1, width(client)), std::max<LONG>(1, height(client)),
-                                   sdlFlagsOf(window->style, exStyle));
+    window->sdl = SDL_CreateWindow(windowName, client.left, client.top, std::max<LONG>(1, width(client)),
+                                   std::max<LONG>(1, height(client)), sdlFlagsOf(window->style, create.dwExStyle));
     if (window->sdl == nullptr) {
         std::fprintf(stderr, "window system: SDL_CreateWindow failed: %s\n", SDL_GetError());
         return nullptr;
@@ -342,8 +368,6 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     window->handle = handle;
     state.windows[reinterpret_cast<uintptr_t>(handle)] = std::move(window);
 
-    CREATESTRUCTA create{parameter,        instance,   menu,      nullptr,    outerHeight, outerWidth, y, x,
-                         static_cast<LONG>(style), windowName, className, exStyle};
     auto createParameter = reinterpret_cast<LPARAM>(&create);
     if (SendMessageA(handle, WM_NCCREATE, 0, createParameter) == FALSE ||
         SendMessageA(handle, WM_CREATE, 0, createParameter) == -1) {
@@ -356,6 +380,30 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         ShowWindow(handle, SW_SHOW);
     }
     return IsWindow(handle) ? handle : nullptr;  // the procedure may have destroyed it
+}
+
+}  // namespace
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int outerWidth,
+                     int outerHeight, HWND, HMENU menu, HINSTANCE instance, LPVOID parameter) {
+    if (platform::testing::consumeFailure("CreateWindowExA")) {
+        return nullptr;
+    }
+    return createWindow(className, windowName ? windowName : "",
+                        CREATESTRUCTA{parameter, instance, menu, nullptr, outerHeight, outerWidth, y, x,
+                                      static_cast<LONG>(style), windowName, className, exStyle});
+}
+
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int outerWidth,
+                     int outerHeight, HWND, HMENU menu, HINSTANCE instance, LPVOID parameter) {
+    if (platform::testing::consumeFailure("CreateWindowExW")) {
+        return nullptr;
+    }
+    std::string classUtf8;
+    const char* name = classNameOf(className, classUtf8);
+    return createWindow(name, platform::utf8FromWide(windowName).c_str(),
+                        CREATESTRUCTW{parameter, instance, menu, nullptr, outerHeight, outerWidth, y, x,
+                                      static_cast<LONG>(style), windowName, className, exStyle});
 }
 
 BOOL DestroyWindow(HWND handle) {
@@ -721,4 +769,13 @@ LRESULT DefWindowProcA(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) 
         default:
             return 0;
     }
+}
+
+// The W forms carry no text: they are the A forms.
+LONG GetWindowLongW(HWND handle, int index) { return GetWindowLongA(handle, index); }
+LONG SetWindowLongW(HWND handle, int index, LONG value) { return SetWindowLongA(handle, index, value); }
+LONG_PTR GetWindowLongPtrW(HWND handle, int index) { return GetWindowLongPtrA(handle, index); }
+LONG_PTR SetWindowLongPtrW(HWND handle, int index, LONG_PTR value) { return SetWindowLongPtrA(handle, index, value); }
+LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(handle, message, wParam, lParam);
 }

@@ -1,5 +1,7 @@
 #include "DeviceFixture.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -53,11 +55,28 @@ Image readSurface(IDirect3DSurface9* surface) {
     return image;
 }
 
-void DeviceTest::SetUp() {
-    window = makeWindow(kWidth, kHeight);
-    ASSERT_NE(window, nullptr);
-    direct3d = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_NE(direct3d, nullptr);
+std::string hexText(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", value);
+    return text;
+}
+
+DWORD floatBits(float value) {
+    DWORD out;
+    std::memcpy(&out, &value, sizeof out);
+    return out;
+}
+
+bool argbNear(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+D3DPRESENT_PARAMETERS DeviceTest::presentParameters() {
     D3DPRESENT_PARAMETERS parameters{};
     parameters.BackBufferWidth = kWidth;
     parameters.BackBufferHeight = kHeight;
@@ -68,6 +87,15 @@ void DeviceTest::SetUp() {
     parameters.EnableAutoDepthStencil = TRUE;
     parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
     parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    return parameters;
+}
+
+void DeviceTest::SetUp() {
+    window = makeWindow(kWidth, kHeight);
+    ASSERT_NE(window, nullptr);
+    direct3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(direct3d, nullptr);
+    D3DPRESENT_PARAMETERS parameters = presentParameters();
     ASSERT_EQ(direct3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
                                      &parameters, &device),
               D3D_OK);
@@ -94,6 +122,22 @@ Image DeviceTest::backBuffer() {
     Image image = readSurface(surface);
     if (surface != nullptr) {
         surface->Release();
+    }
+    return image;
+}
+
+Image DeviceTest::targetImage(IDirect3DSurface9* target) {
+    D3DSURFACE_DESC desc{};
+    target->GetDesc(&desc);
+    IDirect3DSurface9* copy = nullptr;
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
+                                                  nullptr),
+              D3D_OK);
+    Image image;
+    if (copy != nullptr) {
+        EXPECT_EQ(device->GetRenderTargetData(target, copy), D3D_OK);
+        image = readSurface(copy);
+        copy->Release();
     }
     return image;
 }

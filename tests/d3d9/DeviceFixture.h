@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "d3d9.h"
@@ -40,15 +41,27 @@ HWND makeWindow(int width, int height);
 // Reads a surface through LockRect(D3DLOCK_READONLY).
 Image readSurface(IDirect3DSurface9* surface);
 
+// Eight hex digits, for messages.
+std::string hexText(uint32_t value);
+// A float's bits, as render and stage states take them.
+DWORD floatBits(float value);
+// Each 8-bit channel of a and b within tolerance.
+bool argbNear(uint32_t a, uint32_t b, int tolerance);
+
 class DeviceTest : public ::testing::Test {
-protected:
+public:
     static constexpr int kWidth = 64;
     static constexpr int kHeight = 48;
+    // What SetUp creates the device with: kWidth x kHeight A8R8G8B8, D24S8, immediate.
+    static D3DPRESENT_PARAMETERS presentParameters();
 
+protected:
     void SetUp() override;
     void TearDown() override;
 
     Image backBuffer();
+    // A render target read through GetRenderTargetData into system memory.
+    Image targetImage(IDirect3DSurface9* target);
     // A dynamic A8R8G8B8 texture filled from ARGB rows.
     IDirect3DTexture9* makeTexture(UINT width, UINT height, const std::vector<uint32_t>& argb, UINT levels = 1);
     // Two triangles covering [x0, x1) x [y0, y1) in pixel units, sampled edge to edge.

@@ -62,7 +62,12 @@ TEST_F(D3d9Device, ClearFillsTheTargetAndOnlyTheRectanglesInsideTheViewport) {
             ASSERT_EQ(cut.at(x, y), first || second ? kBlue : kRed) << x << "," << y;
         }
     }
-    EXPECT_EQ(device->Clear(1, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0), D3DERR_INVALIDCALL);
+    // Rectangles with a count of 0 clear nothing; a count without rectangles clears the viewport.
+    ASSERT_EQ(device->Clear(0, rects, D3DCLEAR_TARGET, kGreen, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(backBuffer().at(10, 10), kBlue);
+    ASSERT_EQ(device->Clear(1, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(backBuffer().at(20, 20), kGreen);
+    EXPECT_EQ(backBuffer().at(1, 1), kRed);
 }
 
 TEST_F(D3d9Device, ScreenSpaceQuadCoversExactlyItsPixels) {

@@ -1,10 +1,14 @@
 // Effect code written for Windows compiles against the SDK as it stands:
 // header names as Windows spells them, the generic (ANSI) call names, the
-// memory macros and the record layouts Direct3D 9 code relies on.
+// memory macros, the counted string calls and the record layouts Direct3D 9
+// code relies on.
 #include <Windows.h>
 #include <d3d9.h>
 #include <gtest/gtest.h>
 #include <mmsystem.h>
+#include <strsafe.h>
+
+#include <string>
 
 namespace {
 
@@ -56,4 +60,30 @@ TEST(D3d9HeaderNames, MemoryMacrosAndDeclarationEnd) {
     windowClass.lpfnWndProc = procedure;
     EXPECT_NE(windowClass.lpfnWndProc, nullptr);
     EXPECT_NE(GetModuleHandle(NULL), nullptr);
+}
+
+// The counted string calls never write past the size given, always end the
+// text, and say when it did not fit.
+TEST(D3d9HeaderNames, CountedStringCallsTruncateAndSaySo) {
+    char text[8] = "xxxxxxx";
+    EXPECT_EQ(StringCchCopy(text, sizeof text, "banana"), S_OK);
+    EXPECT_STREQ(text, "banana");
+    EXPECT_EQ(StringCchCat(text, sizeof text, ".bmp"), STRSAFE_E_INSUFFICIENT_BUFFER);
+    EXPECT_STREQ(text, "banana.") << "as much as fits, ended";
+    EXPECT_EQ(StringCchCopy(text, 0, "a"), STRSAFE_E_INVALID_PARAMETER);
+    EXPECT_EQ(StringCchPrintf(text, sizeof text, "%d-%s", 42, "ok"), S_OK);
+    EXPECT_STREQ(text, "42-ok");
+    EXPECT_EQ(StringCchPrintf(text, 4, "%d", 123456), STRSAFE_E_INSUFFICIENT_BUFFER);
+    EXPECT_STREQ(text, "123");
+    size_t length = 99;
+    EXPECT_EQ(StringCchLength("abc", 8, &length), S_OK);
+    EXPECT_EQ(length, 3u);
+    EXPECT_EQ(StringCchLength("abcdefgh", 8, &length), STRSAFE_E_INVALID_PARAMETER) << "no end within the size";
+
+    WCHAR wide[6];
+    EXPECT_EQ(StringCchCopyW(wide, 6, L"caf\u00e9"), S_OK);
+    EXPECT_EQ(StringCchCatW(wide, 6, L"s!"), STRSAFE_E_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(std::wstring(wide), L"caf\u00e9s");
+    EXPECT_EQ(StringCchPrintfW(wide, 3, L"%d", 12345), STRSAFE_E_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(wide[2], L'\0');
 }

@@ -24,6 +24,35 @@ void put32(Bytes& b, uint32_t v) {
     put16(b, v >> 16);
 }
 
+void putBigEndian(Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        b[at + i] = uint8_t(v >> (24 - 8 * i));
+    }
+}
+
+// PNG's chunk CRC (the zlib polynomial), bit by bit: the files are small.
+uint32_t crc32(const uint8_t* data, size_t size) {
+    uint32_t crc = 0xffffffffu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+        }
+    }
+    return ~crc;
+}
+
+// Bytes of noise: every 8 x 8 block differs, so compressed pixels fill most of a file.
+Bytes noise(size_t count) {
+    Bytes b(count);
+    uint32_t seed = 12345;
+    for (uint8_t& v : b) {
+        seed = seed * 1664525u + 1013904223u;
+        v = uint8_t(seed >> 24);
+    }
+    return b;
+}
+
 void putBgr(Bytes& b, uint32_t argb) {
     b.push_back(uint8_t(argb));
     b.push_back(uint8_t(argb >> 8));
@@ -199,26 +228,47 @@ Bytes bmp16Rgb565() {
     return b;
 }
 
-Bytes png(bool withAlpha) {
-    auto p = pattern(withAlpha);
+namespace {
+
+// BGR or BGRA pixels, rows top-down, as a PNG file.
+Bytes pngOf(uint32_t width, uint32_t height, bool withAlpha, const Bytes& pixels) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    image.width = 4;
-    image.height = 2;
+    image.width = width;
+    image.height = height;
     image.format = withAlpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
-    Bytes pixels;
-    for (uint32_t colour : p) {
-        putBgr(pixels, colour);
-        if (withAlpha) {
-            pixels.push_back(uint8_t(colour >> 24));
-        }
-    }
     png_alloc_size_t size = 0;
     png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
     Bytes out(size);
     png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
     out.resize(size);
     return out;
+}
+
+}  // namespace
+
+Bytes png(bool withAlpha) {
+    Bytes pixels;
+    for (uint32_t colour : pattern(withAlpha)) {
+        putBgr(pixels, colour);
+        if (withAlpha) {
+            pixels.push_back(uint8_t(colour >> 24));
+        }
+    }
+    return pngOf(4, 2, withAlpha, pixels);
+}
+
+Bytes pngNoise() { return pngOf(64, 64, false, noise(64 * 64 * 3)); }
+
+Bytes pngBlack(uint32_t width, uint32_t height) { return pngOf(width, height, false, Bytes(size_t(width) * height * 3, 0)); }
+
+Bytes pngDeclaring(uint32_t width, uint32_t height) {
+    Bytes b = png(false);
+    // IHDR's data start at 16: width and height big-endian, then its CRC over type and data at 29.
+    putBigEndian(b, 16, width);
+    putBigEndian(b, 20, height);
+    putBigEndian(b, 29, crc32(&b[12], 17));
+    return b;
 }
 
 Bytes gifWithTransparency() {
@@ -251,7 +301,11 @@ Bytes gifWithTransparency() {
     return out;
 }
 
-Bytes jpegTwoBlocks() {
+namespace {
+
+// RGB rows as a JPEG file, without chroma subsampling; progressive in scans
+// from the DC coefficients up where asked.
+Bytes jpegOf(uint32_t width, uint32_t height, const Bytes& rgb, bool progressive = false) {
     jpeg_compress_struct info{};
     jpeg_error_mgr error{};
     info.err = jpeg_std_error(&error);
@@ -259,8 +313,8 @@ Bytes jpegTwoBlocks() {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = 16;
-    info.image_height = 8;
+    info.image_width = width;
+    info.image_height = height;
     info.input_components = 3;
     info.in_color_space = JCS_RGB;
     jpeg_set_defaults(&info);
@@ -268,15 +322,12 @@ Bytes jpegTwoBlocks() {
     for (int i = 0; i < info.num_components; ++i) {
         info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
     }
-    jpeg_start_compress(&info, TRUE);
-    uint8_t row[16 * 3];
-    for (int x = 0; x < 16; ++x) {
-        row[x * 3] = x < 8 ? 255 : 0;
-        row[x * 3 + 1] = 0;
-        row[x * 3 + 2] = x < 8 ? 0 : 255;
+    if (progressive) {
+        jpeg_simple_progression(&info);
     }
-    while (info.next_scanline < 8) {
-        JSAMPROW rows[1] = {row};
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < height) {
+        JSAMPROW rows[1] = {const_cast<uint8_t*>(&rgb[size_t(info.next_scanline) * width * 3])};
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
@@ -284,6 +335,38 @@ Bytes jpegTwoBlocks() {
     jpeg_destroy_compress(&info);
     std::free(buffer);
     return out;
+}
+
+}  // namespace
+
+Bytes jpegTwoBlocks() {
+    Bytes rgb;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            rgb.insert(rgb.end(), {uint8_t(x < 8 ? 255 : 0), 0, uint8_t(x < 8 ? 0 : 255)});
+        }
+    }
+    return jpegOf(16, 8, rgb);
+}
+
+Bytes jpegNoise(bool progressive) { return jpegOf(64, 64, noise(64 * 64 * 3), progressive); }
+
+Bytes jpegDeclaring(uint32_t width, uint32_t height) {
+    Bytes b = jpegTwoBlocks();
+    // The frame header (FF C0): length, precision, then height and width big-endian.
+    for (size_t i = 2; i + 9 <= b.size(); ++i) {
+        if (b[i] == 0xff && b[i + 1] == 0xc0) {
+            b[i + 5] = uint8_t(height >> 8), b[i + 6] = uint8_t(height);
+            b[i + 7] = uint8_t(width >> 8), b[i + 8] = uint8_t(width);
+            break;
+        }
+    }
+    return b;
+}
+
+Bytes cut(Bytes bytes, size_t keep) {
+    bytes.resize(keep);
+    return bytes;
 }
 
 void writeFile(const std::string& path, const Bytes& bytes) {
@@ -295,9 +378,14 @@ void writeFile(const std::string& path, const Bytes& bytes) {
 }
 
 std::string temporaryFolder() {
+    // A folder of the tests' own or none: the suite removes it whole when it ends.
     static std::string folder = [] {
         char name[] = "/tmp/tarvine-d3d9-XXXXXX";
-        return std::string(mkdtemp(name) ? name : "/tmp");
+        if (mkdtemp(name) == nullptr) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        return std::string(name);
     }();
     return folder;
 }

@@ -28,6 +28,18 @@ Bytes png(bool withAlpha);
 Bytes gifWithTransparency();   // pixel (1, 1) transparent
 // 16 x 8: left half red, right half blue.
 Bytes jpegTwoBlocks();
+// 64 x 64 of noise, whose compressed pixels fill most of the file: a file to
+// cut inside its pixels.
+Bytes jpegNoise(bool progressive);
+Bytes pngNoise();
+// A black image of any size, which compresses to a few bytes.
+Bytes pngBlack(uint32_t width, uint32_t height);
+// jpegTwoBlocks and png(false) with headers that declare another size (the
+// data stay those of the small image).
+Bytes jpegDeclaring(uint32_t width, uint32_t height);
+Bytes pngDeclaring(uint32_t width, uint32_t height);
+// The first keep bytes.
+Bytes cut(Bytes bytes, size_t keep);
 
 void writeFile(const std::string& path, const Bytes& bytes);
 // A folder of its own under the system's temporary folder.

@@ -131,8 +131,8 @@ TEST_F(D3d9RenderStates, TwoSidedStencilTreatsEachWindingapart) {
 TEST_F(D3d9RenderStates, ScissorAndColourWriteMasks) {
     RECT scissor{8, 4, 16, 12};
     device->SetScissorRect(&scissor);
-    device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
     drawQuad(0, 0, kWidth, kHeight, 0xffffffff);
     Image image = backBuffer();
     EXPECT_EQ(coverage(image), 8 * 8);

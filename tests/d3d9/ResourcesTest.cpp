@@ -397,7 +397,8 @@ TEST_F(D3d9Resources, CompressedLocksAreRowsOfBlocks) {
 
 // StretchRect between the kinds of surface that allow it: a plain surface
 // into a render target, a texture's target level into the back buffer,
-// depth into depth; never into a texture that is no render target.
+// depth into depth (whole); into a plain surface only from a plain surface,
+// unscaled; never into a texture that is no render target.
 TEST_F(D3d9Resources, StretchRectJoinsTheSurfaceKindsThatAllowIt) {
     IDirect3DSurface9* plain = nullptr;
     ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &plain, nullptr), D3D_OK);
@@ -424,6 +425,9 @@ TEST_F(D3d9Resources, StretchRectJoinsTheSurfaceKindsThatAllowIt) {
     device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.25f, 0);
     ASSERT_EQ(device->StretchRect(depths[0], nullptr, depths[1], nullptr, D3DTEXF_NONE), D3D_OK);
     EXPECT_EQ(device->StretchRect(depths[0], &into, depths[1], &into, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+    const RECT whole{0, 0, kWidth, kHeight};
+    EXPECT_EQ(device->StretchRect(depths[0], &whole, depths[1], &whole, D3DTEXF_NONE), D3D_OK)
+        << "full-surface rectangles are the whole surface";
     device->SetDepthStencilSurface(depths[1]);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
     drawQuad(0, 0, 4, 4, kRed, 0.5f);  // behind the copied 0.25
@@ -438,6 +442,35 @@ TEST_F(D3d9Resources, StretchRectJoinsTheSurfaceKindsThatAllowIt) {
     sampled->GetSurfaceLevel(0, &sampledLevel);
     EXPECT_EQ(device->StretchRect(plain, nullptr, sampledLevel, nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->StretchRect(level, nullptr, depths[1], nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+
+    IDirect3DSurface9* plainSame = nullptr;
+    IDirect3DSurface9* plainLarger = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(4, 4, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &plainSame, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(8, 8, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &plainLarger, nullptr),
+              D3D_OK);
+    const RECT quarter{0, 0, 4, 4};
+    struct Case {
+        IDirect3DSurface9* source;
+        const RECT* sourceRect;
+        IDirect3DSurface9* dest;
+        const RECT* destRect;
+        HRESULT expected;
+    } cases[] = {
+        {plain, nullptr, plainSame, nullptr, D3D_OK},
+        {plain, nullptr, plainLarger, &quarter, D3D_OK},                 // unscaled into a part
+        {plain, nullptr, plainLarger, nullptr, D3DERR_INVALIDCALL},      // stretched
+        {level, nullptr, plainSame, nullptr, D3DERR_INVALIDCALL},        // from a render-target texture
+        {back, &quarter, plainSame, nullptr, D3DERR_INVALIDCALL},        // from a render target
+        {sampledLevel, nullptr, plainSame, nullptr, D3DERR_INVALIDCALL}, // from a texture
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(device->StretchRect(c.source, c.sourceRect, c.dest, c.destRect, D3DTEXF_NONE), c.expected)
+            << &c - cases;
+    }
+    EXPECT_EQ(readSurface(plainSame).at(2, 2), kGreen);
+    EXPECT_EQ(readSurface(plainLarger).at(2, 2), kGreen);
+    plainSame->Release();
+    plainLarger->Release();
     sampledLevel->Release();
     sampled->Release();
     for (IDirect3DSurface9* depth : depths) {

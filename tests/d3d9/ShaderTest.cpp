@@ -10,101 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "DeviceFixture.h"
-#include "d3d9/shaders/Assembly.h"
+#include "ShaderFixture.h"
 #include "d3d9/shaders/CompiledContainer.h"
 #include "d3d9/shaders/TokenStream.h"
 
 namespace d3d9test {
-
-namespace {
-
-// Clip-space vertices for shaders that pass positions through.
-struct ClipVertex {
-    float x, y, z;
-    D3DCOLOR color;
-    float u, v;
-};
-constexpr DWORD kClipFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
-std::vector<DWORD> assemble(const std::string& source) {
-    std::vector<uint32_t> tokens;
-    std::string error;
-    EXPECT_TRUE(platform::d3d9::shaders::assembleShader(source, tokens, error)) << error << "\n" << source;
-    return {tokens.begin(), tokens.end()};
-}
-
-bool channelsNear(uint32_t a, uint32_t b, int tolerance) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > tolerance) {
-            return false;
-        }
-    }
-    return true;
-}
-
-std::string hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08x", value);
-    return text;
-}
-
-const char* kPassVs11 = "vs_1_1\ndcl_position v0\ndcl_color v1\ndcl_texcoord0 v2\nmov oPos, v0\nmov oD0, v1\nmov oT0, v2\n";
-const char* kPassVs20 = "vs_2_0\ndcl_position v0\ndcl_color v1\ndcl_texcoord0 v2\nmov oPos, v0\nmov oD0, v1\nmov oT0, v2\n";
-const char* kPassVs30 =
-    "vs_3_0\ndcl_position v0\ndcl_color v1\ndcl_texcoord0 v2\ndcl_position o0\ndcl_color o1\ndcl_texcoord0 o2\n"
-    "mov o0, v0\nmov o1, v1\nmov o2, v2\n";
-
-}  // namespace
-
-class D3d9Shaders : public DeviceTest {
-protected:
-    void TearDown() override {
-        if (device != nullptr) {
-            device->SetVertexShader(nullptr);
-            device->SetPixelShader(nullptr);
-            device->SetTexture(0, nullptr);
-        }
-        for (IUnknown* object : owned) {
-            object->Release();
-        }
-        DeviceTest::TearDown();
-    }
-
-    IDirect3DVertexShader9* vertexShader(const std::string& source) {
-        std::vector<DWORD> tokens = assemble(source);
-        IDirect3DVertexShader9* shader = nullptr;
-        EXPECT_EQ(device->CreateVertexShader(tokens.data(), &shader), D3D_OK) << source;
-        if (shader != nullptr) owned.push_back(shader);
-        return shader;
-    }
-
-    IDirect3DPixelShader9* pixelShader(const std::string& source) {
-        std::vector<DWORD> tokens = assemble(source);
-        IDirect3DPixelShader9* shader = nullptr;
-        EXPECT_EQ(device->CreatePixelShader(tokens.data(), &shader), D3D_OK) << source;
-        if (shader != nullptr) owned.push_back(shader);
-        return shader;
-    }
-
-    IDirect3DTexture9* texture(UINT width, UINT height, const std::vector<uint32_t>& argb) {
-        IDirect3DTexture9* made = makeTexture(width, height, argb);
-        if (made != nullptr) owned.push_back(made);
-        return made;
-    }
-
-    // The whole target in clip space, texture coordinates 0..1 top-down.
-    void drawClipQuad(D3DCOLOR color) {
-        ClipVertex quad[4] = {{-1, 1, 0.5f, color, 0, 0}, {1, 1, 0.5f, color, 1, 0}, {-1, -1, 0.5f, color, 0, 1},
-                              {1, -1, 0.5f, color, 1, 1}};
-        device->SetFVF(kClipFvf);
-        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ClipVertex)), D3D_OK);
-    }
-
-    uint32_t centre() { return backBuffer().at(kWidth / 2, kHeight / 2); }
-
-    std::vector<IUnknown*> owned;
-};
 
 // Every model, vertex and pixel, drawn as a pair: the texture times the
 // vertex colour times a constant reaches the pixel.
@@ -504,6 +414,9 @@ TEST_F(D3d9Shaders, MalformedBytecodeIsRefused) {
         // A translator assertion (the loop counter must be aL0) ends the call, not the process.
         {"loop over aL100", {0xFFFE0200u, 0x0200001Bu, 0xF0E40864u, 0xF0E40000u, 0x0000001Du, 0x0000FFFFu}, true},
         {"no end within the bound", endless, true},
+        // vPos carries the position: Direct3D refuses the declaration.
+        {"ps_3_0 input declared POSITION0",
+         {0xFFFF0300u, 0x0200001Fu, 0x80000000u, 0x900F0000u, 0x02000001u, 0x800F0800u, 0x90E40000u, 0x0000FFFFu}, false},
         {"damaged GLSL record", {0xFFFE0200u, 0x0002FFFEu, platform::d3d9::shaders::kCompiledFourCC, 1u, 0x0000FFFFu}, true},
     };
     for (const Case& c : cases) {

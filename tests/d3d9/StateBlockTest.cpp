@@ -62,8 +62,14 @@ TEST_F(D3d9StateBlocks, BlocksOfATypeCaptureTheirHalfAndApplyIt) {
     pixel->Apply();
     EXPECT_EQ(renderState(device, D3DRS_SRCBLEND), DWORD(D3DBLEND_ONE));
 
-    // The block holds its texture: it outlives the module's reference.
-    EXPECT_GT(texture->Release(), 0u);
+    // The block holds its texture internally: the module's Release answers
+    // the module's own count, and the texture lives on in the block.
+    EXPECT_EQ(texture->Release(), 0u);
+    ASSERT_EQ(all->Apply(), D3D_OK);
+    device->GetTexture(0, &bound);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->GetType(), D3DRTYPE_TEXTURE);
+    EXPECT_EQ(bound->Release(), 0u);
     all->Release();
     pixel->Release();
     vertex->Release();

@@ -121,12 +121,19 @@ TEST_F(D3d9StateRecord, StreamFrequenciesAndSamplerNumbers) {
         {1, 1, D3D_OK},
         {0, D3DSTREAMSOURCE_INSTANCEDATA | 1, D3DERR_INVALIDCALL},  // instance data on stream 0
         {1, D3DSTREAMSOURCE_INDEXEDDATA | D3DSTREAMSOURCE_INSTANCEDATA | 1, D3DERR_INVALIDCALL},
-        {2, D3DSTREAMSOURCE_INDEXEDDATA, D3DERR_INVALIDCALL},  // no count
+        {2, D3DSTREAMSOURCE_INDEXEDDATA | 0, D3D_OK},  // a kind with no count is kept
+        {3, D3DSTREAMSOURCE_INSTANCEDATA | 0, D3D_OK},
+        {4, 0, D3DERR_INVALIDCALL},  // neither kind nor count
         {16, 1, D3DERR_INVALIDCALL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.stream << " " << std::hex << c.setting);
         EXPECT_EQ(device->SetStreamSourceFreq(c.stream, c.setting), c.expected);
+        UINT readBack = 0;
+        if (c.expected == D3D_OK) {
+            ASSERT_EQ(device->GetStreamSourceFreq(c.stream, &readBack), D3D_OK);
+            EXPECT_EQ(readBack, c.setting);
+        }
     }
     UINT setting = 0;
     ASSERT_EQ(device->GetStreamSourceFreq(0, &setting), D3D_OK);

@@ -191,57 +191,78 @@ TEST_F(D3d9TextureFiles, ColourKeyMakesMatchingPixelsTransparent) {
     texture->Release();
 }
 
-// Whatever is wrong with a file, the call fails and leaves the output null.
+// Whatever is wrong with a file, the call fails, leaves the output null and
+// says why on its failure line: as a texture and as a cube map alike.
 TEST_F(D3d9TextureFiles, DamagedOrMissingFilesFailCleanly) {
-    auto truncated = [](Bytes bytes, size_t keep) {
-        bytes.resize(keep);
-        return bytes;
-    };
     auto patched = [](Bytes bytes, size_t at, std::initializer_list<uint8_t> values) {
         for (uint8_t v : values) {
             bytes[at++] = v;
         }
         return bytes;
     };
+    const std::string cutShort = "its data end before its image does";
+    const std::string tooLarge = "its image is larger than one decode may take";
     struct Case {
         const char* what;
         const char* name;
         Bytes bytes;
+        std::string reason;  // on the failure line ("" where the file is simply not an image)
     };
     const Case cases[] = {
-        {"empty", "empty.png", {}},
-        {"text", "text.png", {'h', 'e', 'l', 'l', 'o'}},
-        {"TGA header only", "short.tga", truncated(tga24BottomUp(), 18)},
-        {"TGA pixels cut", "cut.tga", truncated(tga24BottomUp(), 18 + 20)},
-        {"TGA run cut", "runcut.tga", truncated(tga32TopDownRunLength(), 30)},
-        {"TGA index past the map", "index.tga", patched(tgaColourMapped(), 18 + 24 + 3, {8})},
-        {"TGA of 65535 x 65535", "huge.tga", patched(tga24BottomUp(), 12, {0xff, 0xff, 0xff, 0xff})},
-        {"TGA of width 0", "zero.tga", patched(tga24BottomUp(), 12, {0, 0})},
-        {"TGA of an unknown type", "type.tga", patched(tga24BottomUp(), 2, {7})},
-        {"BMP pixels cut", "cut.bmp", truncated(bmp24BottomUp(), 60)},
-        {"BMP data offset past the end", "offset.bmp", patched(bmp24BottomUp(), 10, {0xff, 0xff, 0xff, 0x7f})},
-        {"BMP header size past the end", "header.bmp", patched(bmp24BottomUp(), 14, {0xff, 0xff, 0xff, 0xff})},
-        {"BMP height of -2^31", "height.bmp", patched(bmp24BottomUp(), 22, {0, 0, 0, 0x80})},
-        {"BMP of 2^30 x 2", "wide.bmp", patched(bmp24BottomUp(), 18, {0, 0, 0, 0x40})},
-        {"BMP run length without its end", "rle.bmp", truncated(bmp8RunLength(), bmp8RunLength().size() - 2)},
+        {"empty", "empty.png", {}, ""},
+        {"text", "text.png", {'h', 'e', 'l', 'l', 'o'}, ""},
+        {"TGA header only", "short.tga", cut(tga24BottomUp(), 18), cutShort},
+        {"TGA pixels cut", "cut.tga", cut(tga24BottomUp(), 18 + 20), cutShort},
+        {"TGA run cut", "runcut.tga", cut(tga32TopDownRunLength(), 30), cutShort},
+        {"TGA index past the map", "index.tga", patched(tgaColourMapped(), 18 + 24 + 3, {8}), ""},
+        {"TGA of 65535 x 65535", "huge.tga", patched(tga24BottomUp(), 12, {0xff, 0xff, 0xff, 0xff}), cutShort},
+        {"TGA of width 0", "zero.tga", patched(tga24BottomUp(), 12, {0, 0}), ""},
+        {"TGA of an unknown type", "type.tga", patched(tga24BottomUp(), 2, {7}), ""},
+        {"BMP pixels cut", "cut.bmp", cut(bmp24BottomUp(), 60), cutShort},
+        {"BMP data offset past the end", "offset.bmp", patched(bmp24BottomUp(), 10, {0xff, 0xff, 0xff, 0x7f}),
+         cutShort},
+        {"BMP header size past the end", "header.bmp", patched(bmp24BottomUp(), 14, {0xff, 0xff, 0xff, 0xff}), ""},
+        {"BMP height of -2^31", "height.bmp", patched(bmp24BottomUp(), 22, {0, 0, 0, 0x80}), cutShort},
+        {"BMP of 2^30 x 2", "wide.bmp", patched(bmp24BottomUp(), 18, {0, 0, 0, 0x40}), cutShort},
+        {"BMP run length without its end", "rle.bmp", cut(bmp8RunLength(), bmp8RunLength().size() - 2), cutShort},
         {"BMP run length claiming 4000 x 4000", "claim.bmp",
-         patched(bmp8RunLength(), 18, {0xa0, 0x0f, 0, 0, 0xa0, 0x0f, 0, 0})},
-        {"TGA run length claiming 4000 x 4000", "claim.tga", patched(tga32TopDownRunLength(), 12, {0xa0, 0x0f, 0xa0, 0x0f})},
-        {"BMP of 7 bits", "bits.bmp", patched(bmp24BottomUp(), 28, {7})},
-        {"PNG cut", "cut.png", truncated(png(true), 40)},
+         patched(bmp8RunLength(), 18, {0xa0, 0x0f, 0, 0, 0xa0, 0x0f, 0, 0}), cutShort},
+        {"BMP run length claiming 16384 x 16384", "claimbig.bmp",
+         patched(bmp8RunLength(), 18, {0, 0x40, 0, 0, 0, 0x40, 0, 0}), cutShort},
+        {"TGA run length claiming 4000 x 4000", "claim.tga", patched(tga32TopDownRunLength(), 12, {0xa0, 0x0f, 0xa0, 0x0f}),
+         cutShort},
+        {"BMP of 7 bits", "bits.bmp", patched(bmp24BottomUp(), 28, {7}), ""},
+        {"PNG cut", "cut.png", cut(png(true), 40), cutShort},
         // Its header reads, so the texture is made before the pixels fail.
-        {"PNG cut inside its pixels", "cutpixels.png", truncated(png(true), png(true).size() - 16)},
-        {"PNG with a broken header", "crc.png", patched(png(true), 16, {0x7f, 0xff, 0xff, 0xff})},
-        {"JPEG header only", "cut.jpg", truncated(jpegTwoBlocks(), 20)},
-        {"GIF cut", "cut.gif", truncated(gifWithTransparency(), 20)},
-        {"GIF without an image", "noimage.gif", truncated(gifWithTransparency(), 13)},
+        {"PNG cut inside its pixels", "cutpixels.png", cut(png(true), png(true).size() - 16), cutShort},
+        {"PNG of noise cut in half", "half.png", cut(pngNoise(), pngNoise().size() / 2), cutShort},
+        {"small PNG declaring 15083 x 4351", "declared.png", pngDeclaring(15083, 4351), cutShort},
+        {"PNG declaring 16385 x 1", "side.png", pngDeclaring(16385, 1), tooLarge},
+        {"PNG with a broken header", "crc.png", patched(png(true), 16, {0x7f, 0xff, 0xff, 0xff}), ""},
+        {"JPEG header only", "cut.jpg", cut(jpegTwoBlocks(), 20), cutShort},
+        {"JPEG of noise cut in half", "half.jpg", cut(jpegNoise(false), jpegNoise(false).size() / 2), cutShort},
+        {"progressive JPEG cut after its first scans", "scans.jpg",
+         cut(jpegNoise(true), jpegNoise(true).size() / 3), cutShort},
+        {"small JPEG declaring 15083 x 4351", "declared.jpg", jpegDeclaring(15083, 4351), cutShort},
+        {"GIF cut", "cut.gif", cut(gifWithTransparency(), 20), cutShort},
+        {"GIF without an image", "noimage.gif", cut(gifWithTransparency(), 13), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::string path = file(c.name, c.bytes);
         D3DXIMAGE_INFO info{};
         IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(1);
-        EXPECT_LT(loadAsTheHostDoes(device, file(c.name, c.bytes), info, &texture), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_LT(loadAsTheHostDoes(device, path, info, &texture), 0);
+        std::string line = testing::internal::GetCapturedStderr();
         EXPECT_EQ(texture, nullptr);
+        EXPECT_EQ(line.find("d3dx9: D3DXCreateTextureFromFileExA: " + path + ": " + c.reason), 0u) << line;
+        IDirect3DCubeTexture9* cube = reinterpret_cast<IDirect3DCubeTexture9*>(1);
+        testing::internal::CaptureStderr();
+        EXPECT_LT(D3DXCreateCubeTextureFromFileA(device, path.c_str(), &cube), 0);
+        line = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(cube, nullptr);
+        EXPECT_EQ(line.find("d3dx9: D3DXCreateCubeTextureFromFileA: " + path + ": " + c.reason), 0u) << line;
     }
     // The image information comes from the header alone, as the file says it.
     D3DXIMAGE_INFO header{};
@@ -261,6 +282,48 @@ TEST_F(D3d9TextureFiles, DamagedOrMissingFilesFailCleanly) {
     EXPECT_LT(D3DXCreateTextureFromFileA(device, pipe.c_str(), &texture), 0);
     EXPECT_EQ(texture, nullptr);
     unlink(pipe.c_str());
+}
+
+// A load is refused before anything is made when the texture it would make
+// (every level of every face) and its working copies take more than the
+// 1 GiB one load may take, however small the file; loads below it go on.
+TEST_F(D3d9TextureFiles, LoadsBeyondTheMemoryBudgetAreRefusedBeforeAnythingIsMade) {
+    const std::string wide = file("wide.png", pngBlack(8192, 1));
+    const std::string small = file("small.png", png(false));
+    const std::string refused = " MiB, more than the 1024 MiB one load may take";
+    testing::internal::CaptureStderr();
+    // Six faces of 8192 x 8192 and their chains: 2 GiB.
+    IDirect3DCubeTexture9* cube = reinterpret_cast<IDirect3DCubeTexture9*>(1);
+    EXPECT_EQ(D3DXCreateCubeTextureFromFileA(device, wide.c_str(), &cube), E_OUTOFMEMORY);
+    EXPECT_EQ(cube, nullptr);
+    // A small file asked to become 16384 x 16384: 1.3 GiB with its chain.
+    IDirect3DTexture9* texture = reinterpret_cast<IDirect3DTexture9*>(1);
+    EXPECT_EQ(D3DXCreateTextureFromFileExA(device, small.c_str(), 16384, 16384, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
+                                           D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture),
+              E_OUTOFMEMORY);
+    EXPECT_EQ(texture, nullptr);
+    IDirect3DVolumeTexture9* volume = reinterpret_cast<IDirect3DVolumeTexture9*>(1);
+    EXPECT_EQ(D3DXCreateVolumeTextureFromFileExA(device, small.c_str(), 1024, 1024, 512, 1, 0, D3DFMT_UNKNOWN,
+                                                 D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
+                                                 &volume),
+              E_OUTOFMEMORY);
+    EXPECT_EQ(volume, nullptr);
+    const std::string lines = testing::internal::GetCapturedStderr();
+    for (const std::string& start :
+         {"d3dx9: D3DXCreateCubeTextureFromFileA: " + wide + ": loading it as a 8192 x 8192 cube texture of format 22",
+          "d3dx9: D3DXCreateTextureFromFileExA: " + small + ": loading it as a 16384 x 16384 texture of format 22",
+          "d3dx9: D3DXCreateVolumeTextureFromFileExA: " + small + ": loading it as a 1024 x 1024 x 512 texture"}) {
+        const size_t at = lines.find(start);
+        ASSERT_NE(at, std::string::npos) << lines;
+        const std::string line = lines.substr(at, lines.find('\n', at) - at);
+        EXPECT_EQ(line.substr(line.size() - refused.size()), refused) << line;
+    }
+
+    // The same file as a plain texture, and a narrower one as a cube, stay well inside it.
+    ASSERT_EQ(D3DXCreateTextureFromFileA(device, wide.c_str(), &texture), D3D_OK);
+    texture->Release();
+    ASSERT_EQ(D3DXCreateCubeTextureFromFileA(device, file("narrow.png", pngBlack(1024, 1)).c_str(), &cube), D3D_OK);
+    cube->Release();
 }
 
 }  // namespace d3d9test

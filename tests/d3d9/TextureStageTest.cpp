@@ -90,6 +90,24 @@ protected:
         EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(StageVertex)), D3D_OK);
         return backBuffer().at(1, 1);
     }
+    // The same coordinates on an untransformed quad over the whole target
+    // (identity transforms, lighting off), for what applies to those only.
+    uint32_t drawModelAndRead() {
+        struct Vertex {
+            float x, y, z;
+            D3DCOLOR diffuse, specular;
+            float u0, v0, u1, v1;
+        } quad[4];
+        const float corners[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+        for (int i = 0; i < 4; ++i) {
+            quad[i] = {corners[i][0], corners[i][1], 0.5f, kDiffuse, kSpecular, 0.25f, 0.5f, 0.75f, 0.5f};
+        }
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2);
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), D3D_OK);
+        return backBuffer().at(1, 1);
+    }
     void stage(DWORD s, DWORD op, DWORD arg1, DWORD arg2, DWORD arg0 = D3DTA_CURRENT) {
         device->SetTextureStageState(s, D3DTSS_COLOROP, op);
         device->SetTextureStageState(s, D3DTSS_COLORARG1, arg1);
@@ -262,9 +280,10 @@ TEST_F(D3d9TextureStages, CoordinateSetsTransformsAndProjection) {
     shift._31 = 0.5f;  // u + 0.5
     device->SetTransform(D3DTS_TEXTURE0, &shift);
     device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
-    EXPECT_EQ(drawAndRead() & 0xffffff, 0xffffffu);
+    EXPECT_EQ(drawModelAndRead() & 0xffffff, 0xffffffu);
+    EXPECT_EQ(drawAndRead() & 0xffffff, 0x000000u);  // never on pretransformed coordinates
     device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
-    EXPECT_EQ(drawAndRead() & 0xffffff, 0x000000u);
+    EXPECT_EQ(drawModelAndRead() & 0xffffff, 0x000000u);
 
     // (u, v, 1) with the third component scaled to 1/3: u / q = 0.75.
     D3DMATRIX project{};
@@ -272,9 +291,9 @@ TEST_F(D3d9TextureStages, CoordinateSetsTransformsAndProjection) {
     project._33 = 1.0f / 3.0f;
     device->SetTransform(D3DTS_TEXTURE0, &project);
     device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
-    EXPECT_EQ(drawAndRead() & 0xffffff, 0xffffffu);
+    EXPECT_EQ(drawModelAndRead() & 0xffffff, 0xffffffu);
     device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3);
-    EXPECT_EQ(drawAndRead() & 0xffffff, 0x000000u);
+    EXPECT_EQ(drawModelAndRead() & 0xffffff, 0x000000u);
     device->SetTexture(0, texture);
     halves->Release();
 }

@@ -348,10 +348,14 @@ TEST_F(EffectTest, MessagesNameTheFileLineAndColumn) {
     };
     for (const Case& c : cases) {
         std::string errors;
+        testing::internal::CaptureStderr();
         ID3DXEffect* effect = create(c.source, &errors);
+        const std::string logged = testing::internal::GetCapturedStderr();
         EXPECT_EQ(effect, nullptr) << c.source;
         // The first line is the message; a compiler may add the errors that follow from it.
         EXPECT_EQ(errors.substr(0, errors.find('\n') + 1), c.expected) << c.source;
+        // Code that passes no error buffer, or goes on with the null effect, still gets told.
+        EXPECT_EQ(logged, std::string("d3dx9: D3DXCreateEffect: ") + c.expected) << c.source;
         if (effect) {
             effect->Release();
         }

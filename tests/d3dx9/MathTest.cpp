@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <limits>
 
 #include "d3dx9.h"
 
@@ -117,10 +119,13 @@ TEST(D3dxMath, ViewRotationAndPlaneMatricesMatchTheirDefinitions) {
     // Shadow and reflection on the plane y = 1 given unnormalised.
     D3DXPLANE plane(0, 2, 0, -2);
     D3DXVECTOR4 light(2, 5, 1, 1);
-    const float d = -(5 - 1);  // -dot(normalised plane, light)
+    const float d = 5 - 1;  // dot(normalised plane, light)
     D3DXMatrixShadow(&m, &light, &plane);
-    EXPECT_TRUE(near(m, D3DXMATRIX(d, 0, 0, 0, 2, 5 + d, 1, 1, 0, 0, d, 0, -2, -5, -1, -1 + d)));
+    EXPECT_TRUE(near(m, D3DXMATRIX(d, 0, 0, 0, -2, -5 + d, -1, -1, 0, 0, d, 0, 2, 5, 1, 1 + d)));
     D3DXVECTOR3 point(4, 3, -2), shadow;
+    D3DXVECTOR4 projected;
+    D3DXVec3Transform(&projected, &point, &m);
+    EXPECT_GT(projected.w, 0.0f) << "a point between the light and the plane keeps a positive w";
     D3DXVec3TransformCoord(&shadow, &point, &m);
     EXPECT_NEAR(shadow.y, 1.0f, 1e-5f) << "the shadow lies on the plane";
     EXPECT_NEAR(shadow.x, 2 + (4 - 2) * (5 - 1) / (5 - 3.0f), 1e-5f) << "on the ray from the light";
@@ -390,4 +395,100 @@ TEST(D3dxMath, PlanesColoursAndOperators) {
     EXPECT_EQ(v4 / 2, D3DXVECTOR4(0.5f, 1, 1.5f, 0.5f));
     D3DCOLORVALUE& value = colour;
     EXPECT_EQ(value.g, colour.g);
+}
+
+// Halves as D3DX converts them: the bit patterns of a table of values both
+// ways, rounding to nearest even, the top exponent an ordinary one and
+// saturation past 131008 (no infinities or NaN), denormals, and the vector
+// types over them.
+TEST(D3dxMath, HalvesConvertToAndFromTheirBitPatterns) {
+    struct Case {
+        float value;
+        WORD bits;
+        float back;  // what the half reads back as
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {0.0f, 0x0000, 0.0f},
+        {-0.0f, 0x8000, -0.0f},
+        {1.0f, 0x3c00, 1.0f},
+        {-2.5f, 0xc100, -2.5f},
+        {65504.0f, 0x7bff, 65504.0f},             // the largest IEEE half
+        {65520.0f, 0x7c00, 65536.0f},             // the top exponent is an ordinary one
+        {70000.0f, 0x7c46, 70016.0f},
+        {131008.0f, 0x7fff, 131008.0f},           // the largest
+        {1e6f, 0x7fff, 131008.0f},                // saturates
+        {inf, 0x7fff, 131008.0f},
+        {-inf, 0xffff, -131008.0f},
+        {1.0f + 1.0f / 2048, 0x3c00, 1.0f},       // a tie rounds to the even fraction
+        {1.0f + 3.0f / 2048, 0x3c02, 1.0f + 2.0f / 1024},
+        {6.103515625e-05f, 0x0400, 6.103515625e-05f},  // the smallest normal
+        {5.960464477539063e-08f, 0x0001, 5.960464477539063e-08f},  // the smallest denormal
+        {2.0e-8f, 0x0000, 0.0f},                  // under half of it: zero
+    };
+    for (const Case& c : cases) {
+        D3DXFLOAT16 half;
+        EXPECT_EQ(D3DXFloat32To16Array(&half, &c.value, 1), &half);
+        EXPECT_EQ(half.value, c.bits) << c.value;
+        float back = 0;
+        EXPECT_EQ(D3DXFloat16To32Array(&back, &half, 1), &back);
+        EXPECT_EQ(back, c.back) << c.value;
+        EXPECT_EQ(std::signbit(back), std::signbit(c.back)) << c.value;
+    }
+    EXPECT_EQ(D3DXFLOAT16(std::numeric_limits<float>::quiet_NaN()).value, 0x7fff) << "NaN saturates too";
+    EXPECT_EQ(D3DXFLOAT16(0.0f), D3DXFLOAT16(-0.0f));
+    D3DXFLOAT16 pattern;
+    pattern.value = 0x7e00;  // a NaN to IEEE, which == keeps apart, a number to the conversion
+    EXPECT_NE(pattern, pattern);
+    EXPECT_EQ(float(pattern), 98304.0f);
+
+    const float values[4] = {0.5f, -1.0f, 3.0f, 1024.0f};
+    D3DXVECTOR4_16F packed(values);
+    EXPECT_EQ(packed.w.value, 0x6400);
+    EXPECT_EQ(D3DXVECTOR4(packed), D3DXVECTOR4(values));
+    EXPECT_EQ(D3DXVECTOR3(D3DXVECTOR3_16F(D3DXVECTOR3(values))), D3DXVECTOR3(values));
+    EXPECT_EQ(D3DXVECTOR2(D3DXVECTOR2_16F(values)), D3DXVECTOR2(values));
+    static_assert(sizeof(D3DXVECTOR4_16F) == 8 && sizeof(D3DXVECTOR3_16F) == 6, "packed as vertex elements");
+}
+
+// The matrix stack against the same products made by hand: plain forms
+// multiply on the right, Local forms on the left, Push copies the top, Pop
+// gives back the one below and never removes the last.
+TEST(D3dxMath, MatrixStackComposesAsItsProductsByHand) {
+    EXPECT_EQ(D3DXCreateMatrixStack(0, nullptr), D3DERR_INVALIDCALL);
+    ID3DXMatrixStack* stack = nullptr;
+    ASSERT_EQ(D3DXCreateMatrixStack(0, &stack), D3D_OK);
+    D3DXMATRIX identity, t, s, r, y, expected;
+    D3DXMatrixIdentity(&identity);
+    EXPECT_EQ(*stack->GetTop(), identity);
+    EXPECT_EQ(stack->Pop(), D3D_OK);
+    EXPECT_EQ(*stack->GetTop(), identity) << "the last matrix stays";
+
+    D3DXMatrixTranslation(&t, 1, 2, 3);
+    D3DXMatrixScaling(&s, 2, 3, 4);
+    const D3DXVECTOR3 axis(0, 1, 1);
+    D3DXMatrixRotationAxis(&r, &axis, 0.5f);
+    D3DXMatrixRotationYawPitchRoll(&y, 0.1f, 0.2f, 0.3f);
+    stack->LoadMatrix(&kGeneral);
+    stack->Translate(1, 2, 3);
+    stack->ScaleLocal(2, 3, 4);
+    stack->RotateAxis(&axis, 0.5f);
+    stack->RotateYawPitchRollLocal(0.1f, 0.2f, 0.3f);
+    expected = y * s * kGeneral * t * r;
+    EXPECT_TRUE(near(*stack->GetTop(), expected));
+
+    ASSERT_EQ(stack->Push(), D3D_OK);
+    EXPECT_TRUE(near(*stack->GetTop(), expected)) << "Push copies the top";
+    stack->LoadIdentity();
+    stack->MultMatrix(&t);
+    stack->MultMatrixLocal(&s);
+    stack->Scale(2, 3, 4);
+    stack->TranslateLocal(1, 2, 3);
+    stack->RotateAxisLocal(&axis, 0.5f);
+    stack->RotateYawPitchRoll(0.1f, 0.2f, 0.3f);
+    EXPECT_TRUE(near(*stack->GetTop(), r * t * s * t * s * y));
+    ASSERT_EQ(stack->Pop(), D3D_OK);
+    EXPECT_TRUE(near(*stack->GetTop(), expected));
+    EXPECT_EQ(stack->MultMatrix(nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(stack->Release(), 0u);
 }

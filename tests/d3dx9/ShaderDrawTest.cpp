@@ -114,3 +114,36 @@ TEST_F(ShaderDrawTest, HlslShadersDrawWithTheirConstantsAndSampler) {
         psTable->Release();
     }
 }
+
+// An array input takes one register a element from its semantic's index on:
+// coords[k] : TEXCOORD0 reads texture coordinate set k (the layout
+// post-processing effects use for their sample offsets).
+TEST_F(ShaderDrawTest, ArrayInputsReadConsecutiveTextureCoordinates) {
+    const char* const source = R"(
+float4 main(float2 coords[3] : TEXCOORD1) : COLOR {
+    return float4(coords[0].x, coords[1].y, coords[2].x, 1);
+}
+)";
+    for (const char* profile : {"ps_2_0", "ps_3_0"}) {
+        IDirect3DPixelShader9* ps = make<IDirect3DPixelShader9>(source, profile, nullptr);
+        ASSERT_NE(ps, nullptr) << profile;
+        struct ScreenVertex {
+            float x, y, z, rhw;
+            float t[4][2];  // sets 0 to 3
+        };
+        const ScreenVertex corner{0, 0, 0.5f, 1, {{0, 0}, {0.25f, 0}, {0, 0.5f}, {0.75f, 0}}};
+        ScreenVertex quad[4] = {corner, corner, corner, corner};
+        quad[1].x = quad[3].x = float(kWidth);
+        quad[2].y = quad[3].y = float(kHeight);
+        device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX4);
+        device->SetPixelShader(ps);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
+        EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ScreenVertex)), D3D_OK);
+        const uint32_t pixel = backBuffer().at(10, 10);
+        EXPECT_NEAR(int((pixel >> 16) & 0xff), 64, 2) << profile << ": coords[0] is set 1";
+        EXPECT_NEAR(int((pixel >> 8) & 0xff), 128, 2) << profile << ": coords[1] is set 2";
+        EXPECT_NEAR(int(pixel & 0xff), 191, 2) << profile << ": coords[2] is set 3";
+        device->SetPixelShader(nullptr);
+        ps->Release();
+    }
+}

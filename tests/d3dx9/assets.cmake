@@ -30,7 +30,7 @@ endif()
 
 # Sample programs written as effect code uses D3DX, built against the SDK
 # headers as they stand; each checks its own last frame and answers 0.
-foreach(name SpriteFontOverlay XFileMesh FxEffect HlslPostEffect)
+foreach(name SpriteFontOverlay XFileMesh FxEffect HlslPostEffect WideTextures)
   add_executable(d3dx9_program_${name} programs/${name}.cpp)
   target_link_libraries(d3dx9_program_${name} PRIVATE tarvine_platform)
   target_compile_options(d3dx9_program_${name} PRIVATE -fno-strict-aliasing -Wno-missing-braces -Wno-unused-parameter)
@@ -41,3 +41,5 @@ foreach(name SpriteFontOverlay XFileMesh FxEffect HlslPostEffect)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   set_tests_properties(D3dx9Program.${name} PROPERTIES TIMEOUT 120)
 endforeach()
+# Built as a UNICODE program is: the generic names are the W forms.
+target_compile_definitions(d3dx9_program_WideTextures PRIVATE UNICODE _UNICODE)

@@ -209,7 +209,9 @@ TEST(EffectsCapture, ASoundFileThatDoesNotFitIsRemovedAndTheVideoGoesOn) {
     for (const char* path : {"/usr/bin", "/nonexistent"}) {   // with ffmpeg, and the PNG fallback
         SCOPED_TRACE(path);
         EffectRunResult r = runEffects(
-            longSound + "param file out.mp4\nframes 10\n", {}, {{"PATH", path}},
+            // Mesa makes its shader cache's 1.3 MB index on its first run, which the
+            // limit would end with SIGXFSZ: the cache is off for this run.
+            longSound + "param file out.mp4\nframes 10\n", {}, {{"PATH", path}, {"MESA_SHADER_CACHE_DISABLE", "true"}},
             [&](const RunFolder& f) {
                 setrlimit(RLIMIT_FSIZE, &before);
                 made = madeFiles(f);

@@ -2,9 +2,12 @@
 // from the device before it is presented, and checked for what must be true.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "EffectRun.h"
+
+namespace fs = std::filesystem;
 
 namespace tarvine::test {
 namespace {
@@ -174,6 +177,27 @@ TEST(EffectsPicture, BadSettingsAreRefusedAndDrawNothingWrong) {
                                    {2});
     EXPECT_EQ(r.run.exitStatus, 0) << r.run.out << r.run.err;
     EXPECT_EQ(r.driverReport, "refused alpha=7\n");
+    ASSERT_TRUE(allDumped(r));
+    EXPECT_EQ(r.dumps[0].litPixels(0), 0u);
+}
+
+TEST(EffectsPicture, ImageFilesCutShortOrDeclaringHugeSidesAreRefusedAndTheShowGoesOn) {
+    // A few hundred bytes declaring 15083 x 4351, and a file cut inside its pixels.
+    const std::string corpus = std::string(TARVINE_SOURCE_DIR) + "/tests/d3d9/fuzz-corpus/";
+    EffectRunResult r = runEffects(
+        onBlack("effect image big 1\nparam texture declared.jpg\neffect image cut 1\nparam texture cut.png\nframes 3\n"),
+        {2}, {}, {},
+        [&](RunFolder& f) {
+            fs::create_directories(f.file("data/textures"));
+            fs::copy_file(corpus + "declared-15083x4351.jpg", f.file("data/textures/declared.jpg"));
+            fs::copy_file(corpus + "noise-cut.png", f.file("data/textures/cut.png"));
+        });
+    EXPECT_EQ(r.run.exitStatus, 0) << r.run.out << r.run.err;
+    for (const char* name : {"declared.jpg", "cut.png"}) {
+        EXPECT_NE(r.run.err.find(std::string("data/textures/") + name + ": its data end before its image does"),
+                  std::string::npos)
+            << r.run.err;
+    }
     ASSERT_TRUE(allDumped(r));
     EXPECT_EQ(r.dumps[0].litPixels(0), 0u);
 }

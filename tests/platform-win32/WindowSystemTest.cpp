@@ -57,6 +57,57 @@ TEST(Win32Classes, ANameRegistersOnceWithoutRegardToCase) {
     EXPECT_EQ(LoadCursorA(nullptr, MAKEINTRESOURCEA(7)), nullptr);
 }
 
+// The W forms: a class registered by its wide name is the class of its
+// UTF-8 name; a window made with CreateWindowExW gets CREATESTRUCTW; a class
+// goes with UnregisterClass once it has no window; a wide message box's
+// text is UTF-8.
+TEST(Win32Classes, WideFormsShareTheRegistryAndCarryWideText) {
+    static const WCHAR* createdName = nullptr;
+    const auto procedure = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_CREATE) {
+            createdName = reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpszName;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    };
+    WNDCLASSEXW wide{};
+    wide.cbSize = sizeof wide;
+    wide.lpfnWndProc = procedure;
+    wide.lpszClassName = L"Wide \u00c9t\u00e9";
+    const ATOM atom = RegisterClassExW(&wide);
+    ASSERT_NE(atom, 0);
+    WNDCLASSEXA sameName = classNamed("wide \xc3\x89t\xc3\xa9");  // the same name in UTF-8, in another case
+    EXPECT_EQ(RegisterClassExA(&sameName), 0);
+    wide.cbSize = sizeof(WNDCLASSEXA);
+    EXPECT_EQ(RegisterClassExW(&wide), 0) << "the W record's own size";
+
+    const WCHAR* title = L"Caf\u00e9";
+    HWND window = CreateWindowExW(0, L"WIDE \u00c9t\u00e9", title, WS_POPUP, 0, 0, 32, 32, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(createdName, title) << "CREATESTRUCTW carries the caller's own string";
+    EXPECT_STREQ(SDL_GetWindowTitle(platform::win32::sdlWindowOf(window)), "Caf\xc3\xa9");
+    HWND byAtom = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(MAKEINTRESOURCEW(atom)), L"", WS_POPUP, 0, 0, 8, 8,
+                                  nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(byAtom, nullptr);
+    EXPECT_FALSE(UnregisterClassW(L"Wide \u00c9t\u00e9", nullptr)) << "its windows still exist";
+    DestroyWindow(window);
+    DestroyWindow(byAtom);
+    EXPECT_TRUE(UnregisterClassW(L"Wide \u00c9t\u00e9", nullptr));
+    EXPECT_FALSE(UnregisterClassA("wide \xc3\x89t\xc3\xa9", nullptr)) << "already gone";
+    wide.cbSize = sizeof wide;
+    EXPECT_NE(RegisterClassExW(&wide), 0) << "the name is free again";
+    EXPECT_TRUE(UnregisterClassW(L"Wide \u00c9t\u00e9", nullptr));
+    EXPECT_NE(LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)), nullptr);
+
+    platform::testing::recordMessageBoxes(true);
+    EXPECT_EQ(MessageBoxW(nullptr, L"d\u00e9j\u00e0 vu", L"\u2603", MB_OK), IDOK);
+    auto boxes = platform::testing::takeMessageBoxes();
+    platform::testing::recordMessageBoxes(false);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "d\xc3\xa9j\xc3\xa0 vu");
+    EXPECT_EQ(boxes[0].caption, "\xe2\x98\x83");
+}
+
 TEST(Win32Geometry, AdjustWindowRectAddsTheFrameOfTheStyle) {
     struct Case {
         DWORD style;

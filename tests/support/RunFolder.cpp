@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,9 +80,55 @@ RunResult RunFolder::run(const std::vector<std::string>& arguments,
     return runWatched(arguments, environment, timeoutSeconds, {});
 }
 
+namespace {
+
+// The line LeakSanitizer's own failure starts with, when the run gave no
+// sanitizer report of its own (a leak, a bad access, undefined behaviour):
+// empty when its leak check ran or there was none.
+std::string leakCheckFailure(const std::string& err) {
+    const size_t fatal = err.find("LeakSanitizer has encountered a fatal error");
+    if (fatal == std::string::npos || err.find("ERROR: AddressSanitizer") != std::string::npos ||
+        err.find("ERROR: LeakSanitizer: detected") != std::string::npos ||
+        err.find("runtime error:") != std::string::npos) {
+        return {};
+    }
+    // The tracer's own line says why, when there is one.
+    size_t from = fatal;
+    for (const char* why : {"Tracer caught", "Could not attach", "Failed suspending"}) {
+        from = std::min(from, err.find(why));
+    }
+    return err.substr(from, err.find('\n', from) - from);
+}
+
+}  // namespace
+
 RunResult RunFolder::runWatched(const std::vector<std::string>& arguments,
                                 const std::map<std::string, std::string>& environment, int timeoutSeconds,
                                 const std::function<void(pid_t)>& watch) const {
+    RunResult result = runOnce(arguments, environment, timeoutSeconds, watch);
+    const std::string failure = leakCheckFailure(result.err);
+    if (failure.empty()) {
+        return result;
+    }
+    // The run's status is LeakSanitizer's, not tarvine's: it runs once more
+    // without the leak check, and the test's output says so.
+    const std::string note = "RunFolder: LeakSanitizer could not check tarvine in " + root + " (" + failure +
+                             "); it runs once more without leak checks\n";
+    std::fputs(note.c_str(), stderr);
+    if (const char* notes = std::getenv("TARVINE_LEAK_NOTES")) {
+        std::ofstream(notes, std::ios::app) << note;
+    }
+    std::map<std::string, std::string> unchecked = environment;
+    const auto given = environment.find("ASAN_OPTIONS");
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    const std::string options = given != environment.end() ? given->second : inherited != nullptr ? inherited : "";
+    unchecked["ASAN_OPTIONS"] = options + (options.empty() ? "" : ":") + "detect_leaks=0";
+    return runOnce(arguments, unchecked, timeoutSeconds, watch);
+}
+
+RunResult RunFolder::runOnce(const std::vector<std::string>& arguments,
+                             const std::map<std::string, std::string>& environment, int timeoutSeconds,
+                             const std::function<void(pid_t)>& watch) const {
     std::string outPath = root + "/.stdout";
     std::string errPath = root + "/.stderr";
     pid_t child = fork();

@@ -38,7 +38,9 @@ public:
     bool exists(const std::string& relative) const;
 
     // Runs tarvine in the folder with the arguments and extra environment
-    // variables; kills it after timeoutSeconds.
+    // variables; kills it after timeoutSeconds. In the sanitizer build, a run
+    // whose only fault was LeakSanitizer failing on its own runs once more
+    // without leak checks, with a line on standard error that says so.
     RunResult run(const std::vector<std::string>& arguments = {},
                   const std::map<std::string, std::string>& environment = {}, int timeoutSeconds = 60) const;
     // The same, with tarvine leading a process group of its own (as a
@@ -48,6 +50,9 @@ public:
                          int timeoutSeconds, const std::function<void(pid_t)>& watch) const;
 
 private:
+    RunResult runOnce(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
+                      int timeoutSeconds, const std::function<void(pid_t)>& watch) const;
+
     std::string root;
 };
 

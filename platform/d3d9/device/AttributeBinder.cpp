@@ -8,9 +8,13 @@ namespace {
 
 constexpr GLuint kLocations = 16;
 
-void bindDefault(const VertexInput& input) {
+// An input the declaration does not supply: 0 for a shader; for the
+// fixed-function half a white diffuse, a black specular and w = 1.
+void bindDefault(const VertexInput& input, bool fixedFunction) {
     glDisableVertexAttribArray(input.location);
-    if (input.usage == D3DDECLUSAGE_COLOR) {
+    if (!fixedFunction) {
+        glVertexAttrib4f(input.location, 0.0f, 0.0f, 0.0f, 0.0f);
+    } else if (input.usage == D3DDECLUSAGE_COLOR) {
         const float shade = input.usageIndex == 0 ? 1.0f : 0.0f;
         glVertexAttrib4f(input.location, shade, shade, shade, shade);
     } else {
@@ -34,7 +38,7 @@ void AttributeBinder::bind(const Stage& half, const VertexDeclaration& declarati
         const D3DVERTEXELEMENT9* element = declaration.find(input.usage, input.usageIndex);
         const StreamSlot* stream = element != nullptr ? &streams[element->Stream] : nullptr;
         if (stream == nullptr || stream->buffer == 0) {
-            bindDefault(input);
+            bindDefault(input, half.fixedFunction());
             continue;
         }
         if (stream->buffer != arrayBuffer) {

@@ -5,11 +5,15 @@
 #include "d3d9/device/Device.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
 #include "common/testing.h"
 #include "d3d9/device/Direct3D.h"
+#include "d3d9/device/ImplicitSwapChain.h"
 #include "d3d9/device/NotImplemented.h"
 #include "d3d9/device/Query.h"
 #include "d3d9/device/StateBlock.h"
@@ -42,10 +46,23 @@ void Device::resolvePresentation(SDL_Window* window, D3DPRESENT_PARAMETERS& para
     }
 }
 
-HRESULT Device::create(IDirect3D9* direct3d, HWND handle, DWORD behaviorFlags, D3DPRESENT_PARAMETERS& parameters,
-                       Device** device) {
+// Direct3D 9 refuses more than three back buffers, and corrects the count.
+bool Device::backBufferCountAllowed(D3DPRESENT_PARAMETERS& parameters) {
+    if (parameters.BackBufferCount > D3DPRESENT_BACK_BUFFERS_MAX) {
+        parameters.BackBufferCount = D3DPRESENT_BACK_BUFFERS_MAX;
+        return false;
+    }
+    return true;
+}
+
+HRESULT Device::create(IDirect3D9* direct3d, HWND focusWindow, DWORD behaviorFlags,
+                       D3DPRESENT_PARAMETERS& parameters, Device** device) {
     *device = nullptr;
-    SDL_Window* window = platform::win32::sdlWindowOf(handle);
+    if (!backBufferCountAllowed(parameters)) {
+        return D3DERR_INVALIDCALL;
+    }
+    SDL_Window* window =
+        platform::win32::sdlWindowOf(parameters.hDeviceWindow != nullptr ? parameters.hDeviceWindow : focusWindow);
     if (window == nullptr || (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) == 0) {
         return D3DERR_INVALIDCALL;
     }
@@ -63,7 +80,7 @@ HRESULT Device::create(IDirect3D9* direct3d, HWND handle, DWORD behaviorFlags, D
         return D3DERR_NOTAVAILABLE;
     }
     resolvePresentation(window, parameters);
-    auto* made = new Device(direct3d, window, context, behaviorFlags, parameters);
+    auto* made = new Device(direct3d, window, context, focusWindow, behaviorFlags, parameters);
     if (!made->createBackBuffer()) {
         made->Release();
         return D3DERR_OUTOFVIDEOMEMORY;
@@ -78,18 +95,17 @@ HRESULT Device::create(IDirect3D9* direct3d, HWND handle, DWORD behaviorFlags, D
     return D3D_OK;
 }
 
-Device::Device(IDirect3D9* owner, SDL_Window* sdlWindow, SDL_GLContext glContext, DWORD behaviorFlags,
-               const D3DPRESENT_PARAMETERS& parameters)
+Device::Device(IDirect3D9* owner, SDL_Window* sdlWindow, SDL_GLContext glContext, HWND focusWindow,
+               DWORD behaviorFlags, const D3DPRESENT_PARAMETERS& parameters)
     : direct3d(owner), window(sdlWindow), windowId(SDL_GetWindowID(sdlWindow)), context(glContext),
       presentation(parameters), link(std::make_shared<DeviceLink>(DeviceLink{this})) {
     direct3d->AddRef();
-    creation = D3DDEVICE_CREATION_PARAMETERS{D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, parameters.hDeviceWindow, behaviorFlags};
+    creation = D3DDEVICE_CREATION_PARAMETERS{D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, focusWindow, behaviorFlags};
     for (UINT i = 0; i < 256; ++i) {
         gammaRamp.red[i] = gammaRamp.green[i] = gammaRamp.blue[i] = WORD(i * 257);
     }
-    GLint size = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
-    maxTexture = UINT(std::clamp(size, 64, 16384));
+    limits = readGlLimits();
+    maxTexture = limits.textureSize;
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
     glGenBuffers(1, &vertexBuffer);
@@ -153,9 +169,15 @@ bool Device::createBackBuffer() {
         format = findFormat(D3DFMT_A8R8G8B8);
     }
     HRESULT result = D3D_OK;
-    Surface* back = Surface::create(this, *format, width, height, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, true, &result);
-    if (back == nullptr) {
-        return false;
+    std::vector<Surface*> backs;
+    for (UINT i = 0; i < presentation.BackBufferCount; ++i) {
+        Surface* back =
+            Surface::create(this, *format, width, height, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, true, &result);
+        if (back == nullptr) {
+            destroyAll(backs);
+            return false;
+        }
+        backs.push_back(back);
     }
     Surface* depth = nullptr;
     if (presentation.EnableAutoDepthStencil) {
@@ -166,11 +188,11 @@ bool Device::createBackBuffer() {
         depth = Surface::create(this, *depthFormat, width, height, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, true,
                                 &result);
         if (depth == nullptr) {
-            Surface::destroyImplicit(back);
+            destroyAll(backs);
             return false;
         }
     }
-    targets.adoptImplicit(back, depth);
+    targets.adoptImplicit(std::move(backs), depth);
     GLuint framebuffer = targets.drawFramebuffer(this);
     if (framebuffer == 0) {
         return false;
@@ -185,8 +207,19 @@ bool Device::createBackBuffer() {
     glClearDepth(1);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    for (UINT i = 1; i < targets.backBufferCount(); ++i) {
+        glClearNamedFramebufferfv(targets.framebufferOf(*targets.backBuffer(i)), GL_COLOR, 0,
+                                  std::array<GLfloat, 4>{0, 0, 0, 1}.data());
+    }
     changed(kDirtyTarget | kDirtyMasks | kDirtyDepth | kDirtyRaster);
     return true;
+}
+
+void Device::destroyAll(std::vector<Surface*>& surfaces) {
+    for (Surface* surface : surfaces) {
+        Surface::destroyImplicit(surface);
+    }
+    surfaces.clear();
 }
 
 bool Device::makeCurrent() {
@@ -235,7 +268,7 @@ HRESULT Device::GetDeviceCaps(D3DCAPS9* caps) {
     if (caps == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    describeCaps(*caps, maxTexture);
+    describeCaps(*caps, limits);
     return D3D_OK;
 }
 
@@ -307,74 +340,128 @@ HRESULT Device::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS*, IDirect3DSwapC
     return notImplemented("IDirect3DDevice9::CreateAdditionalSwapChain");
 }
 
-HRESULT Device::GetSwapChain(UINT, IDirect3DSwapChain9** result) {
-    if (result != nullptr) {
-        *result = nullptr;
+HRESULT Device::GetSwapChain(UINT index, IDirect3DSwapChain9** result) {
+    if (result == nullptr) {
+        return D3DERR_INVALIDCALL;
     }
-    return notImplemented("IDirect3DDevice9::GetSwapChain");
+    *result = nullptr;
+    if (index != 0) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (swapChain == nullptr) {
+        swapChain = std::make_unique<ImplicitSwapChain>(*this);
+    }
+    swapChain->AddRef();
+    *result = swapChain.get();
+    return D3D_OK;
 }
 
 // ---- Frames ----
 
+namespace {
+
+RECT intersect(const RECT& a, const RECT& b) {
+    return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom)};
+}
+
+// Encodes linear light as sRGB, as SRGBWRITEENABLE does for draws.
+float srgbEncoded(float c) {
+    return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+}
+
+}  // namespace
+
+// Clear fills the viewport (each surface whole when the viewport covers all
+// of target 0), or the parts of the given rectangles inside it, within the
+// scissor rectangle when the scissor test is on, on every colour target and
+// on the depth-stencil surface, each within its own size. A count without
+// rectangles clears as no rectangles do; rectangles with a count of 0 clear
+// nothing.
 HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
-    if ((count != 0 && rects == nullptr) || (flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) == 0) {
+    if ((flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) == 0) {
         return D3DERR_INVALIDCALL;
     }
     flush();
     if (!makeCurrent()) {
         return D3DERR_DEVICELOST;
     }
-    if (!applyTarget()) {
-        return D3DERR_INVALIDCALL;
-    }
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 && !targets.hasDepth()) {
         return D3DERR_INVALIDCALL;
     }
-    GLbitfield mask = 0;
-    if (flags & D3DCLEAR_TARGET) {
-        float rgba[4];
-        colorToFloats(color, rgba);
-        glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        mask |= GL_COLOR_BUFFER_BIT;
+    if (rects == nullptr) {
+        count = 0;
+    } else if (count == 0) {
+        return D3D_OK;
     }
-    if (flags & D3DCLEAR_ZBUFFER) {
-        glClearDepth(std::clamp(z, 0.0f, 1.0f));
-        glDepthMask(GL_TRUE);
-        mask |= GL_DEPTH_BUFFER_BIT;
+    float rgba[4];
+    colorToFloats(color, rgba);
+    if (state.renderStates[D3DRS_SRGBWRITEENABLE] != FALSE) {
+        for (int c = 0; c < 3; ++c) {
+            rgba[c] = srgbEncoded(rgba[c]);
+        }
     }
-    if (flags & D3DCLEAR_STENCIL) {
-        glClearStencil(GLint(stencil & 0xff));
-        glStencilMask(0xff);
-        mask |= GL_STENCIL_BUFFER_BIT;
-    }
-    // Clear fills the viewport, or the parts of the given rectangles inside
-    // it, within the target (a viewport may reach past it).
+    glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearDepth(std::clamp(z, 0.0f, 1.0f));
+    glDepthMask(GL_TRUE);
+    glClearStencil(GLint(stencil & 0xff));
+    glStencilMask(0xff);
+
     const D3DVIEWPORT9& viewport = state.viewport;
-    const LONG left = LONG(viewport.X), top = LONG(viewport.Y);
-    const LONG right = std::min(LONG(viewport.X + viewport.Width), LONG(target()->width()));
-    const LONG bottom = std::min(LONG(viewport.Y + viewport.Height), LONG(target()->height()));
-    DWORD areas = count == 0 ? 1 : count;
-    for (DWORD i = 0; i < areas; ++i) {
-        D3DRECT area = count == 0 ? D3DRECT{left, top, right, bottom} : rects[i];
-        LONG x1 = std::max(area.x1, left), y1 = std::max(area.y1, top);
-        LONG x2 = std::min(area.x2, right), y2 = std::min(area.y2, bottom);
-        if (x2 <= x1 || y2 <= y1) {
-            continue;
-        }
-        // A clear of the whole target goes without scissor: GL's fast path.
-        bool whole = x1 == 0 && y1 == 0 && UINT(x2) == target()->width() && UINT(y2) == target()->height();
-        if (whole) {
-            glDisable(GL_SCISSOR_TEST);
-        } else {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(x1, y1, x2 - x1, y2 - y1);
-        }
-        glClear(mask);
-        glDisable(GL_SCISSOR_TEST);
+    RECT bounds{LONG(viewport.X), LONG(viewport.Y), LONG(viewport.X + viewport.Width),
+                LONG(viewport.Y + viewport.Height)};
+    const bool wholeView = bounds.left <= 0 && bounds.top <= 0 && bounds.right >= LONG(target()->width()) &&
+                           bounds.bottom >= LONG(target()->height());
+    if (wholeView) {
+        bounds = RECT{0, 0, INT_MAX, INT_MAX};
     }
+    if (state.renderStates[D3DRS_SCISSORTESTENABLE] != FALSE) {
+        bounds = intersect(bounds, state.scissor);
+    }
+    auto clearSurface = [&](const Surface& surface, GLuint framebuffer, GLbitfield mask) {
+        const RECT inside = intersect(bounds, RECT{0, 0, LONG(surface.width()), LONG(surface.height())});
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        for (DWORD i = 0; i < (count == 0 ? 1 : count); ++i) {
+            const RECT area = count == 0 ? inside
+                                         : intersect(inside, RECT{rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2});
+            if (area.right <= area.left || area.bottom <= area.top) {
+                continue;
+            }
+            // A clear of the whole surface goes without scissor: GL's fast path.
+            if (area.left == 0 && area.top == 0 && UINT(area.right) == surface.width() &&
+                UINT(area.bottom) == surface.height()) {
+                glDisable(GL_SCISSOR_TEST);
+            } else {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(area.left, area.top, area.right - area.left, area.bottom - area.top);
+            }
+            glClear(mask);
+        }
+    };
+    if (flags & D3DCLEAR_TARGET) {
+        for (DWORD i = 0; i < RenderTargets::kColors; ++i) {
+            if (const Surface* surface = targets.color(i)) {
+                clearSurface(*surface, targets.framebufferOf(*surface), GL_COLOR_BUFFER_BIT);
+            }
+        }
+    }
+    const GLbitfield depthMask = ((flags & D3DCLEAR_ZBUFFER) ? GL_DEPTH_BUFFER_BIT : 0) |
+                                 ((flags & D3DCLEAR_STENCIL) && targets.hasStencil() ? GL_STENCIL_BUFFER_BIT : 0);
+    if (depthMask != 0) {
+        // A depth-stencil surface smaller than target 0 draws through one of
+        // the target's size: that one is cleared.
+        const Surface& depth = *targets.depth();
+        const bool spare = depth.width() < target()->width() || depth.height() < target()->height();
+        if (spare) {
+            clearSurface(*target(), targets.drawFramebuffer(this), depthMask);
+        } else {
+            clearSurface(depth, targets.framebufferOf(depth), depthMask);
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
     targets.drawn();
-    changed(kDirtyMasks | kDirtyDepth);
+    changed(kDirtyTarget | kDirtyMasks | kDirtyDepth);
     return D3D_OK;
 }
 
@@ -414,6 +501,7 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND, cons
     glBlitFramebuffer(source.left, source.top, source.right, source.bottom, dest.left, windowHeight - dest.top,
                       dest.right, windowHeight - dest.bottom, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
     SDL_GL_SwapWindow(window);
+    targets.rotateBackBuffers();
     changed(kDirtyTarget);
     return D3D_OK;
 }

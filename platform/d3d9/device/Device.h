@@ -20,6 +20,7 @@
 
 #include "d3d9.h"
 #include "d3d9/device/AttributeBinder.h"
+#include "d3d9/device/DeviceCaps.h"
 #include "d3d9/device/DeviceLink.h"
 #include "d3d9/device/DrawBatch.h"
 #include "d3d9/device/RecordedState.h"
@@ -33,6 +34,7 @@
 
 namespace platform::d3d9 {
 
+class ImplicitSwapChain;
 class Query;
 class StateBlock;
 namespace shaders {
@@ -41,8 +43,9 @@ class LiveShader;
 
 class Device final : public IDirect3DDevice9 {
 public:
-    // A device on the window, or a failure code with *device null.
-    static HRESULT create(IDirect3D9* direct3d, HWND window, DWORD behaviorFlags,
+    // A device on the window (the device window, else the focus window), or
+    // a failure code with *device null.
+    static HRESULT create(IDirect3D9* direct3d, HWND focusWindow, DWORD behaviorFlags,
                           D3DPRESENT_PARAMETERS& parameters, Device** device);
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
@@ -66,6 +69,8 @@ public:
                                       IDirect3DSwapChain9** swapChain) override;
     HRESULT GetSwapChain(UINT swapChain, IDirect3DSwapChain9** result) override;
     UINT GetNumberOfSwapChains() override { return 1; }
+    // What swap chain 0 answers to GetPresentParameters.
+    const D3DPRESENT_PARAMETERS& presentationParameters() const { return presentation; }
     HRESULT Reset(D3DPRESENT_PARAMETERS* presentationParameters) override;
     HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride,
                     const RGNDATA* dirtyRegion) override;
@@ -240,12 +245,17 @@ public:
     bool recordingStateBlock() const { return recording != nullptr; }
 
 private:
-    Device(IDirect3D9* direct3d, SDL_Window* window, SDL_GLContext context, DWORD behaviorFlags,
+    Device(IDirect3D9* direct3d, SDL_Window* window, SDL_GLContext context, HWND focusWindow, DWORD behaviorFlags,
            const D3DPRESENT_PARAMETERS& parameters);
     ~Device();
     // Fills what the parameters leave to the device: the window's size, X8R8G8B8, one buffer.
     static void resolvePresentation(SDL_Window* window, D3DPRESENT_PARAMETERS& parameters);
+    static bool backBufferCountAllowed(D3DPRESENT_PARAMETERS& parameters);
+    // Made with D3DCREATE_SOFTWARE_VERTEXPROCESSING.
+    bool softwareOnly() const { return (creation.BehaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) != 0; }
+    // The back buffers (BackBufferCount of them) and the automatic depth-stencil surface.
     bool createBackBuffer();
+    static void destroyAll(std::vector<Surface*>& surfaces);
     void resetStates();
     Surface* surfaceOf(IDirect3DSurface9* surface) const;
     // Target 0, whose size the viewport and clears measure against.
@@ -304,6 +314,7 @@ private:
     SDL_GLContext context;
     D3DPRESENT_PARAMETERS presentation;
     UINT maxTexture = 2048;
+    GlLimits limits;  // of the context, for the caps
     bool inScene = false;
 
     // The render targets, the depth-stencil surface, the back buffer and the
@@ -320,6 +331,7 @@ private:
     };
     std::array<UnitBinding, RecordedState::kSamplers> unitBindings{};
     Surface* frontCopy = nullptr;  // the last presented frame, kept for GetFrontBufferData
+    std::unique_ptr<ImplicitSwapChain> swapChain;  // GetSwapChain(0), made on first use
     // While a state block records: the device's record, put aside.
     std::unique_ptr<RecordedState> recording;
     std::unordered_set<shaders::LiveShader*> liveShaders;  // every live shader, likewise
@@ -327,6 +339,9 @@ private:
     RecordedState state;
     SharedDeviceLink link;  // cut when the device goes
     std::unordered_map<DWORD, ComRef<IDirect3DVertexDeclaration9>> fvfDeclarations;
+    // Vertex shader float registers 256 and up, under software vertex processing.
+    static constexpr UINT kSoftwareVertexConstants = 8192;
+    std::vector<std::array<float, 4>> softwareConstants;
     D3DDEVICE_CREATION_PARAMETERS creation{};
     D3DGAMMARAMP gammaRamp{};
     BOOL cursorShown = FALSE;

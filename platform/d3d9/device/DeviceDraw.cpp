@@ -1,6 +1,7 @@
 // Drawing: user-pointer draws gathered into batches, one upload and one GL
 // draw call per batch; draws from vertex and index buffers, checked so that
 // GL never reads past a buffer; patches.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -30,6 +31,9 @@ WrapFlags wrapFlagsOf(const RecordedState& state) {
 // The caps' MaxPrimitiveCount.
 constexpr UINT kMaxPrimitives = 0xfffff;
 constexpr UINT kFrequencyCount = ~(D3DSTREAMSOURCE_INDEXEDDATA | D3DSTREAMSOURCE_INSTANCEDATA);
+// The count of a stream frequency setting; INDEXEDDATA | 0 and
+// INSTANCEDATA | 0 are accepted and count as 1.
+UINT frequencyCount(UINT setting) { return std::max(setting & kFrequencyCount, 1u); }
 
 // The GL mode that draws a primitive type as it stands; false for an unknown type.
 bool nativeMode(D3DPRIMITIVETYPE type, GLenum& mode) {
@@ -193,12 +197,12 @@ bool Device::placeStreams(int64_t first, int64_t last, UINT instances, StreamSlo
             continue;  // the input takes its default
         }
         const StreamSource& stream = state.streams[element->Stream];
-        const VertexBuffer* buffer = vertexBufferOf(stream.buffer.get());
+        VertexBuffer* buffer = vertexBufferOf(stream.buffer.get());
         if (buffer == nullptr) {
             reportOnce("d3d9: a draw refused: a stream its declaration reads has no vertex buffer");
             return false;
         }
-        const UINT frequency = stream.frequency & kFrequencyCount;
+        const UINT frequency = frequencyCount(stream.frequency);
         const bool perInstance = (stream.frequency & D3DSTREAMSOURCE_INSTANCEDATA) != 0;
         const uint64_t lastRecord = stream.stride == 0 ? 0
                                     : perInstance       ? (instances - 1) / frequency
@@ -209,6 +213,7 @@ bool Device::placeStreams(int64_t first, int64_t last, UINT instances, StreamSlo
             reportOnce("d3d9: a draw refused: it would read past the end of a vertex buffer");
             return false;
         }
+        buffer->sendPendingWrites();
         StreamSlot& slot = slots[element->Stream];
         slot.buffer = buffer->storage().glBuffer();
         slot.offset = GLintptr(stream.offset);
@@ -283,7 +288,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
 UINT Device::instanceCount() const {
     for (const StreamSource& stream : state.streams) {
         if (stream.frequency & D3DSTREAMSOURCE_INDEXEDDATA) {
-            return stream.frequency & kFrequencyCount;
+            return frequencyCount(stream.frequency);
         }
     }
     return 1;
@@ -300,6 +305,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex,
         return refuse("d3d9: DrawIndexedPrimitive refused: no index buffer is set");
     }
     const UINT count = DrawBatch::vertexCount(type, primitiveCount);
+    indices->sendPendingWrites();
     uint32_t smallest = 0, largest = 0;
     if (!indices->indexRange(startIndex, count, smallest, largest)) {
         return refuse("d3d9: DrawIndexedPrimitive refused: its indices reach past the end of the index buffer");
@@ -337,10 +343,6 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex,
 }
 
 // ---- Not offered ----
-
-HRESULT Device::ProcessVertices(UINT, UINT, UINT, IDirect3DVertexBuffer9*, IDirect3DVertexDeclaration9*, DWORD) {
-    return notImplemented("IDirect3DDevice9::ProcessVertices");
-}
 
 HRESULT Device::DrawRectPatch(UINT, const float*, const D3DRECTPATCH_INFO*) {
     return notImplemented("IDirect3DDevice9::DrawRectPatch");

@@ -28,6 +28,9 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
         return recording != nullptr ? D3DERR_INVALIDCALL : D3DERR_DEVICELOST;
     }
     flush();
+    if (!backBufferCountAllowed(*parameters)) {
+        return D3DERR_INVALIDCALL;
+    }
     D3DPRESENT_PARAMETERS next = *parameters;
     resolvePresentation(window, next);
     if (next.BackBufferWidth > maxTexture || next.BackBufferHeight > maxTexture) {

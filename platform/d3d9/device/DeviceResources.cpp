@@ -97,7 +97,7 @@ template <typename Made>
 HRESULT Device::makeTexture(const FormatInfo* format, TextureStorage::Shape shape, DWORD usage, D3DPOOL pool,
                             Made** out) {
     if (format == nullptr || shape.width == 0 || shape.height == 0 || shape.depth == 0 ||
-        std::max({shape.width, shape.height}) > maxTexture || (shape.kind == GL_TEXTURE_3D && shape.depth > 2048)) {
+        std::max({shape.width, shape.height}) > maxTexture || (shape.kind == GL_TEXTURE_3D && std::max({shape.width, shape.height, shape.depth}) > limits.volumeExtent)) {
         return D3DERR_INVALIDCALL;
     }
     if (platform::testing::consumeFailure("CreateTexture")) {
@@ -262,11 +262,11 @@ HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE, ID
         return D3DERR_INVALIDCALL;
     }
     *surface = nullptr;
-    if (swapChain != 0 || index != 0) {
+    if (swapChain != 0 || index >= targets.backBufferCount()) {
         return D3DERR_INVALIDCALL;
     }
-    targets.backBuffer()->AddRef();
-    *surface = targets.backBuffer();
+    *surface = targets.backBuffer(index);
+    (*surface)->AddRef();
     return D3D_OK;
 }
 
@@ -277,6 +277,10 @@ namespace {
 bool rectInside(const RECT* rect, const Surface& surface, Box* box) {
     return rectToBox(rect, surface.width(), surface.height(), box) && box->right <= surface.width() &&
            box->bottom <= surface.height() && box->left < box->right && box->top < box->bottom;
+}
+
+bool wholeSurface(const Box& box, const Surface& surface) {
+    return box.left == 0 && box.top == 0 && box.right == surface.width() && box.bottom == surface.height();
 }
 
 // Copies a box of pixels between two images of one format through the CPU
@@ -334,14 +338,19 @@ HRESULT Device::UpdateTexture(IDirect3DBaseTexture9* sourceTexture, IDirect3DBas
         source->layout(first).depth != out.depth || in.levels - first < levels) {
         return D3DERR_INVALIDCALL;
     }
+    // Only what is dirty in the source goes (all of it the first time), and
+    // the source is clean afterwards.
     for (UINT face = 0; face < dest->faces(); ++face) {
         for (UINT level = 0; level < levels; ++level) {
             const BYTE* bytes = source->readImage(face, first + level);
             const LevelLayout& layout = source->layout(first + level);
-            const Box whole{0, 0, layout.width, layout.height, 0, layout.depth};
-            dest->writeBox(face, level, whole, rowsOf(source->format(), layout, whole, bytes));
+            for (const Box& region : source->dirtyRegions(face)) {
+                const Box box = source->onLevel(region, first + level);
+                dest->writeBox(face, level, box, rowsOf(source->format(), layout, box, bytes));
+            }
         }
     }
+    source->markClean();
     return D3D_OK;
 }
 
@@ -372,11 +381,15 @@ HRESULT Device::StretchRect(IDirect3DSurface9* sourceSurface, const RECT* source
         !rectInside(sourceRect, *source, &from) || !rectInside(destRect, *dest, &to) || filter > D3DTEXF_LINEAR) {
         return D3DERR_INVALIDCALL;
     }
-    // Into a texture only when it is a render target; depth to depth whole,
-    // unscaled, unfiltered.
+    // Into a texture only when it is a render target; into an off-screen
+    // plain surface only from another, unscaled; depth to depth whole (null
+    // or full-surface rectangles), unscaled, unfiltered.
     const bool depth = source->isDepthStencil();
+    const auto plain = [](const Surface& s) { return !s.isTextureLevel() && !s.isRenderTarget() && !s.isDepthStencil(); };
+    const bool scaled = from.width() != to.width() || from.height() != to.height();
     if (depth != dest->isDepthStencil() || (dest->isTextureLevel() && !dest->isRenderTarget()) ||
-        (depth && (sourceRect != nullptr || destRect != nullptr || source->width() != dest->width() ||
+        (plain(*dest) && (!plain(*source) || scaled)) ||
+        (depth && (!wholeSurface(from, *source) || !wholeSurface(to, *dest) || source->width() != dest->width() ||
                    source->height() != dest->height() || &source->format() != &dest->format()))) {
         return D3DERR_INVALIDCALL;
     }
@@ -391,7 +404,6 @@ HRESULT Device::StretchRect(IDirect3DSurface9* sourceSurface, const RECT* source
     }
     const GLbitfield what =
         depth ? (GL_DEPTH_BUFFER_BIT | (source->format().stencil ? GL_STENCIL_BUFFER_BIT : 0)) : GL_COLOR_BUFFER_BIT;
-    const bool scaled = from.width() != to.width() || from.height() != to.height();
     glBlitNamedFramebuffer(read, draw, GLint(from.left), GLint(from.top), GLint(from.right), GLint(from.bottom),
                            GLint(to.left), GLint(to.top), GLint(to.right), GLint(to.bottom), what,
                            scaled && filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);

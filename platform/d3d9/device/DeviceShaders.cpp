@@ -76,14 +76,46 @@ HRESULT Device::GetVertexShader(IDirect3DVertexShader9** shader) {
     return D3D_OK;
 }
 
+// Software vertex processing addresses kSoftwareVertexConstants float
+// registers. The record (what state blocks take and shaders read) holds the
+// hardware's first 256; the registers above them are kept beside it, set
+// and read back only while software vertex processing is on.
 HRESULT Device::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
     flush();
     auto& constants = state.vertexConstants;
-    return answer(storeRegisters(constants.floats, start, data, count, constants.floatVersion));
+    const uint64_t end = uint64_t(start) + count;
+    if (end <= RecordedState::kVertexFloatConstants || data == nullptr) {
+        return answer(storeRegisters(constants.floats, start, data, count, constants.floatVersion));
+    }
+    if (!state.softwareVertexProcessing || end > kSoftwareVertexConstants) {
+        return D3DERR_INVALIDCALL;
+    }
+    const UINT low = start < RecordedState::kVertexFloatConstants ? RecordedState::kVertexFloatConstants - start : 0;
+    if (low > 0) {
+        storeRegisters(constants.floats, start, data, low, constants.floatVersion);
+    }
+    softwareConstants.resize(kSoftwareVertexConstants - RecordedState::kVertexFloatConstants);
+    std::copy(data + size_t(low) * 4, data + size_t(count) * 4,
+              softwareConstants[start + low - RecordedState::kVertexFloatConstants].data());
+    return D3D_OK;
 }
 
 HRESULT Device::GetVertexShaderConstantF(UINT start, float* data, UINT count) {
-    return answer(loadRegisters(state.vertexConstants.floats, start, data, count));
+    const uint64_t end = uint64_t(start) + count;
+    if (end <= RecordedState::kVertexFloatConstants || data == nullptr) {
+        return answer(loadRegisters(state.vertexConstants.floats, start, data, count));
+    }
+    if (!state.softwareVertexProcessing || end > kSoftwareVertexConstants) {
+        return D3DERR_INVALIDCALL;
+    }
+    const UINT low = start < RecordedState::kVertexFloatConstants ? RecordedState::kVertexFloatConstants - start : 0;
+    if (low > 0) {
+        loadRegisters(state.vertexConstants.floats, start, data, low);
+    }
+    softwareConstants.resize(kSoftwareVertexConstants - RecordedState::kVertexFloatConstants);
+    const float* first = softwareConstants[start + low - RecordedState::kVertexFloatConstants].data();
+    std::copy(first, first + size_t(count - low) * 4, data + size_t(low) * 4);
+    return D3D_OK;
 }
 
 HRESULT Device::SetVertexShaderConstantI(UINT start, const int* data, UINT count) {

@@ -12,6 +12,7 @@ namespace platform::d3d9 {
 
 void Device::resetStates() {
     state.reset(presentation);
+    state.softwareVertexProcessing = softwareOnly();
     changed(kDirtyAll);
 }
 
@@ -208,8 +209,14 @@ HRESULT Device::GetClipStatus(D3DCLIPSTATUS9* clipStatus) {
 
 // ---- Vertex processing, N-patches, palettes, validation ----
 
+// Only a device made with D3DCREATE_MIXED_VERTEXPROCESSING switches; a
+// software or hardware device keeps the mode it was made with.
 HRESULT Device::SetSoftwareVertexProcessing(BOOL software) {
-    state.softwareVertexProcessing = software != FALSE;
+    const bool on = software != FALSE;
+    if ((creation.BehaviorFlags & D3DCREATE_MIXED_VERTEXPROCESSING) == 0 && on != softwareOnly()) {
+        return D3DERR_INVALIDCALL;
+    }
+    state.softwareVertexProcessing = on;
     return D3D_OK;
 }
 
@@ -451,6 +458,9 @@ bool Device::applyState() {
     const shaders::TranslatedStage* vertexShader = shaders::stageOf(state.vertexShader.get());
     setup.vertexShader = vertexShader != nullptr;
     setup.vertexPointSize = vertexShader == nullptr || vertexShader->writesPointSize();
+    setup.clampVertexColors = vertexShader == nullptr || vertexShader->source().version.major < 3;
+    const Stage* pixelShader = shaders::stageOf(state.pixelShader.get(), state);
+    setup.colorOutputs = pixelShader != nullptr ? pixelShader->colorOutputs() : 1;
     raster.apply(state, setup);
     if (dirty & kDirtyTexture) {
         applyTextures();

@@ -171,9 +171,10 @@ HRESULT Device::GetStreamSource(UINT streamNumber, IDirect3DVertexBuffer9** stre
 HRESULT Device::SetStreamSourceFreq(UINT streamNumber, UINT setting) {
     const UINT kind = setting & (D3DSTREAMSOURCE_INDEXEDDATA | D3DSTREAMSOURCE_INSTANCEDATA);
     const UINT count = setting & ~(D3DSTREAMSOURCE_INDEXEDDATA | D3DSTREAMSOURCE_INSTANCEDATA);
-    // Both kinds at once, a count of 0, or instance data on stream 0 mean nothing.
+    // Both kinds at once, 0 with neither, or instance data on stream 0 mean
+    // nothing; a kind with a count of 0 is kept (and draws as a count of 1).
     if (streamNumber >= RecordedState::kStreams ||
-        kind == (D3DSTREAMSOURCE_INDEXEDDATA | D3DSTREAMSOURCE_INSTANCEDATA) || count == 0 ||
+        kind == (D3DSTREAMSOURCE_INDEXEDDATA | D3DSTREAMSOURCE_INSTANCEDATA) || (kind == 0 && count == 0) ||
         (kind == D3DSTREAMSOURCE_INSTANCEDATA && streamNumber == 0)) {
         return D3DERR_INVALIDCALL;
     }

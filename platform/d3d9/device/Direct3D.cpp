@@ -6,8 +6,8 @@
 
 #include "common/testing.h"
 #include "d3d9/device/Device.h"
+#include "d3d9/device/DeviceCaps.h"
 #include "d3d9/device/NotImplemented.h"
-#include "d3d9/shaders/ShaderCaps.h"
 
 namespace platform::d3d9 {
 
@@ -47,40 +47,14 @@ HRESULT Direct3D::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
     return desktopMode(*mode) ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
-void describeCaps(D3DCAPS9& caps, UINT maxTextureSize) {
-    std::memset(&caps, 0, sizeof caps);
-    caps.DeviceType = D3DDEVTYPE_HAL;
-    caps.AdapterOrdinal = D3DADAPTER_DEFAULT;
-    caps.PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
-    caps.ZCmpCaps = caps.AlphaCmpCaps = 0xff;  // every comparison
-    caps.SrcBlendCaps = caps.DestBlendCaps = 0x1fff;
-    caps.MaxTextureWidth = caps.MaxTextureHeight = maxTextureSize;
-    caps.MaxTextureRepeat = 8192;
-    caps.MaxTextureAspectRatio = maxTextureSize;
-    caps.MaxAnisotropy = 1;
-    caps.MaxVertexW = 1e10f;
-    caps.FVFCaps = 8 | D3DFVFCAPS_PSIZE;  // eight texture coordinate sets and point sizes
-    caps.MaxTextureBlendStages = 1;
-    caps.MaxSimultaneousTextures = 1;
-    caps.MaxPointSize = 64.0f;
-    caps.MaxPrimitiveCount = 0xfffff;
-    caps.MaxVertexIndex = 0xffffff;
-    caps.MaxStreams = 16;
-    caps.MaxStreamStride = 508;
-    caps.DeclTypes = D3DDTCAPS_UBYTE4 | D3DDTCAPS_UBYTE4N | D3DDTCAPS_SHORT2N | D3DDTCAPS_SHORT4N | D3DDTCAPS_USHORT2N |
-                     D3DDTCAPS_USHORT4N | D3DDTCAPS_UDEC3 | D3DDTCAPS_DEC3N | D3DDTCAPS_FLOAT16_2 | D3DDTCAPS_FLOAT16_4;
-    caps.DevCaps2 |= D3DDEVCAPS2_STREAMOFFSET | D3DDEVCAPS2_VERTEXELEMENTSCANSHARESTREAMOFFSET;
-    shaders::describeShaderCaps(caps);
-    caps.NumberOfAdaptersInGroup = 1;
-    caps.NumSimultaneousRTs = 4;
-    caps.StretchRectFilterCaps = 0x03000300;  // min and mag point and linear
-}
-
 HRESULT Direct3D::GetDeviceCaps(UINT adapter, D3DDEVTYPE, D3DCAPS9* caps) {
     if (adapter != D3DADAPTER_DEFAULT || caps == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    describeCaps(*caps, 8192);
+    if (!limits) {
+        limits = probeGlLimits();
+    }
+    describeCaps(*caps, *limits);
     return D3D_OK;
 }
 
@@ -101,7 +75,9 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE, HWND focusWindow, DWORD
     *returned = nullptr;
     const DWORD processing = D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
                              D3DCREATE_MIXED_VERTEXPROCESSING;
-    if (parameters == nullptr || adapter != D3DADAPTER_DEFAULT || (behaviorFlags & processing) == 0) {
+    // Exactly one way of processing vertices.
+    const DWORD asked = behaviorFlags & processing;
+    if (parameters == nullptr || adapter != D3DADAPTER_DEFAULT || asked == 0 || (asked & (asked - 1)) != 0) {
         return D3DERR_INVALIDCALL;
     }
     if (platform::testing::consumeFailure("CreateDevice")) {
@@ -111,9 +87,8 @@ HRESULT Direct3D::CreateDevice(UINT adapter, D3DDEVTYPE, HWND focusWindow, DWORD
         platform::testing::consumeFailure("CreateDevice:HAL")) {
         return D3DERR_NOTAVAILABLE;
     }
-    HWND window = parameters->hDeviceWindow != nullptr ? parameters->hDeviceWindow : focusWindow;
     Device* device = nullptr;
-    HRESULT result = Device::create(this, window, behaviorFlags, *parameters, &device);
+    HRESULT result = Device::create(this, focusWindow, behaviorFlags, *parameters, &device);
     *returned = device;
     return result;
 }

@@ -2,7 +2,10 @@
 // creation (platform-internal).
 #pragma once
 
+#include <optional>
+
 #include "d3d9.h"
+#include "d3d9/device/DeviceCaps.h"
 
 namespace platform::d3d9 {
 
@@ -40,10 +43,9 @@ public:
 private:
     ~Direct3D() = default;
     ULONG references = 1;
+    std::optional<GlLimits> limits;  // read once, on the first GetDeviceCaps
 };
 
-// What every device of this library can do; maxTextureSize from GL.
-void describeCaps(D3DCAPS9& caps, UINT maxTextureSize);
 // The desktop's mode through SDL, or false when there is no display.
 bool desktopMode(D3DDISPLAYMODE& mode);
 

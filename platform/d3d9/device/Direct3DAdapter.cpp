@@ -30,6 +30,14 @@ bool renderTargetFormat(D3DFORMAT format) {
     return info != nullptr && info->can(kUseRenderTarget);
 }
 
+// SRGBWRITEENABLE encodes what a draw or a Clear writes; offered for the
+// targets of eight bits a channel, where the encoding keeps its precision.
+// sRGB reads are not offered: a pixel shader samples the texels as stored.
+bool srgbWriteFormat(D3DFORMAT format) {
+    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8B8G8R8 ||
+           format == D3DFMT_X8B8G8R8;
+}
+
 bool depthFormat(D3DFORMAT format) {
     const FormatInfo* info = findFormat(format);
     return info != nullptr && info->can(kUseDepthStencil);
@@ -115,7 +123,10 @@ HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORM
     if (deviceType != D3DDEVTYPE_HAL) {
         return D3DERR_NOTAVAILABLE;
     }
-    return checkFormatSupport(checkFormat, usage, resourceType);
+    if ((usage & D3DUSAGE_QUERY_SRGBWRITE) != 0 && !srgbWriteFormat(checkFormat)) {
+        return D3DERR_NOTAVAILABLE;
+    }
+    return checkFormatSupport(checkFormat, usage & ~DWORD(D3DUSAGE_QUERY_SRGBWRITE), resourceType);
 }
 
 // Multisampled targets are not offered: only D3DMULTISAMPLE_NONE.

@@ -249,9 +249,11 @@ bool readBmp(const uint8_t* data, size_t size, DecodedImage& image) {
     uint32_t dataOffset = 0;
     std::vector<Pixel> palette;
     image = DecodedImage{};
-    if (!readHeaders(in, info, dataOffset) || !supported(info) || !readPalette(in, info, palette) ||
-        !in.seek(dataOffset)) {
-        return false;
+    if (!readHeaders(in, info, dataOffset) || !supported(info)) {
+        return image.refuse(ImageFault::Damaged);
+    }
+    if (!readPalette(in, info, palette) || !in.seek(dataOffset)) {
+        return image.refuse(ImageFault::CutShort);
     }
     const uint64_t width = uint64_t(std::max<int64_t>(info.width, 0));
     const uint64_t height = uint64_t(info.height < 0 ? -info.height : info.height);
@@ -261,7 +263,10 @@ bool readBmp(const uint8_t* data, size_t size, DecodedImage& image) {
     bool encoded = info.compression == kRle8 || info.compression == kRle4;
     bool plausible = encoded ? width * height <= uint64_t(in.remaining()) * kRunLengthPixelsPerByte
                              : height != 0 && stride <= in.remaining() / height;
-    if (!plausible || !image.allocate(width, height)) {
+    if (width != 0 && height != 0 && !plausible) {
+        return image.refuse(ImageFault::CutShort);
+    }
+    if (!image.allocate(width, height)) {
         return false;
     }
     if (info.compression == kRgb) {
@@ -274,7 +279,7 @@ bool readBmp(const uint8_t* data, size_t size, DecodedImage& image) {
     }
     BmpDecoder decoder(info, palette, image);
     if (!(encoded ? decoder.runLength(in) : decoder.uncompressed(in))) {
-        return false;
+        return image.refuse(ImageFault::CutShort);  // the decoders fail only where the data run out
     }
     image.fileFormat = D3DXIFF_BMP;
     image.sourceFormat = image.hasAlpha      ? D3DFMT_A8R8G8B8

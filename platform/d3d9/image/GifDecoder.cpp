@@ -16,15 +16,22 @@ struct Source {
     const uint8_t* data;
     size_t size;
     size_t at;
+    bool ranOut;  // a read wanted bytes past the end
 };
 
 int readFrom(GifFileType* gif, GifByteType* buffer, int length) {
     auto* source = static_cast<Source*>(gif->UserData);
-    size_t count = std::min(size_t(length < 0 ? 0 : length), source->size - source->at);
+    const size_t wanted = size_t(length < 0 ? 0 : length);
+    size_t count = std::min(wanted, source->size - source->at);
+    source->ranOut |= count < wanted;
     std::memcpy(buffer, source->data + source->at, count);
     source->at += count;
     return int(count);
 }
+
+// What a failed giflib call meant: where giflib asked for more than the data
+// hold, the file is cut short.
+ImageFault faultOf(const Source& source) { return source.ranOut ? ImageFault::CutShort : ImageFault::Damaged; }
 
 struct GifCloser {
     GifFileType* gif;
@@ -62,30 +69,32 @@ bool readFrame(GifFileType* gif, std::vector<GifPixelType>& indices) {
 
 bool decodeGif(const uint8_t* data, size_t size, DecodedImage& image) {
     image = DecodedImage{};
-    Source source{data, size, 0};
+    Source source{data, size, 0, false};
     int error = 0;
     GifFileType* gif = DGifOpen(&source, readFrom, &error);
     if (gif == nullptr) {
-        return false;
+        return image.refuse(faultOf(source));
     }
     GifCloser closer{gif};
     const uint64_t screenWidth = uint64_t(std::max(gif->SWidth, 0));
     const uint64_t screenHeight = uint64_t(std::max(gif->SHeight, 0));
-    if (screenWidth == 0 || screenHeight == 0 || screenWidth > kMaxImageSide || screenHeight > kMaxImageSide ||
-        screenWidth * screenHeight > kMaxImagePixels) {
-        return false;
+    if (!DecodedImage::fits(screenWidth, screenHeight)) {
+        return image.refuse(screenWidth == 0 || screenHeight == 0 ? ImageFault::Damaged : ImageFault::TooLarge);
     }
     int transparent = NO_TRANSPARENT_COLOR;
     for (;;) {
         GifRecordType record;
-        if (DGifGetRecordType(gif, &record) != GIF_OK || record == TERMINATE_RECORD_TYPE) {
-            return false;  // no image in the file
+        if (DGifGetRecordType(gif, &record) != GIF_OK) {
+            return image.refuse(faultOf(source));
+        }
+        if (record == TERMINATE_RECORD_TYPE) {
+            return image.refuse(ImageFault::Damaged);  // no image in the file
         }
         if (record == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType* block = nullptr;
             if (DGifGetExtension(gif, &code, &block) != GIF_OK) {
-                return false;
+                return image.refuse(faultOf(source));
             }
             while (block != nullptr) {
                 GraphicsControlBlock control;
@@ -94,27 +103,38 @@ bool decodeGif(const uint8_t* data, size_t size, DecodedImage& image) {
                 }
                 code = 0;  // only the first sub-block is the control block
                 if (DGifGetExtensionNext(gif, &block) != GIF_OK) {
-                    return false;
+                    return image.refuse(faultOf(source));
                 }
             }
             continue;
         }
-        if (record != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif) != GIF_OK) {
-            return false;
+        if (record != IMAGE_DESC_RECORD_TYPE) {
+            return image.refuse(ImageFault::Damaged);
+        }
+        if (DGifGetImageDesc(gif) != GIF_OK) {
+            return image.refuse(faultOf(source));
         }
         break;
     }
     const GifImageDesc& desc = gif->Image;
-    if (desc.Width <= 0 || desc.Height <= 0 || uint64_t(desc.Width) * uint64_t(desc.Height) > kMaxImagePixels) {
-        return false;
+    if (desc.Width <= 0 || desc.Height <= 0) {
+        return image.refuse(ImageFault::Damaged);
+    }
+    // The frame's indices and the screen's pixels, one decode's memory.
+    const uint64_t frame = uint64_t(desc.Width) * uint64_t(desc.Height);
+    if (frame > kMaxImagePixels || !withinDecodeBudget(frame + screenWidth * screenHeight * 4)) {
+        return image.refuse(ImageFault::TooLarge);
     }
     const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
     if (map == nullptr || map->Colors == nullptr) {
-        return false;
+        return image.refuse(ImageFault::Damaged);
     }
     // The screen is allocated only once the frame has decoded.
     std::vector<GifPixelType> indices;
-    if (!readFrame(gif, indices) || !image.allocate(screenWidth, screenHeight)) {
+    if (!readFrame(gif, indices)) {
+        return image.refuse(faultOf(source));
+    }
+    if (!image.allocate(screenWidth, screenHeight)) {
         return false;
     }
     // Outside the frame: transparent when the image has transparency, else

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "d3d9/image/ImageDecoder.h"
@@ -18,6 +19,17 @@ bool endsWithTga(const char* name) {
 
 }  // namespace
 
+std::string describeFault(ImageFault fault) {
+    switch (fault) {
+        case ImageFault::CutShort: return "its data end before its image does (the file is cut short)";
+        case ImageFault::TooLarge:
+            return "its image is larger than one decode may take (" + std::to_string(kMaxImageSide) +
+                   " pixels on a side, " + std::to_string(kMaxImagePixels >> 20) + " M pixels, " +
+                   std::to_string(kDecodeBudgetBytes >> 20) + " MiB)";
+        default: return "";
+    }
+}
+
 bool readImageHeader(const uint8_t* data, size_t size, DecodedImage& header) {
     if (startsWith(data, size, "\x89PNG\r\n\x1a\n", 8)) {
         return readPngHeader(data, size, header);
@@ -25,22 +37,21 @@ bool readImageHeader(const uint8_t* data, size_t size, DecodedImage& header) {
     return startsWith(data, size, "\xff\xd8\xff", 3) && readJpegHeader(data, size, header);
 }
 
-bool decodeImageInto(const uint8_t* data, size_t size, const DecodedImage& header, uint8_t* rows, size_t pitch,
-                     const RowsDone& rowsDone) {
+ImageFault decodeImageInto(const uint8_t* data, size_t size, const DecodedImage& header, uint8_t* rows, size_t pitch,
+                           const RowsDone& rowsDone) {
     if (pitch < size_t(header.width) * 4) {
-        return false;
+        return ImageFault::Damaged;
     }
     switch (header.fileFormat) {
-        case D3DXIFF_PNG:
-            if (!decodePngInto(data, size, rows, pitch)) {
-                return false;
-            }
-            if (rowsDone) {
+        case D3DXIFF_PNG: {
+            const ImageFault fault = decodePngInto(data, size, rows, pitch);
+            if (fault == ImageFault::None && rowsDone) {
                 rowsDone(header.height);
             }
-            return true;
+            return fault;
+        }
         case D3DXIFF_JPG: return decodeJpegInto(data, size, rows, pitch, rowsDone);
-        default: return false;
+        default: return ImageFault::Damaged;
     }
 }
 

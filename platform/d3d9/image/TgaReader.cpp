@@ -49,7 +49,7 @@ public:
         const bool encoded = (header.imageType & 8u) != 0;
         alphaBit = (header.descriptor & 0x0f) != 0;
         if (!in.skip(header.idLength) || !readMap()) {
-            return false;
+            return image.refuse(ImageFault::CutShort);
         }
         switch (kind) {
             case 1:
@@ -77,11 +77,10 @@ public:
         // Refuse before allocating what the data cannot fill: raw pixels need
         // their bytes, and a packet of at least two bytes gives at most 128 pixels.
         const uint64_t available = in.remaining();
-        if ((encoded ? available / 2 * 128 : available / bytes) < total ||
-            !image.allocate(header.width, header.height)) {
-            return false;
+        if (total != 0 && (encoded ? available / 2 * 128 : available / bytes) < total) {
+            return image.refuse(ImageFault::CutShort);
         }
-        if (!(encoded ? readEncoded() : readRaw())) {
+        if (!image.allocate(header.width, header.height) || !(encoded ? readEncoded() : readRaw())) {
             return false;
         }
         image.fileFormat = D3DXIFF_TGA;
@@ -147,7 +146,7 @@ private:
     bool readRaw() {
         const uint8_t* data = in.take(size_t(total) * bytes);
         if (data == nullptr) {
-            return false;
+            return image.refuse(ImageFault::CutShort);
         }
         Pixel pixel;
         for (uint64_t i = 0; i < total; ++i) {
@@ -167,12 +166,15 @@ private:
         while (i < total) {
             uint32_t packet = 0;
             if (!in.u8(packet)) {
-                return false;
+                return image.refuse(ImageFault::CutShort);
             }
             uint64_t count = std::min<uint64_t>((packet & 0x7f) + 1, total - i);
             if (packet & 0x80) {
                 const uint8_t* p = in.take(bytes);
-                if (p == nullptr || !convert(p, pixel)) {
+                if (p == nullptr) {
+                    return image.refuse(ImageFault::CutShort);
+                }
+                if (!convert(p, pixel)) {
                     return false;
                 }
                 for (uint64_t k = 0; k < count; ++k) {
@@ -181,7 +183,7 @@ private:
             } else {
                 const uint8_t* p = in.take(size_t(count) * bytes);
                 if (p == nullptr) {
-                    return false;
+                    return image.refuse(ImageFault::CutShort);
                 }
                 for (uint64_t k = 0; k < count; ++k) {
                     if (!convert(p + k * bytes, pixel)) {

@@ -210,9 +210,9 @@ void addFog(const FixedFragmentKey& key, std::string& out) {
             case D3DFOG_EXP: out += "    float fog = exp(-ffp_fogTable.z * depth);\n"; break;
             case D3DFOG_EXP2: out += "    float fog = exp(-(ffp_fogTable.z * depth) * (ffp_fogTable.z * depth));\n"; break;
             default:
+                // FOGSTART == FOGEND fogs everything fully.
                 out += "    float fog = ffp_fogTable.y != ffp_fogTable.x\n"
-                       "        ? (ffp_fogTable.y - depth) / (ffp_fogTable.y - ffp_fogTable.x)\n"
-                       "        : (depth < ffp_fogTable.x ? 1.0 : 0.0);\n";
+                       "        ? (ffp_fogTable.y - depth) / (ffp_fogTable.y - ffp_fogTable.x) : 0.0;\n";
                 break;
         }
         out += "    fog = clamp(fog, 0.0, 1.0);\n";

@@ -31,6 +31,13 @@ enum FixedAttribute : uint8_t {
     kAttributeTexCoord0 = 8,  // texture coordinate set n at 8 + n
 };
 
+// Pretransformed vertices with a pixel shader: up to four other elements
+// (normal, tangent, blend weights, fog, ...) handed on to the shader's inputs
+// of the same usage, read where normals and blend weights are read otherwise
+// (pretransformed vertices use neither).
+constexpr int kPassedElements = 4;
+constexpr uint8_t kPassedLocations[kPassedElements] = {kAttributeNormal, kAttributeBlendWeight, 6, 7};
+
 struct FixedVertexKey {
     uint8_t pretransformed;      // POSITIONT: screen x, y, depth z and 1/w
     uint8_t vertexBlend;         // weights read (VERTEXBLEND 1..3), 0 without blending
@@ -63,6 +70,10 @@ struct FixedVertexKey {
 
     uint8_t pointScale;
     uint8_t clipPlanes;                  // mask of enabled user clip planes
+
+    uint8_t passedCount;                 // elements handed on to a pixel shader
+    uint8_t passedUsage[kPassedElements];
+    uint8_t passedIndex[kPassedElements];
 
     bool operator==(const FixedVertexKey& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
 };
@@ -120,6 +131,10 @@ struct FixedVertexInputs {
     bool specular = false;
     bool pointSize = false;
     uint8_t texCoordSize[kFixedStages] = {};  // components of each set, 0 when absent
+    // Elements no fixed-function input reads (pretransformed vertices hand them on).
+    uint8_t otherCount = 0;
+    uint8_t otherUsage[kPassedElements] = {};
+    uint8_t otherIndex[kPassedElements] = {};
 };
 
 struct RecordedState;

@@ -80,6 +80,13 @@ FixedVertexInputs fixedInputsOf(const D3DVERTEXELEMENT9* elements) {
                 break;
             default: break;
         }
+        const bool other = e->Usage != D3DDECLUSAGE_POSITIONT && e->Usage != D3DDECLUSAGE_POSITION &&
+                           e->Usage != D3DDECLUSAGE_COLOR && e->Usage != D3DDECLUSAGE_TEXCOORD &&
+                           e->Usage != D3DDECLUSAGE_PSIZE;
+        if (other && inputs.otherCount < kPassedElements) {
+            inputs.otherUsage[inputs.otherCount] = e->Usage;
+            inputs.otherIndex[inputs.otherCount++] = e->UsageIndex;
+        }
     }
     return inputs;
 }
@@ -131,7 +138,8 @@ FixedVertexKey fixedVertexKey(const RecordedState& state, const FixedVertexInput
         key.texCoordIndex[s] = uint8_t(index & 0xffff) < kFixedStages ? uint8_t(index & 0xffff) : 0;
         key.texGen[s] = generation <= (D3DTSS_TCI_SPHEREMAP >> 16) && !inputs.pretransformed ? uint8_t(generation) : 0;
         const DWORD count = state.stageStates[s][D3DTSS_TEXTURETRANSFORMFLAGS] & 0xff;
-        key.texTransform[s] = count <= D3DTTFF_COUNT4 ? uint8_t(count) : 0;
+        // Pretransformed coordinates are never transformed.
+        key.texTransform[s] = count <= D3DTTFF_COUNT4 && !inputs.pretransformed ? uint8_t(count) : 0;
     }
 
     // The viewer's place matters to the highlight only.
@@ -139,6 +147,13 @@ FixedVertexKey fixedVertexKey(const RecordedState& state, const FixedVertexInput
 
     key.pointScale = rs[D3DRS_POINTSCALEENABLE] != FALSE && !inputs.pretransformed;
     key.clipPlanes = rs[D3DRS_CLIPPING] && !inputs.pretransformed ? uint8_t(rs[D3DRS_CLIPPLANEENABLE] & 0x3f) : 0;
+    if (inputs.pretransformed && pixelShader) {
+        key.passedCount = inputs.otherCount;
+        for (int i = 0; i < inputs.otherCount; ++i) {
+            key.passedUsage[i] = inputs.otherUsage[i];
+            key.passedIndex[i] = inputs.otherIndex[i];
+        }
+    }
     return key;
 }
 
@@ -166,7 +181,9 @@ FixedFragmentKey fixedFragmentKey(const RecordedState& state, bool vertexShader)
         stage.texCoord = uint8_t(vertexShader ? (index < kFixedStages ? index : 0) : s);
         const DWORD flags = ss[D3DTSS_TEXTURETRANSFORMFLAGS];
         const DWORD count = flags & 0xff;
-        stage.projected = (flags & D3DTTFF_PROJECTED) && count >= 2 && count <= 4 ? uint8_t(count) : 0;
+        // A vertex shader's coordinates are divided by their w, whatever the count.
+        const uint8_t divisor = vertexShader ? 4 : count >= 2 && count <= 4 ? uint8_t(count) : 0;
+        stage.projected = (flags & D3DTTFF_PROJECTED) ? divisor : 0;
     }
     key.specularAdd = rs[D3DRS_SPECULARENABLE] != FALSE;
     if (rs[D3DRS_FOGENABLE]) {

@@ -262,11 +262,16 @@ private:
 std::vector<VertexInput> inputsOf(const FixedVertexKey& key) {
     std::vector<VertexInput> inputs = {
         {BYTE(key.pretransformed ? D3DDECLUSAGE_POSITIONT : D3DDECLUSAGE_POSITION), 0, kAttributePosition},
-        {D3DDECLUSAGE_NORMAL, 0, kAttributeNormal},
         {D3DDECLUSAGE_COLOR, 0, kAttributeDiffuse},
         {D3DDECLUSAGE_COLOR, 1, kAttributeSpecular},
         {D3DDECLUSAGE_PSIZE, 0, kAttributePointSize},
     };
+    if (key.passedCount == 0) {
+        inputs.push_back({D3DDECLUSAGE_NORMAL, 0, kAttributeNormal});
+    }
+    for (int i = 0; i < key.passedCount && i < kPassedElements; ++i) {
+        inputs.push_back({key.passedUsage[i], key.passedIndex[i], kPassedLocations[i]});
+    }
     if (key.vertexBlend != 0) {
         inputs.push_back({D3DDECLUSAGE_BLENDWEIGHT, 0, kAttributeBlendWeight});
     }

@@ -19,6 +19,7 @@ public:
     GLuint shader() const override { return name; }
     uint64_t id() const override { return stageId; }
     const std::vector<VertexInput>& inputs() const override { return vertexInputs; }
+    bool fixedFunction() const override { return true; }
 
 private:
     GLuint name;

@@ -16,11 +16,9 @@ namespace {
 const char* kDeclarations = R"(#version 130
 #extension GL_ARB_explicit_attrib_location : require
 layout(location = 0) in vec4 ffp_position;
-layout(location = 1) in vec3 ffp_normal;
 layout(location = 2) in vec4 ffp_diffuse;
 layout(location = 3) in vec4 ffp_specular;
 layout(location = 4) in float ffp_psize;
-layout(location = 5) in vec4 ffp_blendweight;
 // World matrices 0..3 (vertex blending uses up to four), with the view.
 uniform mat4 ffp_worldView[4];
 uniform mat4 ffp_projection;      // with the change to GL's clip space
@@ -105,7 +103,9 @@ void placePosition(const FixedVertexKey& key, std::string& out) {
         out += "    blend[" + number(key.vertexBlend) + "] = rest;\n";
     }
     out += "    vec4 eye4 = " + blended(key, "ffp_worldView", "ffp_position") + ";\n" +
-           "    vec3 eye = eye4.xyz;\n"
+           // Camera space is homogeneous: a world matrix that is not affine
+           // leaves a w to divide by before lighting.
+           "    vec3 eye = eye4.xyz / (eye4.w != 0.0 ? eye4.w : 1.0);\n"
            "    gl_Position = ffp_projection * eye4;\n";
     if (key.clipPlanes != 0) {
         // User clip planes are given in world space: the legacy modelview stays
@@ -245,8 +245,8 @@ void computeFog(const FixedVertexKey& key, std::string& out) {
             out += "    float fog = exp(-(ffp_fog.z * fogDistance) * (ffp_fog.z * fogDistance));\n";
             break;
         default:
-            out += "    float fog = ffp_fog.y != ffp_fog.x ? (ffp_fog.y - fogDistance) / (ffp_fog.y - ffp_fog.x)\n"
-                   "                                       : (fogDistance < ffp_fog.x ? 1.0 : 0.0);\n";
+            // FOGSTART == FOGEND fogs everything fully.
+            out += "    float fog = ffp_fog.y != ffp_fog.x ? (ffp_fog.y - fogDistance) / (ffp_fog.y - ffp_fog.x) : 0.0;\n";
             break;
     }
     out += "    gl_FogFragCoord = clamp(fog, 0.0, 1.0);\n";
@@ -264,8 +264,37 @@ void computePointSize(const FixedVertexKey& key, std::string& out) {
 
 }  // namespace
 
+// Pretransformed vertices hand the elements no fixed-function input reads on
+// to a pixel shader's inputs of the same usage, under the names the
+// translated shaders give them (fog goes in gl_FogFragCoord, as there).
+void declarePassedElements(const FixedVertexKey& key, std::string& out) {
+    if (key.passedCount == 0) {
+        out += "layout(location = " + number(kAttributeNormal) + ") in vec3 ffp_normal;\n" +
+               "layout(location = " + number(kAttributeBlendWeight) + ") in vec4 ffp_blendweight;\n";
+        return;
+    }
+    for (int i = 0; i < key.passedCount && i < kPassedElements; ++i) {
+        out += "layout(location = " + number(kPassedLocations[i]) + ") in vec4 ffp_passed" + number(i) + ";\n";
+        if (key.passedUsage[i] != D3DDECLUSAGE_FOG) {
+            out += "out vec4 io_" + number(key.passedUsage[i]) + "_" + number(key.passedIndex[i]) + ";\n";
+        }
+    }
+}
+
+void passElements(const FixedVertexKey& key, std::string& out) {
+    for (int i = 0; i < key.passedCount && i < kPassedElements; ++i) {
+        const std::string value = "ffp_passed" + number(i);
+        if (key.passedUsage[i] == D3DDECLUSAGE_FOG) {
+            out += "    gl_FogFragCoord = " + value + ".x;\n";
+        } else {
+            out += "    io_" + number(key.passedUsage[i]) + "_" + number(key.passedIndex[i]) + " = " + value + ";\n";
+        }
+    }
+}
+
 std::string fixedVertexSource(const FixedVertexKey& key) {
     std::string out = kDeclarations;
+    declarePassedElements(key, out);
     for (int set = 0; set < kFixedStages; ++set) {
         if (key.texCoordSize[set] != 0) {
             out += "layout(location = " + number(kAttributeTexCoord0 + set) + ") in vec4 " +
@@ -279,6 +308,7 @@ std::string fixedVertexSource(const FixedVertexKey& key) {
     computeTexCoords(key, out);
     computeFog(key, out);
     computePointSize(key, out);
+    passElements(key, out);
     out += "}\n";
     return out;
 }

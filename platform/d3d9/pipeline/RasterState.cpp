@@ -42,9 +42,11 @@ void RasterState::apply(const RecordedState& state, const DrawSetup& setup) {
     }
 
     const bool depthOn = rs[D3DRS_ZENABLE] != D3DZB_FALSE && setup.targetHasDepth;
-    // Pretransformed depth outside the range still draws when nothing tests
-    // it, as Direct3D 9 drivers clamp it; so does everything when clipping is off.
-    const bool clampDepth = (setup.pretransformed && !depthOn) || !rs[D3DRS_CLIPPING];
+    // Pretransformed vertices are never clipped in depth (the device has no
+    // CLIPTLVERTS): their depth is clamped to the range instead, whatever the
+    // depth test and CLIPPING say. Other vertices are always clipped at the
+    // near and far planes.
+    const bool clampDepth = setup.pretransformed;
     applyDepth({depthOn, rs[D3DRS_ZWRITEENABLE] != FALSE && setup.targetHasDepth, rs[D3DRS_ZFUNC], clampDepth});
 
     const bool stencilOn = rs[D3DRS_STENCILENABLE] != FALSE && setup.targetHasStencil;
@@ -70,10 +72,14 @@ void RasterState::apply(const RecordedState& state, const DrawSetup& setup) {
     next.pointSprite = rs[D3DRS_POINTSPRITEENABLE] != FALSE;
     next.programPointSize = setup.vertexPointSize;
     next.pointSize = rs[D3DRS_POINTSIZE];
-    next.masks[0] = rs[D3DRS_COLORWRITEENABLE];
-    next.masks[1] = rs[D3DRS_COLORWRITEENABLE1];
-    next.masks[2] = rs[D3DRS_COLORWRITEENABLE2];
-    next.masks[3] = rs[D3DRS_COLORWRITEENABLE3];
+    next.clampVertexColors = setup.clampVertexColors;
+    // Targets the fragment half does not write keep their pixels (GL
+    // would give them gl_FragColor, or leave them undefined).
+    const DWORD writeStates[4] = {D3DRS_COLORWRITEENABLE, D3DRS_COLORWRITEENABLE1, D3DRS_COLORWRITEENABLE2,
+                                  D3DRS_COLORWRITEENABLE3};
+    for (int i = 0; i < 4; ++i) {
+        next.masks[i] = (setup.colorOutputs >> i) & 1 ? rs[writeStates[i]] : 0;
+    }
     next.scissor = next.scissorTest ? state.scissor : RECT{};
     applyRaster(next);
 
@@ -176,6 +182,7 @@ void RasterState::applyRaster(const Raster& next) {
     enable(GL_PROGRAM_POINT_SIZE, next.programPointSize);
     const float size = bitsFloat(next.pointSize);
     glPointSize(size >= 1.0f ? std::min(size, 255.0f) : 1.0f);  // NaN too
+    glClampColor(GL_CLAMP_VERTEX_COLOR, next.clampVertexColors ? GL_TRUE : GL_FALSE);
     // COLORWRITEENABLE1..3 mask render targets 1..3, when there are any.
     for (int i = 0; i < 4; ++i) {
         const DWORD m = next.masks[i];

@@ -19,6 +19,8 @@ struct DrawSetup {
     bool pretransformed = false;  // the vertices are POSITIONT
     bool vertexShader = false;    // clip planes are in clip space
     bool vertexPointSize = true;  // the vertex half writes gl_PointSize
+    uint8_t colorOutputs = 1;     // the colour targets the fragment half writes
+    bool clampVertexColors = true;  // false after a vs_3_0: its colours reach the pixels unclamped
 };
 
 class RasterState {
@@ -43,6 +45,7 @@ private:
     struct Raster {
         DWORD cull, fill, shade, bias, slopeBias, depthBits, scissorTest, pointSprite;
         DWORD programPointSize, pointSize;  // shaders without PSIZE draw POINTSIZE
+        DWORD clampVertexColors;
         DWORD masks[4];
         RECT scissor;
     };

@@ -5,7 +5,8 @@
 // contract:
 //  - varyings: COLOR0 gl_FrontColor/gl_Color, COLOR1 gl_FrontSecondaryColor/
 //    gl_SecondaryColor, TEXCOORDn gl_TexCoord[n] (n < 8), FOG gl_FogFragCoord,
-//    PSIZE gl_PointSize, position gl_Position;
+//    PSIZE gl_PointSize, position gl_Position; colour target n gl_FragData[n],
+//    or gl_FragColor for target 0 alone;
 //  - vertex inputs by semantic: a vertex half lists the (D3DDECLUSAGE, usage
 //    index) pairs it reads with the attribute location it wants; the linker
 //    binds those locations before linking and the device feeds them from
@@ -45,6 +46,12 @@ public:
     virtual uint64_t id() const = 0;                             // unique, never reused
     virtual const std::vector<VertexInput>& inputs() const = 0;  // empty for fragment halves
     virtual std::unique_ptr<StageUniforms> locate(GLuint program) const = 0;
+    // Fragment halves: bit n set when the half writes colour target n; the
+    // targets it leaves alone keep their pixels.
+    virtual uint8_t colorOutputs() const { return 1; }
+    // The fixed-function halves read Direct3D's fixed-function defaults for
+    // inputs the declaration lacks (white diffuse); shaders read 0.
+    virtual bool fixedFunction() const { return false; }
 };
 
 }  // namespace platform::d3d9

@@ -10,12 +10,14 @@
 #include "d3d9.h"
 #include "d3d9/device/Device.h"
 #include "d3d9/resources/PrivateData.h"
+#include "d3d9/resources/ReferenceCounts.h"
+#include "d3d9/resources/Surface.h"
 #include "d3d9/resources/TextureStorage.h"
 
 namespace platform::d3d9 {
 
 template <typename Interface, const GUID& kInterfaceId>
-class BaseTexture : public Interface {
+class BaseTexture : public Interface, public ReferenceCounts {
 public:
     BaseTexture(const BaseTexture&) = delete;
     BaseTexture& operator=(const BaseTexture&) = delete;
@@ -33,14 +35,8 @@ public:
         *object = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override {
-        ULONG left = --references;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
+    ULONG AddRef() override { return addReference(); }
+    ULONG Release() override { return releaseReference(); }
 
     HRESULT GetDevice(IDirect3DDevice9** out) override {
         if (out == nullptr || store->owner() == nullptr) {
@@ -88,13 +84,22 @@ public:
     UINT visibleLevels() const { return store->autoMipmaps() ? 1 : store->shape().levels; }
 
 protected:
+    // AddDirtyRect of a face (null: the whole face).
+    HRESULT addDirtyRect(UINT face, const RECT* rect) {
+        if (rect == nullptr) {
+            return store->addDirtyRegion(face, nullptr);
+        }
+        const LevelLayout& top = store->layout(0);
+        Box box;
+        return rectToBox(rect, top.width, top.height, &box) ? store->addDirtyRegion(face, &box) : D3DERR_INVALIDCALL;
+    }
+
     explicit BaseTexture(std::unique_ptr<TextureStorage> storage) : store(std::move(storage)) {}
-    virtual ~BaseTexture() = default;
+    ~BaseTexture() override = default;
 
     std::unique_ptr<TextureStorage> store;
 
 private:
-    ULONG references = 1;
     DWORD priority = 0;
     DWORD detail = 0;
     D3DTEXTUREFILTERTYPE autoGenFilter = D3DTEXF_LINEAR;

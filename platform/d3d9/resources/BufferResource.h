@@ -9,11 +9,12 @@
 #include "d3d9/device/Device.h"
 #include "d3d9/resources/BufferStorage.h"
 #include "d3d9/resources/PrivateData.h"
+#include "d3d9/resources/ReferenceCounts.h"
 
 namespace platform::d3d9 {
 
 template <typename Interface, const GUID& kInterfaceId>
-class BufferResource : public Interface {
+class BufferResource : public Interface, public ReferenceCounts {
 public:
     BufferResource(const BufferResource&) = delete;
     BufferResource& operator=(const BufferResource&) = delete;
@@ -30,14 +31,8 @@ public:
         *object = nullptr;
         return E_NOINTERFACE;
     }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override {
-        ULONG left = --references;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
+    ULONG AddRef() override { return addReference(); }
+    ULONG Release() override { return releaseReference(); }
 
     HRESULT GetDevice(IDirect3DDevice9** out) override {
         if (out == nullptr || store.owner() == nullptr) {
@@ -62,16 +57,17 @@ public:
     HRESULT Unlock() override { return store.unlock(); }
 
     const BufferStorage& storage() const { return store; }
+    // A draw while the buffer is locked reads what was written so far.
+    void sendPendingWrites() { store.sendPending(); }
 
 protected:
     BufferResource(SharedDeviceLink link, UINT length, DWORD usage, D3DPOOL pool)
         : store(std::move(link), length, usage, pool) {}
-    virtual ~BufferResource() = default;
+    ~BufferResource() override = default;
 
     BufferStorage store;
 
 private:
-    ULONG references = 1;
     DWORD priority = 0;
     PrivateData privateData;
 };

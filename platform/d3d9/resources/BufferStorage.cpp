@@ -79,6 +79,12 @@ HRESULT BufferStorage::unlock() {
     return D3D_OK;
 }
 
+void BufferStorage::sendPending() {
+    if (lockCount > 0 && writes) {
+        upload();
+    }
+}
+
 void BufferStorage::upload() {
     ++version;
     if (lockEnd <= lockStart || link->device == nullptr || !link->device->makeCurrent()) {

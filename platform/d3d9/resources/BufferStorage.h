@@ -29,6 +29,8 @@ public:
     bool valid() const { return bytes != nullptr && glName != 0; }
     HRESULT lock(UINT offset, UINT size, void** data, DWORD flags);
     HRESULT unlock();
+    // Sends what the pending locks have written so far to GL (the locks stay).
+    void sendPending();
 
     UINT length() const { return size; }
     DWORD usage() const { return usageFlags; }

@@ -43,8 +43,8 @@ HRESULT CubeTexture::UnlockRect(D3DCUBEMAP_FACES face, UINT level) {
     return surface != nullptr ? surface->UnlockRect() : D3DERR_INVALIDCALL;
 }
 
-HRESULT CubeTexture::AddDirtyRect(D3DCUBEMAP_FACES face, const RECT*) {
-    return UINT(face) < 6 ? D3D_OK : D3DERR_INVALIDCALL;
+HRESULT CubeTexture::AddDirtyRect(D3DCUBEMAP_FACES face, const RECT* dirtyRect) {
+    return addDirtyRect(UINT(face), dirtyRect);
 }
 
 }  // namespace platform::d3d9

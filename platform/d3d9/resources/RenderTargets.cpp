@@ -7,22 +7,28 @@ namespace platform::d3d9 {
 RenderTargets::~RenderTargets() { releaseAll(false); }
 
 void RenderTargets::hold(Surface* surface) {
-    if (surface != nullptr && !implicit(surface)) {
-        surface->AddRef();
+    if (surface != nullptr) {
+        surface->hold();
     }
 }
 
 void RenderTargets::drop(Surface* surface) {
-    if (surface != nullptr && !implicit(surface)) {
-        surface->Release();
+    if (surface != nullptr) {
+        surface->letGo();
     }
 }
 
-void RenderTargets::adoptImplicit(Surface* backBuffer, Surface* autoDepth) {
-    implicitColor = backBuffer;
+void RenderTargets::adoptImplicit(std::vector<Surface*> backs, Surface* autoDepth) {
+    backBuffers = std::move(backs);
     implicitDepth = autoDepth;
-    colors[0] = backBuffer;
+    colors[0] = backBuffers.front();
     depthStencil = autoDepth;
+}
+
+void RenderTargets::rotateBackBuffers() {
+    for (size_t i = 0; i + 1 < backBuffers.size(); ++i) {
+        Surface::swapPixels(*backBuffers[i], *backBuffers[i + 1]);
+    }
 }
 
 void RenderTargets::releaseAll(bool glAlive) {
@@ -30,7 +36,10 @@ void RenderTargets::releaseAll(bool glAlive) {
         drop(std::exchange(surface, nullptr));
     }
     drop(std::exchange(depthStencil, nullptr));
-    for (Surface* surface : {implicitColor, implicitDepth, spareDepth}) {
+    std::vector<Surface*> implicitSurfaces = std::exchange(backBuffers, {});
+    implicitSurfaces.push_back(implicitDepth);
+    implicitSurfaces.push_back(spareDepth);
+    for (Surface* surface : implicitSurfaces) {
         if (surface == nullptr) {
             continue;
         }
@@ -38,7 +47,7 @@ void RenderTargets::releaseAll(bool glAlive) {
         // it frees no GL object.
         Surface::destroyImplicit(surface);
     }
-    implicitColor = implicitDepth = spareDepth = nullptr;
+    implicitDepth = spareDepth = nullptr;
     if (glAlive) {
         cache.clear();
     } else {

@@ -3,12 +3,13 @@
 // implicit back buffer and automatic depth-stencil surface
 // (platform-internal).
 //
-// The targets are counted references, except the implicit surfaces, which
-// count with the device itself.
+// The targets are held with internal references (see Surface::hold); the
+// implicit surfaces belong to the device itself.
 #pragma once
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "d3d9/resources/FramebufferCache.h"
 #include "d3d9/resources/Surface.h"
@@ -24,13 +25,20 @@ public:
     RenderTargets& operator=(const RenderTargets&) = delete;
     ~RenderTargets();
 
-    // The implicit surfaces (depth may be null) become the targets.
-    void adoptImplicit(Surface* backBuffer, Surface* autoDepth);
+    // The implicit surfaces (depth may be null) become the targets: back
+    // buffer 0 is target 0.
+    void adoptImplicit(std::vector<Surface*> backBuffers, Surface* autoDepth);
     // Drops every target and destroys the implicit surfaces; their GL
     // objects go too when glAlive.
     void releaseAll(bool glAlive);
 
-    Surface* backBuffer() const { return implicitColor; }
+    // Back buffer 0 is the one Present shows; null past the last.
+    Surface* backBuffer(UINT index = 0) const { return index < backBuffers.size() ? backBuffers[index] : nullptr; }
+    UINT backBufferCount() const { return UINT(backBuffers.size()); }
+    // After Present: each back buffer takes the pixels of the next, the last
+    // those of the one just shown. The surfaces (and the targets naming
+    // them) stay; their contents move, as in a flipping swap chain.
+    void rotateBackBuffers();
     Surface* autoDepth() const { return implicitDepth; }
     Surface* color(DWORD index) const { return index < kColors ? colors[index] : nullptr; }
     Surface* depth() const { return depthStencil; }
@@ -58,11 +66,10 @@ public:
 private:
     void hold(Surface* surface);
     void drop(Surface* surface);
-    bool implicit(const Surface* surface) const { return surface == implicitColor || surface == implicitDepth; }
 
     std::array<Surface*, kColors> colors{};
     Surface* depthStencil = nullptr;
-    Surface* implicitColor = nullptr;
+    std::vector<Surface*> backBuffers;
     Surface* implicitDepth = nullptr;
     // The depth-stencil surface used in place of one too small for target 0.
     Surface* spareDepth = nullptr;

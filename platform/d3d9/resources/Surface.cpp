@@ -1,5 +1,8 @@
 #include "d3d9/resources/Surface.h"
 
+#include <utility>
+
+#include "d3d9/device/ComRef.h"
 #include "d3d9/device/Device.h"
 #include "d3d9/device/NotImplemented.h"
 
@@ -24,6 +27,12 @@ Surface::Surface(Device* device, std::unique_ptr<TextureStorage> storage, bool i
     : implicitOwner(implicit ? device : nullptr), owned(std::move(storage)), store(owned.get()) {}
 
 Surface::~Surface() = default;
+
+void Surface::swapPixels(Surface& a, Surface& b) {
+    std::swap(a.owned, b.owned);
+    a.store = a.owned.get();
+    b.store = b.owned.get();
+}
 
 Surface* Surface::create(Device* device, const FormatInfo& format, UINT width, UINT height, DWORD usage, D3DPOOL pool,
                          bool implicit, HRESULT* result) {
@@ -56,9 +65,12 @@ ULONG Surface::AddRef() {
         return container->AddRef();
     }
     if (implicitOwner != nullptr) {
-        return implicitOwner->AddRef();
+        if (implicitReferences++ == 0) {
+            implicitOwner->AddRef();
+        }
+        return implicitReferences;
     }
-    return ++references;
+    return addReference();
 }
 
 ULONG Surface::Release() {
@@ -66,13 +78,32 @@ ULONG Surface::Release() {
         return container->Release();
     }
     if (implicitOwner != nullptr) {
-        return implicitOwner->Release();
+        if (implicitReferences == 0) {
+            return 0;
+        }
+        const ULONG left = --implicitReferences;
+        if (left == 0) {
+            implicitOwner->Release();  // may destroy the device, and this surface with it
+        }
+        return left;
     }
-    ULONG left = --references;
-    if (left == 0) {
-        delete this;
+    return releaseReference();
+}
+
+void Surface::hold() {
+    if (container != nullptr) {
+        countsOf(container).holdInternally();
+    } else if (implicitOwner == nullptr) {
+        holdInternally();
     }
-    return left;
+}
+
+void Surface::letGo() {
+    if (container != nullptr) {
+        countsOf(container).releaseInternally();
+    } else if (implicitOwner == nullptr) {
+        releaseInternally();
+    }
 }
 
 HRESULT Surface::GetDevice(IDirect3DDevice9** out) {

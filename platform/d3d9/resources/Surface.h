@@ -10,23 +10,27 @@
 #include "d3d9.h"
 #include "d3d9/resources/FramebufferCache.h"
 #include "d3d9/resources/PrivateData.h"
+#include "d3d9/resources/ReferenceCounts.h"
 #include "d3d9/resources/TextureStorage.h"
 
 namespace platform::d3d9 {
 
 class Device;
 
-class Surface final : public IDirect3DSurface9 {
+class Surface final : public IDirect3DSurface9, public ReferenceCounts {
 public:
     // An image of a texture; the texture carries the reference count.
     Surface(IDirect3DBaseTexture9* texture, TextureStorage& storage, UINT face, UINT level);
     // A surface of its own, or null with *result saying why. An implicit one
-    // (the back buffer, the automatic depth-stencil surface) counts its
-    // references with the device, which destroys it.
+    // (the back buffer, the automatic depth-stencil surface) belongs to the
+    // device, which destroys it; while the application holds it, it holds
+    // the device.
     static Surface* create(Device* device, const FormatInfo& format, UINT width, UINT height, DWORD usage, D3DPOOL pool,
                            bool implicit, HRESULT* result);
     static void destroyImplicit(Surface* surface) { delete surface; }
-    ~Surface();
+    // Two surfaces of their own trade their pixels (storage and GL texture).
+    static void swapPixels(Surface& a, Surface& b);
+    ~Surface() override;
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
@@ -60,6 +64,10 @@ public:
     bool isTextureLevel() const { return container != nullptr; }
     // The image as a framebuffer attachment.
     FramebufferCache::Attachment attachment() const;
+    // The device binds or unbinds the surface as a target: an internal
+    // reference on the surface, or on the texture it is an image of.
+    void hold();
+    void letGo();
     // Drawing or a GPU copy changed the pixels.
     void drawn() { store->drawn(faceIndex, levelIndex); }
 
@@ -72,7 +80,7 @@ private:
     TextureStorage* store;
     UINT faceIndex = 0;
     UINT levelIndex = 0;
-    ULONG references = 1;
+    ULONG implicitReferences = 0;  // the application's, of an implicit surface
     DWORD priority = 0;
     PrivateData privateData;
 };

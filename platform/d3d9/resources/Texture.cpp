@@ -33,7 +33,6 @@ HRESULT Texture::UnlockRect(UINT index) {
     return surface != nullptr ? surface->UnlockRect() : D3DERR_INVALIDCALL;
 }
 
-// Changes reach GL at UnlockRect, so there is nothing left to mark.
-HRESULT Texture::AddDirtyRect(const RECT*) { return D3D_OK; }
+HRESULT Texture::AddDirtyRect(const RECT* dirtyRect) { return addDirtyRect(0, dirtyRect); }
 
 }  // namespace platform::d3d9

@@ -1,5 +1,6 @@
 #include "d3d9/resources/TextureStorage.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "d3d9/device/Device.h"
@@ -64,6 +65,83 @@ TextureStorage::TextureStorage(Device* owner, const FormatInfo& format, const Sh
         for (ImageState& image : images) {
             image.copyCurrent = true;  // zeroed until written
         }
+    }
+    dirty.resize(memory.faces());
+    if (pool == D3DPOOL_SYSTEMMEM) {
+        for (std::vector<Box>& regions : dirty) {
+            regions.push_back(wholeImage(0));
+        }
+    }
+}
+
+Box TextureStorage::onLevelZero(const Box& box, UINT level) const {
+    const Box whole = wholeImage(0);
+    const bool volume = size.kind == GL_TEXTURE_3D;
+    const auto up = [level](UINT value, UINT limit) { return std::min(level < 32 ? value << level : limit, limit); };
+    return Box{up(box.left, whole.right),  up(box.top, whole.bottom), up(box.right, whole.right),
+               up(box.bottom, whole.bottom), volume ? up(box.front, whole.back) : 0,
+               volume ? up(box.back, whole.back) : 1};
+}
+
+Box TextureStorage::onLevel(const Box& box, UINT level) const {
+    const Box whole = wholeImage(level);
+    const UINT block = info.compressed() ? 4 : 1;
+    // One axis: [first, last) of level 0 covers these pixels of the level.
+    const auto axis = [level, block](UINT first, UINT last, UINT limit, UINT& outFirst, UINT& outLast) {
+        const uint64_t scale = level < 32 ? uint64_t(1) << level : uint64_t(1) << 32;
+        const uint64_t reached = (uint64_t(last) + scale - 1) / scale;
+        outLast = UINT(std::min<uint64_t>((reached + block - 1) / block * block, limit));
+        outFirst = std::min(UINT(first / scale), outLast - 1) / block * block;
+    };
+    Box out = whole;
+    axis(box.left, box.right, whole.right, out.left, out.right);
+    axis(box.top, box.bottom, whole.bottom, out.top, out.bottom);
+    if (size.kind == GL_TEXTURE_3D) {
+        axis(box.front, box.back, whole.back, out.front, out.back);
+    }
+    return out;
+}
+
+void TextureStorage::markDirty(UINT face, const Box& box) {
+    if (memoryPool == D3DPOOL_MANAGED) {
+        if (ready()) {
+            for (UINT level = 0; level < size.levels; ++level) {
+                uploadFromCopy(face, level, onLevel(box, level));
+            }
+        }
+        return;
+    }
+    if (memoryPool != D3DPOOL_SYSTEMMEM) {
+        return;
+    }
+    constexpr size_t kMostRegions = 8;
+    std::vector<Box>& regions = dirty[face];
+    regions.push_back(box);
+    if (regions.size() > kMostRegions) {
+        Box merged = regions.front();
+        for (const Box& region : regions) {
+            merged = Box{std::min(merged.left, region.left),   std::min(merged.top, region.top),
+                         std::max(merged.right, region.right), std::max(merged.bottom, region.bottom),
+                         std::min(merged.front, region.front), std::max(merged.back, region.back)};
+        }
+        regions.assign(1, merged);
+    }
+}
+
+HRESULT TextureStorage::addDirtyRegion(UINT face, const Box* box) {
+    const Box whole = wholeImage(0);
+    if (face >= faces() ||
+        (box != nullptr && (box->left >= box->right || box->top >= box->bottom || box->front >= box->back ||
+                            box->right > whole.right || box->bottom > whole.bottom || box->back > whole.back))) {
+        return D3DERR_INVALIDCALL;
+    }
+    markDirty(face, box != nullptr ? *box : whole);
+    return D3D_OK;
+}
+
+void TextureStorage::markClean() {
+    for (std::vector<Box>& regions : dirty) {
+        regions.clear();
     }
 }
 
@@ -171,7 +249,13 @@ HRESULT TextureStorage::unlock(UINT face, UINT level) {
         return D3D_OK;
     }
     image.copyCurrent = image.copyCurrent || coversImage(image.box, level);
-    if (ready()) {
+    if ((image.flags & D3DLOCK_NO_DIRTY_UPDATE) == 0 && memoryPool == D3DPOOL_SYSTEMMEM) {
+        markDirty(face, onLevelZero(image.box, level));
+    }
+    // A managed resource locked without dirty update keeps GL as it was
+    // until the region is marked dirty.
+    const bool keepGl = memoryPool == D3DPOOL_MANAGED && (image.flags & D3DLOCK_NO_DIRTY_UPDATE) != 0;
+    if (!keepGl && ready()) {
         uploadFromCopy(face, level, image.box);
         // As with Direct3D's managed textures, a change of level 0 stands for
         // the whole chain: code may have written every level through level

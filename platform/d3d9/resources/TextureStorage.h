@@ -83,6 +83,20 @@ public:
     // Makes the smaller levels from level 0 (AUTOGENMIPMAP).
     void generateMipmaps();
 
+    // Dirty regions, in level 0's coordinates. A write lock of a managed or
+    // system-memory resource marks its box (scaled up from its level) dirty
+    // unless D3DLOCK_NO_DIRTY_UPDATE; AddDirtyRect/AddDirtyBox mark one
+    // (null: the whole resource), refusing an empty box or one outside
+    // level 0. A managed resource uploads a region as it becomes dirty (so
+    // that a lock without dirty update reaches GL only once marked); a
+    // system-memory one keeps its regions for UpdateTexture, whole at first.
+    HRESULT addDirtyRegion(UINT face, const Box* box);
+    const std::vector<Box>& dirtyRegions(UINT face) const { return dirty[face]; }
+    void markClean();
+    // A box of level 0 on a smaller level: the pixels it touches there,
+    // widened to whole blocks for compressed formats.
+    Box onLevel(const Box& box, UINT level) const;
+
     // The device has gone: no GL any more (the CPU copy stays readable).
     void orphan();
     // The storage of one of the device's own surfaces (Reset does not wait for them).
@@ -104,6 +118,9 @@ private:
     Box wholeImage(UINT level) const;
     bool coversImage(const Box& box, UINT level) const;
     bool ready();
+    // A box of a level on level 0.
+    Box onLevelZero(const Box& box, UINT level) const;
+    void markDirty(UINT face, const Box& box);
     void uploadFromCopy(UINT face, UINT level, const Box& box);
     // Puts the bytes of a read-back under way into the CPU copy.
     void settleReadBack();
@@ -126,6 +143,9 @@ private:
     bool smallerLevelsFollow = false;
     bool mipmapsStale = false;
     bool ownedByDevice = false;
+    // Per face, the dirty regions of a system-memory resource (a few boxes,
+    // merged into one box when there would be more).
+    std::vector<std::vector<Box>> dirty;
     PixelReadBack readBack;
     UINT readBackFace = 0;
     UINT readBackLevel = 0;

@@ -48,14 +48,6 @@ HRESULT VertexDeclaration::QueryInterface(REFIID riid, void** object) {
     return E_NOINTERFACE;
 }
 
-ULONG VertexDeclaration::Release() {
-    ULONG left = --references;
-    if (left == 0) {
-        delete this;
-    }
-    return left;
-}
-
 HRESULT VertexDeclaration::GetDevice(IDirect3DDevice9** device) {
     if (device == nullptr || link->device == nullptr) {
         return D3DERR_INVALIDCALL;

@@ -7,10 +7,11 @@
 
 #include "d3d9.h"
 #include "d3d9/device/DeviceLink.h"
+#include "d3d9/resources/ReferenceCounts.h"
 
 namespace platform::d3d9 {
 
-class VertexDeclaration final : public IDirect3DVertexDeclaration9 {
+class VertexDeclaration final : public IDirect3DVertexDeclaration9, public ReferenceCounts {
 public:
     // elements as readDeclaration or fvfElements gave them; fvf their FVF code or 0.
     VertexDeclaration(SharedDeviceLink link, std::vector<D3DVERTEXELEMENT9> elements, DWORD fvf);
@@ -18,8 +19,8 @@ public:
     VertexDeclaration& operator=(const VertexDeclaration&) = delete;
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override;
+    ULONG AddRef() override { return addReference(); }
+    ULONG Release() override { return releaseReference(); }
     HRESULT GetDevice(IDirect3DDevice9** device) override;
     HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* numElements) override;
 
@@ -37,9 +38,8 @@ public:
     uint64_t id() const { return serial; }
 
 private:
-    ~VertexDeclaration() = default;
+    ~VertexDeclaration() override = default;
 
-    ULONG references = 1;
     SharedDeviceLink link;
     std::vector<D3DVERTEXELEMENT9> list;  // with the D3DDECL_END
     DWORD fvfCode;

@@ -33,6 +33,12 @@ HRESULT VolumeTexture::UnlockBox(UINT index) {
     return volume != nullptr ? volume->UnlockBox() : D3DERR_INVALIDCALL;
 }
 
-HRESULT VolumeTexture::AddDirtyBox(const D3DBOX*) { return D3D_OK; }
+HRESULT VolumeTexture::AddDirtyBox(const D3DBOX* dirtyBox) {
+    if (dirtyBox == nullptr) {
+        return store->addDirtyRegion(0, nullptr);
+    }
+    const Box box{dirtyBox->Left, dirtyBox->Top, dirtyBox->Right, dirtyBox->Bottom, dirtyBox->Front, dirtyBox->Back};
+    return store->addDirtyRegion(0, &box);
+}
 
 }  // namespace platform::d3d9

@@ -32,7 +32,7 @@ std::string fogStatements(uint8_t fog) {
             case D3DFOG_EXP2: out += "    float tv_fog = exp(-pow(tv_fogTable.z * tv_depth, 2.0));\n"; break;
             default:
                 out += "    float tv_fog = tv_fogTable.y != tv_fogTable.x ? (tv_fogTable.y - tv_depth) / "
-                       "(tv_fogTable.y - tv_fogTable.x) : (tv_depth < tv_fogTable.x ? 1.0 : 0.0);\n";
+                       "(tv_fogTable.y - tv_fogTable.x) : 0.0;\n";
                 break;
         }
         out += "    tv_fog = clamp(tv_fog, 0.0, 1.0);\n";

@@ -94,15 +94,6 @@ HRESULT ShaderObject<Interface>::QueryInterface(REFIID riid, void** object) {
 }
 
 template <typename Interface>
-ULONG ShaderObject<Interface>::Release() {
-    const ULONG left = --references;
-    if (left == 0) {
-        delete this;
-    }
-    return left;
-}
-
-template <typename Interface>
 HRESULT ShaderObject<Interface>::GetDevice(IDirect3DDevice9** out) {
     if (out == nullptr || device == nullptr) {
         return D3DERR_INVALIDCALL;

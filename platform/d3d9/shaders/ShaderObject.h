@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "d3d9.h"
+#include "d3d9/resources/ReferenceCounts.h"
 #include "d3d9/shaders/TranslatedStage.h"
 
 namespace platform::d3d9 {
@@ -28,13 +29,13 @@ protected:
 };
 
 template <typename Interface>
-class ShaderObject final : public Interface, public LiveShader {
+class ShaderObject final : public Interface, public LiveShader, public ReferenceCounts {
 public:
     ShaderObject(Device* owner, const DWORD* function, size_t dwords, std::unique_ptr<TranslatedStage> translated);
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override;
+    ULONG AddRef() override { return addReference(); }
+    ULONG Release() override { return releaseReference(); }
     HRESULT GetDevice(IDirect3DDevice9** device) override;
     HRESULT GetFunction(void* data, UINT* sizeOfData) override;
 
@@ -47,10 +48,9 @@ public:
     void orphan() override;
 
 private:
-    ~ShaderObject();
+    ~ShaderObject() override;
 
     Device* device;
-    ULONG references = 1;
     std::vector<DWORD> function;
     std::unique_ptr<TranslatedStage> translated;
     std::map<uint32_t, std::unique_ptr<TranslatedStage>> variants;  // by PixelOperations::packed

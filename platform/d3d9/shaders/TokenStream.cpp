@@ -8,16 +8,12 @@ namespace platform::d3d9::shaders {
 
 namespace {
 
-constexpr uint32_t kDefOpcode = 0x51;
-constexpr uint32_t kDefIntegerOpcode = 0x30;
-constexpr uint32_t kDefBoolOpcode = 0x2F;
-
 // Parameter tokens carry bit 31; only the literals of def, defi and defb may
 // not. Checking it stops the walk at an end token inside an instruction cut
 // short, instead of stepping over it into what follows the caller's buffer.
 bool parametersIntact(const uint32_t* tokens, size_t at, size_t count) {
     const uint32_t opcode = tokens[at] & 0xFFFF;
-    const bool literals = opcode == kDefOpcode || opcode == kDefIntegerOpcode || opcode == kDefBoolOpcode;
+    const bool literals = opcode == op::kDef || opcode == op::kDefI || opcode == op::kDefB;
     for (size_t p = 0; p < count; ++p) {
         if (literals && p >= 1) {
             break;
@@ -51,7 +47,7 @@ size_t parameterCount(const uint32_t* tokens, size_t at, size_t end, int major) 
     if (major >= 2) {
         return (token >> 24) & 0x0F;
     }
-    if ((token & 0xFFFF) == kDefOpcode) {
+    if ((token & 0xFFFF) == op::kDef) {
         return 5;  // the register, then four floats with any bits
     }
     size_t count = 0;

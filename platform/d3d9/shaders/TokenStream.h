@@ -43,6 +43,22 @@ const uint32_t* findComment(const uint32_t* tokens, const MeasuredStream& measur
 // model 1 streams the parameters carry no count and are walked instead.
 size_t parameterCount(const uint32_t* tokens, size_t at, size_t end, int major);
 
+// A parameter token's register type (D3DSHADER_PARAM_REGISTER_TYPE) and number.
+constexpr uint32_t registerType(uint32_t parameter) { return ((parameter >> 28) & 7) | ((parameter >> 8) & 0x18); }
+constexpr uint32_t registerNumber(uint32_t parameter) { return parameter & 0x7FF; }
+
+// The register types and opcodes the passes over the stream look for.
+namespace reg {
+constexpr uint32_t kTemp = 0, kInput = 1, kConst = 2, kTexture = 3, kConst2 = 11, kConst3 = 12, kConst4 = 13;
+}
+namespace op {
+constexpr uint32_t kMov = 0x01, kMul = 0x05, kRsq = 0x07, kDp3 = 0x08, kDcl = 0x1F, kSgn = 0x22, kNrm = 0x24,
+                   kDefB = 0x2F, kDefI = 0x30, kTexcoord = 0x40, kTexkill = 0x41, kTex = 0x42, kTexbem = 0x43,
+                   kTexbeml = 0x44, kTexreg2ar = 0x45, kTexreg2gb = 0x46, kDef = 0x51, kTexreg2rgb = 0x52,
+                   kTexdp3tex = 0x53, kTexm3x2depth = 0x54, kTexdp3 = 0x55, kTexm3x3 = 0x56, kTexdepth = 0x57,
+                   kBem = 0x59;
+}
+
 template <typename Visit>
 void forEachInstruction(const uint32_t* tokens, const MeasuredStream& measured, Visit&& visit) {
     const size_t end = measured.dwords - 1;

@@ -6,6 +6,7 @@
 #include "d3d9/device/RecordedState.h"
 #include "d3d9/pipeline/ShaderCompile.h"
 #include "d3d9/pipeline/StageId.h"
+#include "d3d9/shaders/TextureStageUniforms.h"
 
 namespace platform::d3d9::shaders {
 
@@ -48,12 +49,21 @@ UniformArray findArray(GLuint program, const std::string& name, const std::vecto
 class TranslatedUniforms final : public StageUniforms {
 public:
     TranslatedUniforms(GLuint program, const Translation& translation)
-        : vertex(translation.version.vertex), operations(program) {
+        : vertex(translation.version.vertex), operations(program), projections(program, translation.projectedStages) {
         const std::string prefix = vertex ? "vs_uniforms_" : "ps_uniforms_";
         const bool byIndex = translation.registersByIndex;
         floats = findArray(program, prefix + "vec4", translation.registers.floats, byIndex);
         ints = findArray(program, prefix + "ivec4", translation.registers.integers, byIndex);
         bools = findArray(program, prefix + "bool", translation.registers.bools, byIndex);
+        clampToOne = !vertex && translation.version.major == 1;
+        readsStages = std::any_of(floats.registers.begin(), floats.registers.end(), isStageValue);
+        for (const DefinedFloat& defined : translation.defined) {
+            for (size_t i = 0; i < floats.registers.size(); ++i) {
+                if (floats.registers[i] == defined.reg) {
+                    literals.push_back({i, defined.value});
+                }
+            }
+        }
         fixup = glGetUniformLocation(program, kPositionFixup);
         // What never changes is set once, here.
         const GLint flip = glGetUniformLocation(program, kPixelPositionFlip);
@@ -72,24 +82,32 @@ public:
 
     void upload(const RecordedState& state) override {
         if (vertex) {
-            uploadConstants(state.vertexConstants);
-            if (fixup >= 0 && seenViewport != state.viewportVersion) {
+            uploadConstants(state.vertexConstants, state);
+            const DWORD pointMin = state.renderStates[D3DRS_POINTSIZE_MIN];
+            const DWORD pointMax = state.renderStates[D3DRS_POINTSIZE_MAX];
+            if (fixup >= 0 && (seenViewport != state.viewportVersion || seenPointMin != pointMin ||
+                               seenPointMax != pointMax)) {
                 seenViewport = state.viewportVersion;
+                seenPointMin = pointMin;
+                seenPointMax = pointMax;
                 glUniform4f(fixup, 1.0f / float(std::max<DWORD>(1, state.viewport.Width)),
-                            1.0f / float(std::max<DWORD>(1, state.viewport.Height)), 0.0f, 0.0f);
+                            1.0f / float(std::max<DWORD>(1, state.viewport.Height)), bitsFloat(pointMin),
+                            bitsFloat(pointMax));
             }
         } else {
-            uploadConstants(state.pixelConstants);
+            uploadConstants(state.pixelConstants, state);
             operations.upload(state);
+            projections.upload(state);
         }
     }
 
 private:
     template <typename Constants>
-    void uploadConstants(const Constants& constants) {
-        if (floats.location >= 0 && seenFloats != constants.floatVersion) {
+    void uploadConstants(const Constants& constants, const RecordedState& state) {
+        if (floats.location >= 0 && (seenFloats != constants.floatVersion || (readsStages && seenStages != state.stageVersion))) {
             seenFloats = constants.floatVersion;
-            gather(constants.floats, floats.registers, floatScratch);
+            seenStages = state.stageVersion;
+            gatherFloats(constants.floats, state);
             glUniform4fv(floats.location, GLsizei(floats.registers.size()), floatScratch.data());
         }
         if (ints.location >= 0 && seenInts != constants.intVersion) {
@@ -107,8 +125,27 @@ private:
         }
     }
 
-    // The registers the array's elements hold, one after another; registers
-    // the stage does not have read as zero.
+    // The float array's elements: the registers (clamped to -1..1 for model 1
+    // pixel shaders), with def literals and stage values where they belong.
+    template <typename File>
+    void gatherFloats(const File& file, const RecordedState& state) {
+        gather(file, floats.registers, floatScratch);
+        if (clampToOne) {
+            for (float& value : floatScratch) {
+                value = std::clamp(value, -1.0f, 1.0f);
+            }
+        }
+        for (const auto& [element, value] : literals) {
+            std::copy(value.begin(), value.end(), floatScratch.begin() + ptrdiff_t(element * 4));
+        }
+        for (size_t i = 0; readsStages && i < floats.registers.size(); ++i) {
+            if (isStageValue(floats.registers[i])) {
+                const std::array<float, 4> value = stageValue(state, floats.registers[i]);
+                std::copy(value.begin(), value.end(), floatScratch.begin() + ptrdiff_t(i * 4));
+            }
+        }
+    }
+
     // The registers the array's elements hold, one after another; registers
     // the stage does not have read as zero.
     template <typename Register, size_t Count, typename Value>
@@ -124,9 +161,15 @@ private:
 
     bool vertex;
     PixelOperationUniforms operations;
+    ProjectionUniforms projections;
     UniformArray floats, ints, bools;
     GLint fixup = -1;
+    bool readsStages = false;  // bump values of the stage states among the floats
+    Version seenStages = 0;
+    bool clampToOne = false;  // model 1 pixel shaders see constants in -1..1
+    std::vector<std::pair<size_t, std::array<float, 4>>> literals;  // elements holding a def
     Version seenFloats = 0, seenInts = 0, seenBools = 0, seenViewport = 0;
+    DWORD seenPointMin = 0, seenPointMax = 0;
     std::vector<float> floatScratch;
     std::vector<int> intScratch;
     std::vector<GLint> boolScratch;
@@ -158,6 +201,13 @@ TranslatedStage::TranslatedStage(Translation translated, const PixelOperations& 
         const ShaderInput& input = translation.inputs[i];
         vertexInputs.push_back({input.usage, input.usageIndex, GLuint(i)});
     }
+    uint8_t written = 0;
+    for (int n = 0; n < 4; ++n) {
+        if (translation.glsl.find("gl_FragData[" + std::to_string(n) + "]") != std::string::npos) {
+            written |= uint8_t(1u << n);
+        }
+    }
+    targets = written != 0 ? written : 1;
 }
 
 TranslatedStage::~TranslatedStage() {

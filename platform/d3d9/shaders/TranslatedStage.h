@@ -27,6 +27,7 @@ public:
     uint64_t id() const override { return identity; }
     const std::vector<VertexInput>& inputs() const override { return vertexInputs; }
     std::unique_ptr<StageUniforms> locate(GLuint program) const override;
+    uint8_t colorOutputs() const override { return targets; }
 
     bool vertex() const { return translation.version.vertex; }
     const Translation& source() const { return translation; }
@@ -43,6 +44,7 @@ private:
     GLuint name;
     uint64_t identity;
     std::vector<VertexInput> vertexInputs;
+    uint8_t targets = 1;  // the gl_FragData[n] the GLSL writes, target 0 without any
 };
 
 // The texture unit of a sampler register: pixel samplers 0..15 on units

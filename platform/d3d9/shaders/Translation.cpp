@@ -5,10 +5,12 @@
 #include <cstring>
 #include <regex>
 
+#include "d3d9/shaders/BytecodePrepass.h"
 #include "d3d9/shaders/CompiledContainer.h"
 #include "d3d9/shaders/MojoShaderCall.h"
 #include "d3d9/shaders/PixelOperations.h"
-#include "d3d9/shaders/TextureReads14.h"
+#include "d3d9/shaders/TextureReads.h"
+#include "d3d9/shaders/TextureStageReads.h"
 
 namespace platform::d3d9::shaders {
 
@@ -141,10 +143,18 @@ bool wrapMain(std::string& glsl, bool vertex, const std::string& before, const s
     }
     glsl.replace(size_t(match.position(0)), size_t(match.length(0)), "void tv_shader_main()");
     std::string wrapper = "\n";
+    std::string start = before;
+    std::string end = after;
     if (vertex) {
         wrapper += std::string("uniform vec4 ") + kPositionFixup + ";\n";
+        // Colours the shader does not write reach the pixels as opaque white.
+        start = "    gl_FrontColor = vec4(1.0);\n    gl_FrontSecondaryColor = vec4(1.0);\n" + start;
+        if (glsl.find("gl_PointSize") != std::string::npos) {
+            end += std::string("    gl_PointSize = clamp(gl_PointSize, ") + kPositionFixup + ".z, " + kPositionFixup +
+                   ".w);\n";
+        }
     }
-    wrapper += "void main()\n{\n" + before + "    tv_shader_main();\n" + after;
+    wrapper += "void main()\n{\n" + start + "    tv_shader_main();\n" + end;
     if (!vertex) {
         wrapper += kPixelOperationsMark;
     }
@@ -179,15 +189,22 @@ bool fromRecord(const CompiledShader& record, Translation& out, std::string& err
            wrapMain(out.glsl, out.version.vertex, "", "", error);
 }
 
-bool fromBytecode(const uint32_t* tokens, const MeasuredStream& measured, Translation& out, std::string& error) {
-    // Model 1.4 texture reads are rewritten first: MojoShader does not translate them.
-    TextureReads14 reads;
+bool fromBytecode(const uint32_t* original, const MeasuredStream& given, Translation& out, std::string& error) {
+    std::vector<uint32_t> prepared;
+    MeasuredStream measured;
+    if (!prepareForTranslation(original, given, prepared, measured, error)) {
+        return false;
+    }
+    const uint32_t* tokens = prepared.data();
+    // Model 1 texture reads MojoShader does not translate are rewritten next.
+    TextureReads reads;
     std::vector<uint32_t> rewritten;
-    if (!measured.version.vertex && measured.version.major == 1 && measured.version.minor == 4) {
+    if (!measured.version.vertex && measured.version.major == 1) {
         if (!reads.rewrite(tokens, measured, rewritten, error)) {
             return false;
         }
         tokens = rewritten.data();
+        measured.dwords = rewritten.size();
     }
     MojoShaderCall call;
     const MOJOSHADER_parseData* parse = call.parse(kProfile, tokens, measured.dwords);
@@ -201,6 +218,8 @@ bool fromBytecode(const uint32_t* tokens, const MeasuredStream& measured, Transl
     }
     out.glsl.assign(parse->output, size_t(parse->output_len));
     fixLoopBounds(out.glsl);
+    out.defined = definedFloats(tokens, measured);
+    correctGlsl(out.glsl, out.version, out.defined);
     mapRegisters(*parse, out.registers);
     if (out.version.vertex) {
         for (int i = 0; i < parse->attribute_count; ++i) {
@@ -218,6 +237,9 @@ bool fromBytecode(const uint32_t* tokens, const MeasuredStream& measured, Transl
     } else {
         fixPixelPosition(out.glsl);
         reads.apply(out.glsl, out.registers.floats);
+        if (out.version.major == 1 && out.version.minor < 4) {
+            out.projectedStages = readStageValues(out.glsl, out.registers.floats);
+        }
     }
     const std::string fog = carryFog(out.glsl, out.version.vertex);
     if (out.version.vertex && !bindInputLocations(out.glsl, out.inputs, error)) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "d3d9/shaders/GlslCorrections.h"
 #include "d3d9/shaders/TokenStream.h"
 
 namespace platform::d3d9::shaders {
@@ -39,11 +40,16 @@ struct Translation {
     RegisterMap registers;
     // Element n holds register n (GLSL from D3DX): the arrays' sizes come from GL.
     bool registersByIndex = false;
+    // Registers the stream defines: what an element of the float array that
+    // holds one of them reads (relative addressing reaches them there).
+    std::vector<DefinedFloat> defined;
     bool writesPointSize = false;
+    uint8_t projectedStages = 0;  // stages whose coordinates tex and texbem project
 };
 
 // Names the fix-ups add, for the uniform uploads.
-inline constexpr const char* kPositionFixup = "tv_position_fixup";  // vec4: half pixel x, y in clip units
+// vec4: half pixel x, y in clip units; POINTSIZE_MIN, POINTSIZE_MAX
+inline constexpr const char* kPositionFixup = "tv_position_fixup";
 inline constexpr const char* kPixelPositionFlip = "vposFlip";        // vec2 MojoShader reads for vPos
 
 // Translates a measured stream; false with a message when MojoShader or the

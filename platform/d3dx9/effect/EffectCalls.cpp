@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "AssetFiles.h"
-
+#include "d3dx9/common/Report.h"
 #include "d3dx9/effect/Effect.h"
 #include "d3dx9/shader/Buffer.h"
 #include "d3dx9/shader/IsolatedCompile.h"
@@ -28,9 +28,11 @@ HRESULT createEffect(IDirect3DDevice9* device, const std::optional<SourceText>& 
     if ((!device || !effect) && !(compileOnly && !device && !effect)) {
         return D3DERR_INVALIDCALL;
     }
+    // The errors go back in the buffer and, as code often passes none or
+    // goes on with the null effect, their first line to standard error too.
     auto fail = [&](const std::string& errors) {
         handBack(compilationErrors, textBuffer(errors));
-        return D3DXERR_INVALIDDATA;
+        return reportFailure("D3DXCreateEffect", D3DXERR_INVALIDDATA, errors.substr(0, errors.find('\n')));
     };
     if (!source) {
         return fail(errorLine("memory", 1, 1, readError));

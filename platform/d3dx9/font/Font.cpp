@@ -95,11 +95,12 @@ HRESULT Font::GetDescW(D3DXFONT_DESCW* out) {
     return D3D_OK;
 }
 
-BOOL Font::GetTextMetricsA(TEXTMETRICA* out) {
+template <typename Metrics>
+BOOL Font::textMetrics(Metrics* out) {
     if (out == nullptr) {
         return FALSE;
     }
-    *out = TEXTMETRICA{};
+    *out = Metrics{};
     out->tmHeight = face->lineHeight();
     out->tmAscent = face->ascent();
     out->tmDescent = face->descent();
@@ -113,6 +114,10 @@ BOOL Font::GetTextMetricsA(TEXTMETRICA* out) {
     out->tmCharSet = desc.CharSet;
     return TRUE;
 }
+
+BOOL Font::GetTextMetricsA(TEXTMETRICA* out) { return textMetrics(out); }
+
+BOOL Font::GetTextMetricsW(TEXTMETRICW* out) { return textMetrics(out); }
 
 HRESULT Font::GetGlyphData(UINT, IDirect3DTexture9** texture, RECT*, POINT*) {
     if (texture != nullptr) {

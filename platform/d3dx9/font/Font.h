@@ -24,7 +24,7 @@ public:
     HRESULT GetDescA(D3DXFONT_DESCA* desc) override;
     HRESULT GetDescW(D3DXFONT_DESCW* desc) override;
     BOOL GetTextMetricsA(TEXTMETRICA* metrics) override;
-    BOOL GetTextMetricsW(TEXTMETRICA* metrics) override { return GetTextMetricsA(metrics); }
+    BOOL GetTextMetricsW(TEXTMETRICW* metrics) override;
     HDC GetDC() override { return nullptr; }
     HRESULT GetGlyphData(UINT glyph, IDirect3DTexture9** texture, RECT* blackBox, POINT* cellInc) override;
     HRESULT PreloadCharacters(UINT first, UINT last) override;
@@ -39,6 +39,9 @@ public:
     HRESULT OnResetDevice() override { return D3D_OK; }
 
 private:
+    // GetTextMetricsA and W: the same figures in either record.
+    template <typename Metrics>
+    BOOL textMetrics(Metrics* out);
     ~Font();
 
     INT draw(ID3DXSprite* sprite, const std::u32string& text, LPRECT rect, DWORD format, D3DCOLOR color);

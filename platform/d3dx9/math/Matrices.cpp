@@ -341,12 +341,14 @@ D3DXMATRIX* D3DXMatrixOrthoOffCenterRH(D3DXMATRIX* out, FLOAT l, FLOAT r, FLOAT 
 D3DXMATRIX* D3DXMatrixShadow(D3DXMATRIX* out, const D3DXVECTOR4* light, const D3DXPLANE* plane) {
     D3DXPLANE p;
     D3DXPlaneNormalize(&p, plane);
-    // With d = -(P . L) every point v maps to (v . P) L + d v, which lies on the plane.
-    float d = -D3DXPlaneDot(&p, light);
+    // With d = P . L every point v maps to d v - (v . P) L, which lies on the
+    // plane; its w is d - (v . P) w_L, positive for a point between the light
+    // and the plane, so the shadow survives clipping.
+    float d = D3DXPlaneDot(&p, light);
     const float pl[4] = {p.a, p.b, p.c, p.d}, l[4] = {light->x, light->y, light->z, light->w};
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
-            out->m[r][c] = pl[r] * l[c] + (r == c ? d : 0.0f);
+            out->m[r][c] = -pl[r] * l[c] + (r == c ? d : 0.0f);
         }
     }
     return out;

@@ -326,3 +326,9 @@ TARVINE_PLATFORM_API HRESULT D3DXCreateTextA(IDirect3DDevice9*, HDC, LPCSTR, FLO
     clear(mesh), clear(adjacency);
     return notOffered("D3DXCreateTextA");
 }
+
+TARVINE_PLATFORM_API HRESULT D3DXCreateTextW(IDirect3DDevice9* device, HDC hdc, LPCWSTR, FLOAT deviation,
+                                            FLOAT extrusion, ID3DXMesh** mesh, ID3DXBuffer** adjacency,
+                                            void* glyphMetrics) {
+    return D3DXCreateTextA(device, hdc, nullptr, deviation, extrusion, mesh, adjacency, glyphMetrics);
+}

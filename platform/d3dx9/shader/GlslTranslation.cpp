@@ -397,46 +397,58 @@ bool Translator::prepareInputs(const spvc_reflected_resource* list, size_t count
         std::string semanticText = semanticOf(list[i]);
         Semantic semantic = parseSemantic(semanticText);
         std::string name = "tv_in_" + std::to_string(i);
-        if (type.columns > 1 || type.elements) {
-            error = "the input '" + std::string(list[i].name) + "' is a matrix or an array; give it as vectors";
+        if (type.columns > 1 || type.arrayOfArrays) {
+            error = "the input '" + std::string(list[i].name) + "' is a matrix or an array of arrays; give it as vectors";
             return false;
         }
         spvc_compiler_set_name(compiler_, list[i].id, name.c_str());
         interfaceNames_.insert(name);
         interfaceTypes_[name] = type;
-        std::string source;
-        if (!profile_.pixelShader) {
-            if (semantic.usage < 0 || semantic.usage > kSample || semantic.index > 15) {
-                error = "the vertex input '" + std::string(list[i].name) + "' has the semantic '" + semanticText +
-                        "', which is no vertex declaration usage";
-                return false;
+        // An array (float2 coords[8] : TEXCOORD0) takes one register a
+        // element, from the semantic's index on.
+        ValueType elementType = type;
+        elementType.elements = 0;
+        const unsigned firstIndex = semantic.index;
+        for (unsigned element = 0; element < std::max(type.elements, 1u); ++element) {
+            if (type.elements) {
+                semantic.index = firstIndex + element;
+                semanticText = semantic.name + std::to_string(semantic.index);
             }
-            std::string attribute = "tv_a_" + semantic.name + std::to_string(semantic.index);
-            d3d9::shaders::CompiledInput input{};
-            input.usage = uint8_t(semantic.usage);
-            input.usageIndex = uint8_t(semantic.index);
-            std::snprintf(input.name, sizeof input.name, "%s", attribute.c_str());
-            inputs.push_back(input);
-            attributeDeclarations_ += "in vec4 " + attribute + ";\n";
-            source = attribute;
-        } else if (semantic.usage == kColor && semantic.index < 2) {
-            source = semantic.index ? "gl_SecondaryColor" : "gl_Color";
-        } else if (semantic.usage == kTexCoord && semantic.index < 8) {
-            source = "gl_TexCoord[" + std::to_string(semantic.index) + "]";
-        } else if (semantic.usage == kFog) {
-            source = "vec4(gl_FogFragCoord, 0.0, 0.0, 1.0)";
-        } else if (semantic.usage == kFace) {
-            source = "vec4(gl_FrontFacing ? 1.0 : -1.0)";
-        } else if (semantic.usage == kPixelPosition || semantic.usage == kPosition) {
-            source = "gl_FragCoord";
-        } else {
-            // Any other semantic (NORMAL, TANGENT, ...) travels in a varying of
-            // its own, which the vertex half compiled here writes.
-            std::string varying = "tv_v_" + upper(semanticText);
-            varyingDeclarations_ += "in vec4 " + varying + ";\n";
-            source = varying;
+            std::string source;
+            if (!profile_.pixelShader) {
+                if (semantic.usage < 0 || semantic.usage > kSample || semantic.index > 15) {
+                    error = "the vertex input '" + std::string(list[i].name) + "' has the semantic '" + semanticText +
+                            "', which is no vertex declaration usage";
+                    return false;
+                }
+                std::string attribute = "tv_a_" + semantic.name + std::to_string(semantic.index);
+                d3d9::shaders::CompiledInput input{};
+                input.usage = uint8_t(semantic.usage);
+                input.usageIndex = uint8_t(semantic.index);
+                std::snprintf(input.name, sizeof input.name, "%s", attribute.c_str());
+                inputs.push_back(input);
+                attributeDeclarations_ += "in vec4 " + attribute + ";\n";
+                source = attribute;
+            } else if (semantic.usage == kColor && semantic.index < 2) {
+                source = semantic.index ? "gl_SecondaryColor" : "gl_Color";
+            } else if (semantic.usage == kTexCoord && semantic.index < 8) {
+                source = "gl_TexCoord[" + std::to_string(semantic.index) + "]";
+            } else if (semantic.usage == kFog) {
+                source = "vec4(gl_FogFragCoord, 0.0, 0.0, 1.0)";
+            } else if (semantic.usage == kFace) {
+                source = "vec4(gl_FrontFacing ? 1.0 : -1.0)";
+            } else if (semantic.usage == kPixelPosition || semantic.usage == kPosition) {
+                source = "gl_FragCoord";
+            } else {
+                // Any other semantic (NORMAL, TANGENT, ...) travels in a varying of
+                // its own, which the vertex half compiled here writes.
+                std::string varying = "tv_v_" + upper(semanticText);
+                varyingDeclarations_ += "in vec4 " + varying + ";\n";
+                source = varying;
+            }
+            const std::string target = type.elements ? name + "[" + std::to_string(element) + "]" : name;
+            loads_ += "    " + target + " = " + fromVec4(elementType, source) + ";\n";
         }
-        loads_ += "    " + name + " = " + fromVec4(type, source) + ";\n";
     }
     return true;
 }
@@ -537,7 +549,7 @@ bool Translator::prepare(std::string& error) {
 
 std::string Translator::finish(std::string body) const {
     static const std::regex interfaceDeclaration(
-        R"(^\s*(?:layout\([^)]*\)\s*)?(?:(?:flat|noperspective|centroid|smooth)\s+)*(?:in|out)\s+\w+\s+(tv_(?:in|out)_\d+)\s*;\s*$)");
+        R"(^\s*(?:layout\([^)]*\)\s*)?(?:(?:flat|noperspective|centroid|smooth)\s+)*(?:in|out)\s+\w+\s+(tv_(?:in|out)_\d+)(\[\d+\])?\s*;\s*$)");
     std::istringstream lines(body);
     std::string line, out;
     bool versionSeen = false;
@@ -547,7 +559,7 @@ std::string Translator::finish(std::string body) const {
             out += "#version 330 compatibility\n";
             versionSeen = true;
         } else if (std::regex_match(line, match, interfaceDeclaration) && interfaceNames_.count(match[1])) {
-            out += interfaceTypes_.at(match[1]).glsl() + " " + match[1].str() + ";\n";
+            out += interfaceTypes_.at(match[1]).glsl() + " " + match[1].str() + match[2].str() + ";\n";
         } else if (line == "uniform tv_Globals tv_globals;") {
             out += "tv_Globals tv_globals;\n";
         } else if (line == "void main()") {

@@ -295,3 +295,15 @@ HRESULT D3DXCompileShaderFromResourceA(HMODULE, LPCSTR, const D3DXMACRO*, ID3DXI
     }
     return leftOut("D3DXCompileShaderFromResourceA");
 }
+
+HRESULT D3DXAssembleShaderFromResourceW(HMODULE module, LPCWSTR, const D3DXMACRO* defines, ID3DXInclude* include,
+                                        DWORD flags, ID3DXBuffer** shader, ID3DXBuffer** errors) {
+    return D3DXAssembleShaderFromResourceA(module, nullptr, defines, include, flags, shader, errors);
+}
+
+HRESULT D3DXCompileShaderFromResourceW(HMODULE module, LPCWSTR, const D3DXMACRO* defines, ID3DXInclude* include,
+                                       LPCSTR functionName, LPCSTR profile, DWORD flags, ID3DXBuffer** shader,
+                                       ID3DXBuffer** errorMsgs, ID3DXConstantTable** constantTable) {
+    return D3DXCompileShaderFromResourceA(module, nullptr, defines, include, functionName, profile, flags, shader,
+                                          errorMsgs, constantTable);
+}

@@ -31,27 +31,20 @@ bool readFileBytes(const char* name, std::vector<uint8_t>& bytes) {
     return std::fread(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
 }
 
-std::string narrowName(const wchar_t* name) {
-    std::string out;
-    for (; name != nullptr && *name != 0; ++name) {
-        const uint32_t c = uint32_t(*name);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xc0 | (c >> 6)), out += char(0x80 | (c & 0x3f));
-        } else if (c < 0x10000) {
-            out += char(0xe0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3f)), out += char(0x80 | (c & 0x3f));
-        } else {
-            out += char(0xf0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3f));
-            out += char(0x80 | ((c >> 6) & 0x3f)), out += char(0x80 | (c & 0x3f));
-        }
-    }
-    return out;
+namespace {
+
+constexpr const char* kDamaged = "not an image file of a format D3DX reads, or a damaged one";
+
+std::string faultText(platform::d3d9::ImageFault fault) {
+    const std::string text = platform::d3d9::describeFault(fault);
+    return text.empty() ? kDamaged : text;
 }
 
-namespace {
-constexpr const char* kDamaged = "not an image file of a format D3DX reads, or a damaged one";
+HRESULT faultResult(platform::d3d9::ImageFault fault) {
+    return fault == platform::d3d9::ImageFault::TooLarge ? E_OUTOFMEMORY : D3DXERR_INVALIDDATA;
 }
+
+}  // namespace
 
 HRESULT ImageSource::read(const uint8_t* bytes, size_t size, const char* name) {
     data = bytes;
@@ -70,8 +63,8 @@ HRESULT ImageSource::read(const uint8_t* bytes, size_t size, const char* name) {
     }
     headerOnly = platform::d3d9::readImageHeader(bytes, size, decoded);
     if (!headerOnly && !platform::d3d9::decodeImage(bytes, size, name, decoded)) {
-        message = kDamaged;
-        return D3DXERR_INVALIDDATA;
+        message = faultText(decoded.fault);
+        return faultResult(decoded.fault);
     }
     description = D3DXIMAGE_INFO{decoded.width, decoded.height, 1,           1, decoded.sourceFormat,
                                  D3DRTYPE_TEXTURE, decoded.fileFormat};
@@ -104,29 +97,35 @@ PixelView ImageSource::view(uint32_t face, uint32_t level) const {
     }
     if (headerOnly) {
         headerOnly = false;
-        if (!decoded.allocate(decoded.width, decoded.height) ||
-            !platform::d3d9::decodeImageInto(data, length, decoded, decoded.bgra.data(), size_t(decoded.width) * 4)) {
+        const platform::d3d9::ImageFault fault =
+            !decoded.allocate(decoded.width, decoded.height)
+                ? decoded.fault
+                : platform::d3d9::decodeImageInto(data, length, decoded, decoded.bgra.data(), size_t(decoded.width) * 4);
+        if (fault != platform::d3d9::ImageFault::None) {
             decoded.bgra.clear();
-            message = damagedPixels();
+            pixelsFailed(fault);
         }
     }
     v.bits = decoded.bgra.empty() ? nullptr : decoded.bgra.data();
     return v;
 }
 
-// Pixels found damaged after the header read well: the message names the
-// file itself, as the calls that made the texture from it know no name.
-std::string ImageSource::damagedPixels() const {
-    return fileName.empty() ? std::string(kDamaged) : fileName + ": " + kDamaged;
+std::string ImageSource::named(const std::string& text) const {
+    return fileName.empty() ? text : fileName + ": " + text;
 }
+
+// The message names the file itself, as the calls that made the texture from
+// it know no name.
+void ImageSource::pixelsFailed(platform::d3d9::ImageFault fault) const { message = named(faultText(fault)); }
 
 bool ImageSource::decodeInto(uint8_t* rows, size_t pitch, const platform::d3d9::RowsDone& rowsDone) const {
     if (!headerOnly) {
         return false;
     }
-    if (!platform::d3d9::decodeImageInto(data, length, decoded, rows, pitch, rowsDone)) {
+    const platform::d3d9::ImageFault fault = platform::d3d9::decodeImageInto(data, length, decoded, rows, pitch, rowsDone);
+    if (fault != platform::d3d9::ImageFault::None) {
         headerOnly = false;  // a later view() finds the pixels missing
-        message = damagedPixels();
+        pixelsFailed(fault);
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/WideText.h"
 #include "d3d9/image/ImageDecoder.h"
 #include "d3dx9.h"
 #include "d3dx9/texture/DdsFile.h"
@@ -37,16 +38,20 @@ public:
     // The format, size and pitches of that view, nothing decoded (bits null).
     PixelView shape(uint32_t face, uint32_t level) const;
     const std::string& error() const { return message; }
+    // "name: text", or the text alone for data without a file name.
+    std::string named(const std::string& text) const;
 
     // A PNG or JPEG not decoded yet can go straight into rows of the
     // caller's (a texture level's lock) in the format and size of its view:
-    // then no buffer of its own is filled and copied.
+    // then no buffer of its own is filled and copied. False (with error()
+    // saying why) when the pixels turn out damaged or cut short.
     bool decodesInto() const { return headerOnly; }
     D3DFORMAT decodedFormat() const { return hasAlpha() ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8; }
     bool decodeInto(uint8_t* rows, size_t pitch, const platform::d3d9::RowsDone& rowsDone = nullptr) const;
 
 private:
-    std::string damagedPixels() const;
+    // What went wrong with the pixels after the header read well.
+    void pixelsFailed(platform::d3d9::ImageFault fault) const;
 
     const uint8_t* data = nullptr;
     size_t length = 0;
@@ -62,6 +67,6 @@ private:
 // The whole of a plain file (no pipes or devices), at most 512 MiB.
 bool readFileBytes(const char* name, std::vector<uint8_t>& bytes);
 // A wide file name as the file system spells it (UTF-8).
-std::string narrowName(const wchar_t* name);
+inline std::string narrowName(const wchar_t* name) { return utf8FromWide(name); }
 
 }  // namespace platform::d3dx9

@@ -7,6 +7,7 @@
 
 #include "d3dx9/common/Report.h"
 #include "d3dx9/texture/ImageSource.h"
+#include "d3dx9/texture/LoadBudget.h"
 #include "d3dx9/texture/TextureFormats.h"
 #include "d3dx9/texture/TextureLevels.h"
 
@@ -57,9 +58,10 @@ UINT levelsFor(const Request& r, const ImageSource& source, UINT skip) {
 }
 
 // Why the levels could not be written: the file's pixels turned out damaged
-// when they were decoded, or the device refused them.
+// or cut short when they were decoded (the file and why first, as for a file
+// refused at once), or the device refused them.
 std::string levelsFailed(const char* what, const ImageSource& source) {
-    return source.error().empty() ? std::string(what) : std::string(what) + ": " + source.error();
+    return source.error().empty() ? std::string(what) : source.error() + "; " + what;
 }
 
 // Creates with the format, or with its fallbacks when the device refuses it.
@@ -73,17 +75,38 @@ HRESULT createWithFallbacks(D3DFORMAT format, Create create) {
     return result;
 }
 
+// The same, for a load of that shape (its format left to the fallbacks)
+// within the budget: a format whose load would take more is not tried, and
+// refusal says why when that was the last one.
+template <typename Create>
+HRESULT createWithinBudget(D3DFORMAT format, const ImageSource& source, UINT skip, D3DCOLOR colorKey, LoadShape shape,
+                           std::string& refusal, Create create) {
+    return createWithFallbacks(format, [&](D3DFORMAT f) {
+        shape.format = f;
+        refusal = overBudget(source, skip, shape, colorKey);
+        return refusal.empty() ? create(f) : E_OUTOFMEMORY;
+    });
+}
+
+std::string notCreated(const std::string& refusal, const char* what) {
+    return refusal.empty() ? std::string("the device cannot create the ") + what : refusal;
+}
+
 HRESULT makeTexture(const char* call, IDirect3DDevice9* device, const ImageSource& source, const Request& r,
                     IDirect3DTexture9** out) {
     const UINT skip = skippedLevels(r, source);
     const PixelView top = source.shape(0, skip);
+    const UINT width = sizeFrom(r.width, top.width), height = sizeFrom(r.height, top.height);
+    const UINT levelCount = levelsFor(r, source, skip);
     IDirect3DTexture9* texture = nullptr;
-    HRESULT result = createWithFallbacks(formatFor(device, r, source, D3DRTYPE_TEXTURE), [&](D3DFORMAT f) {
-        return device->CreateTexture(sizeFrom(r.width, top.width), sizeFrom(r.height, top.height),
-                                     levelsFor(r, source, skip), r.usage, f, r.pool, &texture, nullptr);
-    });
+    std::string refusal;
+    HRESULT result = createWithinBudget(
+        formatFor(device, r, source, D3DRTYPE_TEXTURE), source, skip, r.colorKey,
+        LoadShape{D3DFMT_UNKNOWN, width, height, 1, levelCount, 1}, refusal, [&](D3DFORMAT f) {
+            return device->CreateTexture(width, height, levelCount, r.usage, f, r.pool, &texture, nullptr);
+        });
     if (FAILED(result)) {
-        return reportFailure(call, result, "the device cannot create the texture");
+        return reportFailure(call, result, notCreated(refusal, "texture"));
     }
     std::unique_ptr<LevelWriter> levels(textureLevels(texture));
     result = fillLevels(*levels, source, 0, skip, r.filter, r.mipFilter, r.colorKey);
@@ -99,13 +122,17 @@ HRESULT makeCube(const char* call, IDirect3DDevice9* device, const ImageSource& 
                  IDirect3DCubeTexture9** out) {
     const UINT skip = skippedLevels(r, source);
     const PixelView top = source.shape(0, skip);
+    const UINT side = sizeFrom(r.width, std::max(top.width, top.height));
+    const UINT levelCount = levelsFor(r, source, skip);
     IDirect3DCubeTexture9* texture = nullptr;
-    HRESULT result = createWithFallbacks(formatFor(device, r, source, D3DRTYPE_CUBETEXTURE), [&](D3DFORMAT f) {
-        return device->CreateCubeTexture(sizeFrom(r.width, std::max(top.width, top.height)),
-                                         levelsFor(r, source, skip), r.usage, f, r.pool, &texture, nullptr);
-    });
+    std::string refusal;
+    HRESULT result = createWithinBudget(
+        formatFor(device, r, source, D3DRTYPE_CUBETEXTURE), source, skip, r.colorKey,
+        LoadShape{D3DFMT_UNKNOWN, side, side, 1, levelCount, 6}, refusal, [&](D3DFORMAT f) {
+            return device->CreateCubeTexture(side, levelCount, r.usage, f, r.pool, &texture, nullptr);
+        });
     if (FAILED(result)) {
-        return reportFailure(call, result, "the device cannot create the cube texture");
+        return reportFailure(call, result, notCreated(refusal, "cube texture"));
     }
     // A plain image goes on all six faces, decoded once for them.
     source.view(0, 0);
@@ -126,14 +153,17 @@ HRESULT makeVolume(const char* call, IDirect3DDevice9* device, const ImageSource
                    IDirect3DVolumeTexture9** out) {
     const UINT skip = skippedLevels(r, source);
     const PixelView top = source.shape(0, skip);
+    const UINT width = sizeFrom(r.width, top.width), height = sizeFrom(r.height, top.height);
+    const UINT depth = sizeFrom(r.depth, top.depth), levelCount = levelsFor(r, source, skip);
     IDirect3DVolumeTexture9* texture = nullptr;
-    HRESULT result = createWithFallbacks(formatFor(device, r, source, D3DRTYPE_VOLUMETEXTURE), [&](D3DFORMAT f) {
-        return device->CreateVolumeTexture(sizeFrom(r.width, top.width), sizeFrom(r.height, top.height),
-                                           sizeFrom(r.depth, top.depth), levelsFor(r, source, skip), r.usage, f,
-                                           r.pool, &texture, nullptr);
-    });
+    std::string refusal;
+    HRESULT result = createWithinBudget(
+        formatFor(device, r, source, D3DRTYPE_VOLUMETEXTURE), source, skip, r.colorKey,
+        LoadShape{D3DFMT_UNKNOWN, width, height, depth, levelCount, 1}, refusal, [&](D3DFORMAT f) {
+            return device->CreateVolumeTexture(width, height, depth, levelCount, r.usage, f, r.pool, &texture, nullptr);
+        });
     if (FAILED(result)) {
-        return reportFailure(call, result, "the device cannot create the volume texture");
+        return reportFailure(call, result, notCreated(refusal, "volume texture"));
     }
     std::unique_ptr<LevelWriter> levels(volumeLevels(texture));
     result = fillLevels(*levels, source, 0, skip, r.filter, r.mipFilter, r.colorKey);
@@ -232,6 +262,18 @@ HRESULT imageInfoFromFile(const char* call, const char* name, D3DXIMAGE_INFO* in
 
 HRESULT surfaceFromSource(const char* call, IDirect3DSurface9* dest, const RECT* destRect, const ImageSource& source,
                           const RECT* srcRect, DWORD filter, D3DCOLOR colorKey) {
+    D3DSURFACE_DESC desc{};
+    if (FAILED(dest->GetDesc(&desc))) {
+        return D3DERR_INVALIDCALL;
+    }
+    const RECT to = destRect != nullptr ? *destRect : RECT{0, 0, LONG(desc.Width), LONG(desc.Height)};
+    const std::string refusal =
+        overBudget(source, 0, LoadShape{desc.Format, uint32_t(std::max<LONG>(0, to.right - to.left)),
+                                        uint32_t(std::max<LONG>(0, to.bottom - to.top)), 1, 1, 0},
+                   colorKey);
+    if (!refusal.empty()) {
+        return reportFailure(call, E_OUTOFMEMORY, refusal);
+    }
     HRESULT result = loadSurface(dest, destRect, source.view(0, 0), srcRect, filter, colorKey);
     return FAILED(result) ? reportFailure(call, result, levelsFailed("the image could not be written to the surface", source))
                           : result;
@@ -516,6 +558,11 @@ TARVINE_PLATFORM_API HRESULT D3DXCreateTextureFromResourceA(IDirect3DDevice9*, H
         *texture = nullptr;
     }
     return notOffered("D3DXCreateTextureFromResourceA");
+}
+
+TARVINE_PLATFORM_API HRESULT D3DXCreateTextureFromResourceW(IDirect3DDevice9* device, HMODULE module, LPCWSTR,
+                                                           IDirect3DTexture9** texture) {
+    return D3DXCreateTextureFromResourceA(device, module, nullptr, texture);
 }
 
 TARVINE_PLATFORM_API HRESULT D3DXComputeNormalMap(IDirect3DTexture9*, IDirect3DTexture9*, const PALETTEENTRY*, DWORD,

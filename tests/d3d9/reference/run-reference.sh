@@ -30,7 +30,21 @@ reference > /dev/null
 "$ours" > "$prefix/ours.txt" 2>/dev/null
 # PREMODULATE: the reference passes the current colour on; we modulate with
 # the next stage's texture as the operation is described.
-known="premodulate"
+# Where the reference is known to part from Direct3D 9, which we follow:
+# - it clears every target within target 0's size, Direct3D 9 each within its own;
+# - it claims CLIPTLVERTS and clips pretransformed depth beyond 1, a device
+#   without that cap (ours) never clips it;
+# - with FOGSTART equal to FOGEND it fogs only beyond them, Direct3D 9 fogs fully.
+# StretchRect into an off-screen plain surface: the reference also takes a
+# scaled copy and one from a render target; Direct3D 9 refuses both.
+# Software vertex processing: the reference keeps the hardware's 256 float
+# constants; Direct3D 9 addresses 8192. The reference also switches a
+# hardware device to software processing, makes a device without a way of
+# processing vertices, and leaves a back buffer count of 4 as it was, where
+# Direct3D 9 refuses the first two and corrects the count to 3.
+known="premodulate stretch-plain-to-plain-scaled stretch-target-to-plain mixed-software-constant-8191"
+known="$known hardware-set-software create-without-processing-flag create-four-back-buffers-corrected"
+known="$known clear-large-second-target pretransformed-beyond-one fog-start-equals-end"
 awk -v known="$known" '
     function hex(text,    i, value) {
         value = 0

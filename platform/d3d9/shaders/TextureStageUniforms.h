@@ -1,0 +1,30 @@
+// The uniforms behind TextureStageReads: bump values of the stage states for
+// the float register map's codes, and each stage's projection divisor
+// (platform-internal).
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+
+#include "d3d9/device/RecordedState.h"
+#include "d3d9/shaders/TextureStageReads.h"
+
+namespace platform::d3d9::shaders {
+
+// The four floats a stage-value code stands for.
+std::array<float, 4> stageValue(const RecordedState& state, uint16_t code);
+
+// The projection uniforms of the stages a linked program projects.
+class ProjectionUniforms {
+public:
+    ProjectionUniforms(GLuint program, uint8_t stages);
+    void upload(const RecordedState& state);
+
+private:
+    std::array<GLint, 8> locations{};
+    Version seenStages = 0, seenDeclaration = 0, seenShaders = 0;
+};
+
+}  // namespace platform::d3d9::shaders
