@@ -6,6 +6,11 @@
 //   KitEffect       an Effect whose setParameter fills its ParameterValues
 //   KitClass<E>     an EffectClass that makes and takes back effects of type E
 //   TARVINE_EXPORT  marks loadModule / unloadModule for export
+//
+// Beside it: MusicSpectrum.h (the music's spectrum at the demo time, and as
+// the textures the fx family's SPECTRUM semantics give), and AssetFiles.h
+// (live reload: a class with a text parameter named "reloaded" is told of
+// every saved file the show read, and reads again what it made of it).
 #pragma once
 
 #include <cstdint>
