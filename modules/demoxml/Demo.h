@@ -147,6 +147,8 @@ private:
     AssetWatch assets;
     std::string lastAsset;      // the watched file saved last, for the overlay
     bool assetsFullSaid = false;
+    static constexpr size_t maximumTriedEffectFiles = 64;   // as many as fx/fx.dll offers
+    std::vector<std::pair<std::string, FileWatch::Version>> triedEffectFiles;   // new .fx files loaded for, by version
     std::string lastProblem;    // the last error or warning, for the overlay
     Overlay overlay;
     std::array<std::vector<uint32_t>, 4> banks;   // the effects the timeline put in each bank

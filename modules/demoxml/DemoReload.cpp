@@ -16,8 +16,6 @@
 // the same texture object, any other file by the effects that made something
 // of it, told through their "reloaded" parameter.
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -120,13 +118,25 @@ void Demo::loadNewEffectFiles(const Script& next) {
         std::string stem = entry.className.size() > 3 && equalsIgnoringCase(entry.className.substr(0, 3), "fx.")
                                ? entry.className.substr(3)
                                : std::string();
-        struct stat info {};
-        if (!stem.empty() && findEffectClass(kernel, entry.className) == nullptr &&
-            ::stat(("data/effects/" + stem + ".fx").c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-            kernel.log("reload: data/effects/%s.fx is new: fx/fx.dll is loaded again for it", stem.c_str());
-            reloadModule(*fxModule);
-            return;
+        if (stem.empty() || findEffectClass(kernel, entry.className) != nullptr) {
+            continue;
         }
+        // Each version of a file is tried once: one that does not build costs no module load a save.
+        std::string file = "data/effects/" + stem + ".fx";
+        FileWatch::Version version = FileWatch::versionOf(file);
+        auto tried = std::find_if(triedEffectFiles.begin(), triedEffectFiles.end(),
+                                  [&](const auto& t) { return t.first == file; });
+        if (!version.exists || (tried != triedEffectFiles.end() && tried->second == version)) {
+            continue;
+        }
+        if (tried != triedEffectFiles.end()) {
+            tried->second = version;
+        } else if (triedEffectFiles.size() < maximumTriedEffectFiles) {
+            triedEffectFiles.emplace_back(file, version);
+        }
+        kernel.log("reload: %s is new: fx/fx.dll is loaded again for it", file.c_str());
+        reloadModule(*fxModule);
+        return;
     }
 }
 
