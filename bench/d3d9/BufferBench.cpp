@@ -196,16 +196,7 @@ constexpr int kSpritesPerDraw = 1000;
 
 using SpriteVertex = ScreenVertex;
 
-// The four corners of sprite i in frame f, moving a little every frame.
-void writeSprite(SpriteVertex* out, int i, int frame) {
-    uint32_t seed = uint32_t(i) * 2654435761u;
-    float x = float((seed >> 8) % (kWidth - 16) + (frame * 3 + i) % 8), y = float((seed >> 20) % (kHeight - 16));
-    D3DCOLOR colour = 0x80000000u | (seed & 0xffffff);
-    out[0] = {x, y, 0.5f, 1, colour, 0, 0};
-    out[1] = {x + 12, y, 0.5f, 1, colour, 1, 0};
-    out[2] = {x, y + 12, 0.5f, 1, colour, 0, 1};
-    out[3] = {x + 12, y + 12, 0.5f, 1, colour, 1, 1};
-}
+using bench_scene::writeSprite;
 
 std::vector<uint16_t> spriteIndices() {
     std::vector<uint16_t> indices;

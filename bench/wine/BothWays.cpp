@@ -23,10 +23,11 @@
 #include <cstring>
 #include <vector>
 
+#include "../d3d9/SceneWork.h"
+
 namespace {
 
-const int kWidth = 640;
-const int kHeight = 480;
+using namespace bench_scene;
 
 double nowMs() {
     static LARGE_INTEGER frequency = {};
@@ -73,34 +74,6 @@ const DWORD kNewPixelShader[] = {0xffff0200, 0x05000051, 0xa00f0008, 0x3e800000,
                                  0x90e40000, 0xa0e40008, 0x02000001, 0x800f0800, 0x80e40000, 0x0000ffff};
 const int kDefFirstValue = 3;   // the def's x, in both new shaders
 
-struct PositionVertex {
-    float x, y, z;
-};
-
-// A 12 x 12 pixel quad at the top-left in clip space; the constants move it.
-const PositionVertex kCornerQuad[4] = {{-1, 1, 0.5f},
-                                       {-1 + 24.0f / kWidth, 1, 0.5f},
-                                       {-1, 1 - 24.0f / kHeight, 0.5f},
-                                       {-1 + 24.0f / kWidth, 1 - 24.0f / kHeight, 0.5f}};
-
-// Where draw i of a shader frame goes and its colour.
-void drawConstants(int i, float offset[4], float colour[4]) {
-    offset[0] = float(i % 40) * (2.0f / 40.0f);
-    offset[1] = -float(i / 40 % 25) * (2.0f / 25.0f);
-    offset[2] = offset[3] = 0.0f;
-    colour[0] = float(i % 7) / 7.0f;
-    colour[1] = float(i % 5) / 5.0f;
-    colour[2] = float(i % 3) / 3.0f;
-    colour[3] = 1.0f;
-}
-
-struct ScreenVertex {
-    float x, y, z, rhw;
-    D3DCOLOR colour;
-    float u, v;
-};
-const DWORD kScreenFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
 IDirect3DTexture9* makeTexture(IDirect3DDevice9* device, int size) {
     IDirect3DTexture9* texture = nullptr;
     if (FAILED(device->CreateTexture(UINT(size), UINT(size), 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
@@ -117,17 +90,6 @@ IDirect3DTexture9* makeTexture(IDirect3DDevice9* device, int size) {
     }
     texture->UnlockRect(0);
     return texture;
-}
-
-void blendedSpriteStates(IDirect3DDevice9* device, IDirect3DTexture9* texture) {
-    device->SetRenderState(D3DRS_ZENABLE, FALSE);
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetTexture(0, texture);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
 }
 
 // A scene draws one frame's content between BeginScene and EndScene.
@@ -239,23 +201,12 @@ private:
 const int kSprites = 10000;
 const int kSpritesPerLock = 1000;
 
-// The four corners of sprite i in frame f, moving a little every frame.
-void writeSprite(ScreenVertex* out, int i, int frame) {
-    DWORD seed = DWORD(i) * 2654435761u;
-    float x = float((seed >> 8) % (kWidth - 16) + (frame * 3 + i) % 8), y = float((seed >> 20) % (kHeight - 16));
-    D3DCOLOR colour = 0x80000000u | (seed & 0xffffff);
-    out[0] = {x, y, 0.5f, 1, colour, 0, 0};
-    out[1] = {x + 12, y, 0.5f, 1, colour, 1, 0};
-    out[2] = {x, y + 12, 0.5f, 1, colour, 0, 1};
-    out[3] = {x + 12, y + 12, 0.5f, 1, colour, 1, 1};
-}
-
 class SpriteScene : public Scene {
 public:
     explicit SpriteScene(IDirect3DDevice9* device) {
         const UINT indexCount = kSpritesPerLock * 6;
         if (FAILED(device->CreateVertexBuffer(kSprites * 4 * sizeof(ScreenVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-                                              kScreenFvf, D3DPOOL_DEFAULT, &vertices, nullptr)) ||
+                                              kScreenVertexFvf, D3DPOOL_DEFAULT, &vertices, nullptr)) ||
             FAILED(device->CreateIndexBuffer(indexCount * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
                                              &indices, nullptr))) {
             fail("no sprite buffers");
@@ -278,8 +229,8 @@ public:
         texture->Release();
     }
     void draw(IDirect3DDevice9* device, int frame) override {
-        blendedSpriteStates(device, texture);
-        device->SetFVF(kScreenFvf);
+        setBlendedSpriteStates(device, texture);
+        device->SetFVF(kScreenVertexFvf);
         device->SetStreamSource(0, vertices, 0, sizeof(ScreenVertex));
         device->SetIndices(indices);
         for (int first = 0; first < kSprites; first += kSpritesPerLock) {
@@ -313,12 +264,6 @@ private:
 const int kPairs = 4;
 const int kSwitchDraws = 1000;
 
-void shaderQuadStates(IDirect3DDevice9* device) {
-    device->SetRenderState(D3DRS_ZENABLE, FALSE);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device->SetFVF(D3DFVF_XYZ);
-}
-
 class SwitchScene : public Scene {
 public:
     explicit SwitchScene(IDirect3DDevice9* device) {
@@ -344,16 +289,7 @@ public:
         const float scales[kPairs * 4] = {1, 1, 1, 1, 0.5f, 1, 1, 1, 1, 0.5f, 1, 1, 1, 1, 0.5f, 1};
         device->SetVertexShaderConstantF(2, scales, kPairs);
         device->SetPixelShaderConstantF(0, scales, kPairs);
-        shaderQuadStates(device);
-        for (int i = 0; i < kSwitchDraws; ++i) {
-            float offset[4], colour[4];
-            drawConstants(i, offset, colour);
-            device->SetVertexShader(vertex[i % kPairs]);
-            device->SetPixelShader(pixel[i % kPairs]);
-            device->SetVertexShaderConstantF(0, offset, 1);
-            device->SetVertexShaderConstantF(1, colour, 1);
-            device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kCornerQuad, sizeof(PositionVertex));
-        }
+        drawSwitchingQuads(device, vertex, pixel, kPairs, kSwitchDraws);
         device->SetVertexShader(nullptr);
         device->SetPixelShader(nullptr);
     }
@@ -387,8 +323,8 @@ public:
     }
     ~UpQuadScene() { texture->Release(); }
     void draw(IDirect3DDevice9* device, int) override {
-        blendedSpriteStates(device, texture);
-        device->SetFVF(kScreenFvf);
+        setBlendedSpriteStates(device, texture);
+        device->SetFVF(kScreenVertexFvf);
         for (int i = 0; i < kUpQuads; ++i) {
             device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, &corners[size_t(i) * 4], sizeof(ScreenVertex));
         }
@@ -422,14 +358,7 @@ public:
             fail("a new shader pair was refused");
         }
         createTimes.push_back(nowMs() - start);
-        float offset[4], colour[4];
-        drawConstants(frame, offset, colour);
-        shaderQuadStates(device);
-        device->SetVertexShader(vertex);
-        device->SetPixelShader(pixel);
-        device->SetVertexShaderConstantF(0, offset, 1);
-        device->SetVertexShaderConstantF(1, colour, 1);
-        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kCornerQuad, sizeof(PositionVertex));
+        drawSwitchingQuads(device, &vertex, &pixel, 1, 1);
         device->SetVertexShader(nullptr);
         device->SetPixelShader(nullptr);
         vertex->Release();
