@@ -7,6 +7,9 @@
 #include <d3d9.h>
 #include <windows.h>
 
+#include <cmath>
+#include <cstring>
+
 namespace bench_scene {
 
 const int kWidth = 640;
@@ -82,6 +85,85 @@ inline void drawSwitchingQuads(IDirect3DDevice9* device, IDirect3DVertexShader9*
         device->SetVertexShaderConstantF(1, colour, 1);
         device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kCornerQuad, sizeof(PositionVertex));
     }
+}
+
+// A static mesh of a million triangles: a grid of 1000 x 500 cells over
+// [-1, 1]^2 at z 0.5, two triangles a cell, 32-bit indices.
+const int kMeshColumns = 1000;
+const int kMeshRows = 500;
+const UINT kMeshVertices = (kMeshColumns + 1) * (kMeshRows + 1);
+const UINT kMeshTriangles = kMeshColumns * kMeshRows * 2;
+
+// The colour of the grid's vertex at column, row.
+inline D3DCOLOR meshColour(int column, int row) {
+    return 0xff000000u | (DWORD(column * 255 / kMeshColumns) << 16) | (DWORD(row * 255 / kMeshRows) << 8) | 0x40;
+}
+
+inline void writeMeshIndices(unsigned* out) {
+    for (unsigned row = 0; row < unsigned(kMeshRows); ++row) {
+        for (unsigned column = 0; column < unsigned(kMeshColumns); ++column) {
+            const unsigned corner = row * (kMeshColumns + 1) + column;
+            const unsigned six[6] = {corner, corner + 1, corner + kMeshColumns + 1, corner + kMeshColumns + 1,
+                                     corner + 1, corner + kMeshColumns + 2};
+            for (unsigned index : six) {
+                *out++ = index;
+            }
+        }
+    }
+}
+
+// The lit mesh: its normals lean in waves, so the light varies over it.
+struct LitMeshVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    D3DCOLOR colour;
+};
+const DWORD kLitMeshFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
+
+inline void writeLitMesh(LitMeshVertex* out) {
+    for (int row = 0; row <= kMeshRows; ++row) {
+        for (int column = 0; column <= kMeshColumns; ++column) {
+            const float nx = 0.5f * std::sin(float(column) * 0.05f), ny = 0.5f * std::cos(float(row) * 0.07f);
+            const float length = std::sqrt(nx * nx + ny * ny + 1.0f);
+            *out++ = {float(column) * 2.0f / kMeshColumns - 1.0f, float(row) * 2.0f / kMeshRows - 1.0f, 0.5f,
+                      nx / length, ny / length, -1.0f / length, meshColour(column, row)};
+        }
+    }
+}
+
+// A slight turn, so that the transform is not the identity.
+const D3DMATRIX kMeshWorld = {{{0.96f, 0.28f, 0, 0, -0.28f, 0.96f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+// The light and the ambient term of the lit mesh: one white directional
+// light, the vertex colour as the diffuse material, ambient 0.2 x 0x20.
+const float kLightDirection[3] = {0.3f, -0.4f, 0.87f};
+const float kMeshAmbient = 0.2f * float(0x20) / 255.0f;
+
+// Depth on, unculled, opaque, untextured, the world turned, lit or not.
+inline void setMeshStates(IDirect3DDevice9* device, bool lit) {
+    device->SetRenderState(D3DRS_LIGHTING, lit ? TRUE : FALSE);
+    if (lit) {
+        D3DLIGHT9 light;
+        std::memset(&light, 0, sizeof light);
+        light.Type = D3DLIGHT_DIRECTIONAL;
+        light.Diffuse.r = light.Diffuse.g = light.Diffuse.b = light.Diffuse.a = 1.0f;
+        light.Direction.x = kLightDirection[0];
+        light.Direction.y = kLightDirection[1];
+        light.Direction.z = kLightDirection[2];
+        D3DMATERIAL9 material;
+        std::memset(&material, 0, sizeof material);
+        material.Diffuse.r = material.Diffuse.g = material.Diffuse.b = material.Diffuse.a = 1.0f;
+        material.Ambient.r = material.Ambient.g = material.Ambient.b = 0.2f;
+        device->SetRenderState(D3DRS_AMBIENT, 0xff202020);
+        device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+        device->SetLight(0, &light);
+        device->LightEnable(0, TRUE);
+        device->SetMaterial(&material);
+    }
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_ZENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->SetTexture(0, nullptr);
+    device->SetTransform(D3DTS_WORLD, &kMeshWorld);
 }
 
 }  // namespace bench_scene

@@ -101,22 +101,10 @@ public:
 
 // ---- The lit mesh ----
 
-const int kColumns = 1000;
-const int kRows = 500;
-const UINT kMeshVertices = (kColumns + 1) * (kRows + 1);
-const UINT kMeshTriangles = kColumns * kRows * 2;
-
-struct MeshVertex {
-    float x, y, z;
-    float nx, ny, nz;
-    D3DCOLOR colour;
-};
-const DWORD kMeshFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
-
 class MeshScene : public Scene {
 public:
     explicit MeshScene(IDirect3DDevice9* device) {
-        if (FAILED(device->CreateVertexBuffer(kMeshVertices * sizeof(MeshVertex), D3DUSAGE_WRITEONLY, kMeshFvf,
+        if (FAILED(device->CreateVertexBuffer(kMeshVertices * sizeof(LitMeshVertex), D3DUSAGE_WRITEONLY, kLitMeshFvf,
                                               D3DPOOL_MANAGED, &vertices, nullptr)) ||
             FAILED(device->CreateIndexBuffer(kMeshTriangles * 3 * 4, D3DUSAGE_WRITEONLY, D3DFMT_INDEX32,
                                              D3DPOOL_MANAGED, &indices, nullptr))) {
@@ -124,31 +112,10 @@ public:
         }
         void* data = nullptr;
         vertices->Lock(0, 0, &data, 0);
-        MeshVertex* vertex = static_cast<MeshVertex*>(data);
-        for (int row = 0; row <= kRows; ++row) {
-            for (int column = 0; column <= kColumns; ++column) {
-                // A grid over [-1, 1]^2 at z 0.5 whose normals lean in waves.
-                float nx = 0.5f * std::sin(column * 0.05f), ny = 0.5f * std::cos(row * 0.07f);
-                float length = std::sqrt(nx * nx + ny * ny + 1.0f);
-                D3DCOLOR colour = 0xff000000u | (DWORD(column * 255 / kColumns) << 16) |
-                                  (DWORD(row * 255 / kRows) << 8) | 0x40;
-                *vertex++ = {column * 2.0f / kColumns - 1.0f, row * 2.0f / kRows - 1.0f, 0.5f, nx / length,
-                             ny / length, -1.0f / length, colour};
-            }
-        }
+        writeLitMesh(static_cast<LitMeshVertex*>(data));
         vertices->Unlock();
         indices->Lock(0, 0, &data, 0);
-        DWORD* index = static_cast<DWORD*>(data);
-        for (DWORD row = 0; row < DWORD(kRows); ++row) {
-            for (DWORD column = 0; column < DWORD(kColumns); ++column) {
-                DWORD corner = row * (kColumns + 1) + column;
-                const DWORD six[6] = {corner, corner + 1, corner + kColumns + 1, corner + kColumns + 1, corner + 1,
-                                      corner + kColumns + 2};
-                for (DWORD i : six) {
-                    *index++ = i;
-                }
-            }
-        }
+        writeMeshIndices(static_cast<unsigned*>(data));
         indices->Unlock();
     }
     ~MeshScene() {
@@ -156,32 +123,9 @@ public:
         indices->Release();
     }
     void draw(IDirect3DDevice9* device, int) override {
-        // A slight turn, so that the transform is not the identity.
-        const D3DMATRIX world = {{{0.96f, 0.28f, 0, 0, -0.28f, 0.96f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
-        D3DLIGHT9 light;
-        std::memset(&light, 0, sizeof light);
-        light.Type = D3DLIGHT_DIRECTIONAL;
-        light.Diffuse.r = light.Diffuse.g = light.Diffuse.b = light.Diffuse.a = 1.0f;
-        light.Direction.x = 0.3f;
-        light.Direction.y = -0.4f;
-        light.Direction.z = 0.87f;
-        D3DMATERIAL9 material;
-        std::memset(&material, 0, sizeof material);
-        material.Diffuse.r = material.Diffuse.g = material.Diffuse.b = material.Diffuse.a = 1.0f;
-        material.Ambient.r = material.Ambient.g = material.Ambient.b = 0.2f;
-        device->SetRenderState(D3DRS_LIGHTING, TRUE);
-        device->SetRenderState(D3DRS_AMBIENT, 0xff202020);
-        device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
-        device->SetLight(0, &light);
-        device->LightEnable(0, TRUE);
-        device->SetMaterial(&material);
-        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        device->SetRenderState(D3DRS_ZENABLE, TRUE);
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-        device->SetTexture(0, nullptr);
-        device->SetTransform(D3DTS_WORLD, &world);
-        device->SetFVF(kMeshFvf);
-        device->SetStreamSource(0, vertices, 0, sizeof(MeshVertex));
+        setMeshStates(device, true);
+        device->SetFVF(kLitMeshFvf);
+        device->SetStreamSource(0, vertices, 0, sizeof(LitMeshVertex));
         device->SetIndices(indices);
         if (FAILED(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, kMeshVertices, 0, kMeshTriangles))) {
             fail("the mesh draw was refused");

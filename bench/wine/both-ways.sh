@@ -54,7 +54,7 @@ for round in $(seq "$rounds"); do
     taskset -c "$pin" wine "$work/both_ways.exe" $scene 2>/dev/null | tr -d '\r' | sed "s/^/wine $round /" >>"$results"
     if [ "${PLAIN_GL:-0}" = 1 ]; then
         for bench in "d3d9_buffer_bench --benchmark_filter=InTurns" "d3d9_shader_switch_bench --benchmark_filter=InTurns"; do
-            taskset -c "$pin" $build/bench/$bench 2>/dev/null | grep -o '^BM_[A-Za-z]*\|device_ms=[0-9.]*\|plain_gl_ms=[0-9.]*\|ratio=[0-9.]*' |
+            taskset -c "$pin" $build/bench/$bench 2>/dev/null | grep -o '^BM_[A-Za-z]*\(/lit:[01]\)\?\|device_ms=[0-9.]*\|plain_gl_ms=[0-9.]*\|ratio=[0-9.]*' |
                 paste -sd' ' | sed 's/ BM_/\nBM_/g' | sed "s/^/plain-gl $round /" >>"$results" || true
         done
     fi
