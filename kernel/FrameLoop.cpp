@@ -73,6 +73,21 @@ void Kernel::drawFrame(float step) {
     frameFlag = false;
 }
 
+// Inline (the bank loop calls it for each effect of every frame), with the
+// guard's record built only on a throw: the path that does not throw costs
+// the two calls and a few tests.
+[[gnu::always_inline]] inline void Kernel::updateAndRender(Effect* effect, float step) {
+    uint32_t roundsBefore = releaseRounds;
+    if (!callEffect(effect, "update", [&] { effect->update(step); })) {
+        return;
+    }
+    // An update that released the effects has freed this one too.
+    if (releaseRounds != roundsBefore && wasReleased(effect)) {
+        return;
+    }
+    callEffect(effect, "render", [&] { effect->render(); });
+}
+
 void Kernel::drawBanks(float scaled) {
     // The count is read again before every position: effects appended or a
     // bank cleared by update or render are seen at once. Effects released
@@ -109,18 +124,6 @@ void Kernel::runEffect(Effect* effect) {
         return;
     }
     updateAndRender(effect, paused ? 0.0f : frameTimer->frameTime() * speed);
-}
-
-void Kernel::updateAndRender(Effect* effect, float step) {
-    uint32_t roundsBefore = releaseRounds;
-    if (!callEffect(effect, "update", [&] { effect->update(step); })) {
-        return;
-    }
-    // An update that released the effects has freed this one too.
-    if (releaseRounds != roundsBefore && wasReleased(effect)) {
-        return;
-    }
-    callEffect(effect, "render", [&] { effect->render(); });
 }
 
 float Kernel::getTime() { return time; }

@@ -154,8 +154,7 @@ private:
     // off and never called again but to be released.
     template <typename Body>
     bool callEffect(Effect* effect, const char* operation, Body&& body) {
-        if (moduleGuard.guard({ModuleGuard::tableOf(effect), operation, nullptr, effect, "the effect is switched off"},
-                              body)) {
+        if (moduleGuard.guardEffect(effect, operation, "the effect is switched off", body)) {
             return true;
         }
         effect->active = 0;
@@ -185,7 +184,7 @@ private:
     bool pumpMessages();
     void drawFrame(float step);
     void drawBanks(float scaled);
-    void updateAndRender(Effect* effect, float step);
+    inline void updateAndRender(Effect* effect, float step);   // defined in FrameLoop.cpp, its only user
     void waitForFrameEnd();
     // Input (InputRouting.cpp).
     void tellEffectsOfMouse(uint32_t changed);

@@ -81,8 +81,8 @@ void ModuleGuard::markFaulty(const void* object) {
     }
 }
 
-bool ModuleGuard::isFaulty(const void* object) const {
-    return !faulty.empty() && std::find(faulty.begin(), faulty.end(), object) != faulty.end();
+bool ModuleGuard::listed(const void* object) const {
+    return std::find(faulty.begin(), faulty.end(), object) != faulty.end();
 }
 
 void ModuleGuard::forget(const void* object) {

@@ -39,10 +39,25 @@ public:
         }
     }
 
+    // The same for an effect's call, made hundreds of times a frame: the
+    // record is built only once something was thrown, so the path that does
+    // not throw costs the call and nothing more.
+    template <typename Body>
+    bool guardEffect(const Effect* effect, const char* operation, const char* consequence, Body&& body) noexcept {
+        try {
+            body();
+            return true;
+        } catch (...) {
+            report({tableOf(effect), operation, nullptr, effect, consequence});
+            return false;
+        }
+    }
+
     // Objects that threw once are left out from then on. Effects are also
     // forgotten when released, since the address may be used again.
     void markFaulty(const void* object);
-    bool isFaulty(const void* object) const;
+    // Inline for the bank loop: with no faulty object (the usual case) it is one comparison.
+    bool isFaulty(const void* object) const { return !faulty.empty() && listed(object); }
     void forget(const void* object);
 
     // The address of an object's table of virtual functions: it lies in the
@@ -51,6 +66,7 @@ public:
 
 private:
     void report(const ModuleCall& call) noexcept;   // inside a catch block only
+    bool listed(const void* object) const;
 
     const float& demoTime;
     const ModuleCopies& copies;   // to name a module by its own file, not its copy

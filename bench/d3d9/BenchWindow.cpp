@@ -138,14 +138,3 @@ void framesInTurns(benchmark::State& state, const std::function<void()>& deviceF
     state.counters["plain_gl_ms"] = p;
     state.counters["ratio"] = p > 0 ? d / p : 0;
 }
-
-void setBlendedSpriteStates(IDirect3DDevice9* device, IDirect3DTexture9* texture) {
-    device->SetRenderState(D3DRS_ZENABLE, FALSE);
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    device->SetTexture(0, texture);
-    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-}

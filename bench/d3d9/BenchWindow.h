@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "SceneWork.h"
 #include "d3d9.h"
 #include "windows.h"
 
@@ -17,13 +18,9 @@ struct BenchDevice {
     BenchDevice& operator=(const BenchDevice&) = delete;
 };
 
-// A textured vertex already on the screen: D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1.
-struct ScreenVertex {
-    float x, y, z, rhw;
-    D3DCOLOR colour;
-    float u, v;
-};
-constexpr DWORD kScreenVertexFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+using bench_scene::kScreenVertexFvf;
+using bench_scene::ScreenVertex;
+using bench_scene::setBlendedSpriteStates;
 
 // A hidden window with a GL 3.3 core context of its own and an offscreen
 // framebuffer (colour and depth) of the bench's size: what the plain-OpenGL
@@ -49,10 +46,6 @@ struct PlainGlTarget {
     void* context = nullptr;  // SDL_GLContext
     unsigned framebuffer = 0;
 };
-
-// Unlit, unculled, no depth, alpha-blended, texture times diffuse in colour
-// and alpha: the states of screen-space sprites.
-void setBlendedSpriteStates(IDirect3DDevice9* device, IDirect3DTexture9* texture);
 
 namespace benchmark {
 class State;

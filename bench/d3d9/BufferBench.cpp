@@ -3,6 +3,8 @@
 //  - a static mesh of one million triangles (a 1000 x 500 grid, 32-bit
 //    indices) drawn with one DrawIndexedPrimitive through the fixed-function
 //    transform, against one glDrawElements with a matrix in the shader;
+//    unlit, and lit by one directional light (the vertex colour as the
+//    diffuse material) against a shader that does the same sums;
 //  - 10 000 textured, blended sprites refilled every frame into a dynamic
 //    vertex buffer, 1 000 at a time: the first lock DISCARD, the others
 //    NOOVERWRITE, one DrawIndexedPrimitive each, against orphaning and
@@ -12,6 +14,8 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -36,26 +40,23 @@ PlainGlTarget& plainTarget() {
 
 // ---- The static mesh ----
 
-constexpr int kColumns = 1000;
-constexpr int kRows = 500;
-constexpr UINT kMeshVertices = (kColumns + 1) * (kRows + 1);
-constexpr UINT kMeshTriangles = kColumns * kRows * 2;
+using bench_scene::kMeshTriangles;
+using bench_scene::kMeshVertices;
+using bench_scene::LitMeshVertex;
 
 struct MeshVertex {
     float x, y, z;
     D3DCOLOR colour;
 };
 
-// A grid over [-1, 1] x [-1, 1] at z 0.5, coloured by place.
 const std::vector<MeshVertex>& meshVertices() {
     static const std::vector<MeshVertex> vertices = [] {
         std::vector<MeshVertex> v;
         v.reserve(kMeshVertices);
-        for (int row = 0; row <= kRows; ++row) {
-            for (int column = 0; column <= kColumns; ++column) {
-                D3DCOLOR colour = 0xff000000u | (uint32_t(column * 255 / kColumns) << 16) |
-                                  (uint32_t(row * 255 / kRows) << 8) | 0x40;
-                v.push_back({column * 2.0f / kColumns - 1.0f, row * 2.0f / kRows - 1.0f, 0.5f, colour});
+        for (int row = 0; row <= bench_scene::kMeshRows; ++row) {
+            for (int column = 0; column <= bench_scene::kMeshColumns; ++column) {
+                v.push_back({column * 2.0f / bench_scene::kMeshColumns - 1.0f,
+                             row * 2.0f / bench_scene::kMeshRows - 1.0f, 0.5f, bench_scene::meshColour(column, row)});
             }
         }
         return v;
@@ -63,37 +64,40 @@ const std::vector<MeshVertex>& meshVertices() {
     return vertices;
 }
 
-const std::vector<uint32_t>& meshIndices() {
-    static const std::vector<uint32_t> indices = [] {
-        std::vector<uint32_t> i;
-        i.reserve(size_t(kMeshTriangles) * 3);
-        for (uint32_t row = 0; row < kRows; ++row) {
-            for (uint32_t column = 0; column < kColumns; ++column) {
-                uint32_t corner = row * (kColumns + 1) + column;
-                for (uint32_t index : {corner, corner + 1, corner + kColumns + 1, corner + kColumns + 1, corner + 1,
-                                       corner + kColumns + 2}) {
-                    i.push_back(index);
-                }
-            }
-        }
+const std::vector<LitMeshVertex>& litMeshVertices() {
+    static const std::vector<LitMeshVertex> vertices = [] {
+        std::vector<LitMeshVertex> v(kMeshVertices);
+        bench_scene::writeLitMesh(v.data());
+        return v;
+    }();
+    return vertices;
+}
+
+const std::vector<unsigned>& meshIndices() {
+    static const std::vector<unsigned> indices = [] {
+        std::vector<unsigned> i(size_t(kMeshTriangles) * 3);
+        bench_scene::writeMeshIndices(i.data());
         return i;
     }();
     return indices;
 }
 
-// A slight turn so that the transform is not the identity.
-const D3DMATRIX kWorld = {{{0.96f, 0.28f, 0, 0, -0.28f, 0.96f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+// The mesh's vertices, unlit (position, colour) or lit (with normals).
+const void* meshData(bool lit) {
+    return lit ? static_cast<const void*>(litMeshVertices().data()) : meshVertices().data();
+}
+UINT meshStride(bool lit) { return lit ? sizeof(LitMeshVertex) : sizeof(MeshVertex); }
 
 class DeviceMesh {
 public:
-    DeviceMesh() : device(shared().device) {
-        device->CreateVertexBuffer(kMeshVertices * sizeof(MeshVertex), D3DUSAGE_WRITEONLY, kFvf, D3DPOOL_MANAGED,
+    explicit DeviceMesh(bool lit) : device(shared().device), lit(lit) {
+        device->CreateVertexBuffer(kMeshVertices * meshStride(lit), D3DUSAGE_WRITEONLY, fvf(), D3DPOOL_MANAGED,
                                    &vertices, nullptr);
         device->CreateIndexBuffer(kMeshTriangles * 3 * 4, D3DUSAGE_WRITEONLY, D3DFMT_INDEX32, D3DPOOL_MANAGED,
                                   &indices, nullptr);
         void* data = nullptr;
         vertices->Lock(0, 0, &data, 0);
-        std::memcpy(data, meshVertices().data(), kMeshVertices * sizeof(MeshVertex));
+        std::memcpy(data, meshData(lit), kMeshVertices * meshStride(lit));
         vertices->Unlock();
         indices->Lock(0, 0, &data, 0);
         std::memcpy(data, meshIndices().data(), meshIndices().size() * 4);
@@ -102,20 +106,16 @@ public:
     ~DeviceMesh() {
         device->SetStreamSource(0, nullptr, 0, 0);
         device->SetIndices(nullptr);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
         vertices->Release();
         indices->Release();
     }
     void frame() {
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
         device->BeginScene();
-        device->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        device->SetRenderState(D3DRS_ZENABLE, TRUE);
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-        device->SetTexture(0, nullptr);
-        device->SetTransform(D3DTS_WORLD, &kWorld);
-        device->SetFVF(kFvf);
-        device->SetStreamSource(0, vertices, 0, sizeof(MeshVertex));
+        bench_scene::setMeshStates(device, lit);
+        device->SetFVF(fvf());
+        device->SetStreamSource(0, vertices, 0, meshStride(lit));
         device->SetIndices(indices);
         refused |= FAILED(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, kMeshVertices, 0, kMeshTriangles));
         device->EndScene();
@@ -126,17 +126,34 @@ public:
     bool refused = false;
 
 private:
-    static constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+    DWORD fvf() const { return lit ? bench_scene::kLitMeshFvf : D3DFVF_XYZ | D3DFVF_DIFFUSE; }
     IDirect3DDevice9* device;
+    bool lit;
     IDirect3DVertexBuffer9* vertices = nullptr;
     IDirect3DIndexBuffer9* indices = nullptr;
 };
 
+// The same in plain GL; lit, the vertex shader does what the fixed-function
+// transform does for one directional light with the vertex colour as the
+// diffuse material (N.L clamped, times the colour, plus the ambient term).
 class PlainMesh {
 public:
-    PlainMesh() : target(plainTarget()) {
+    explicit PlainMesh(bool lit) : target(plainTarget()) {
         target.begin();
-        program = PlainGlTarget::link(R"(#version 330 core
+        program = PlainGlTarget::link(lit ? R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec4 colour;
+layout(location = 2) in vec3 normal;
+uniform mat4 world;
+uniform vec3 toLight;
+uniform float ambient;
+out vec4 vColour;
+void main() {
+    gl_Position = vec4(position, 1.0) * world;
+    vec3 n = (vec4(normal, 0.0) * world).xyz;
+    vColour = vec4(clamp(colour.rgb * max(dot(n, toLight), 0.0) + ambient, 0.0, 1.0), colour.a);
+})"
+                                          : R"(#version 330 core
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec4 colour;
 uniform mat4 world;
@@ -147,21 +164,30 @@ in vec4 vColour;
 out vec4 result;
 void main() { result = vColour; })");
         glUseProgram(program);
-        glUniformMatrix4fv(glGetUniformLocation(program, "world"), 1, GL_FALSE, &kWorld.m[0][0]);
+        glUniformMatrix4fv(glGetUniformLocation(program, "world"), 1, GL_FALSE, &bench_scene::kMeshWorld.m[0][0]);
+        const float* d = bench_scene::kLightDirection;
+        const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        glUniform3f(glGetUniformLocation(program, "toLight"), -d[0] / length, -d[1] / length, -d[2] / length);
+        glUniform1f(glGetUniformLocation(program, "ambient"), bench_scene::kMeshAmbient);
         glGenVertexArrays(1, &vertexArray);
         glBindVertexArray(vertexArray);
         GLuint buffers[2];
         glGenBuffers(2, buffers);
         glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kMeshVertices * sizeof(MeshVertex)), meshVertices().data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kMeshVertices * meshStride(lit)), meshData(lit), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(meshIndices().size() * 4), meshIndices().data(),
                      GL_STATIC_DRAW);
+        const GLsizei stride = GLsizei(meshStride(lit));
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-        glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), reinterpret_cast<void*>(12));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<void*>(lit ? offsetof(LitMeshVertex, colour) : offsetof(MeshVertex, colour)));
+        if (lit) {
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(LitMeshVertex, nx)));
+        }
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
     }
@@ -179,9 +205,11 @@ private:
     GLuint vertexArray = 0;
 };
 
+// range(0): 1 for the lit mesh.
 void BM_MeshInTurns(benchmark::State& state) {
-    DeviceMesh device;
-    PlainMesh plain;
+    const bool lit = state.range(0) != 0;
+    DeviceMesh device(lit);
+    PlainMesh plain(lit);
     framesInTurns(state, [&] { device.frame(); }, [&] { plain.frame(); });
     state.counters["triangles"] = kMeshTriangles;
     if (device.refused) {
@@ -196,16 +224,7 @@ constexpr int kSpritesPerDraw = 1000;
 
 using SpriteVertex = ScreenVertex;
 
-// The four corners of sprite i in frame f, moving a little every frame.
-void writeSprite(SpriteVertex* out, int i, int frame) {
-    uint32_t seed = uint32_t(i) * 2654435761u;
-    float x = float((seed >> 8) % (kWidth - 16) + (frame * 3 + i) % 8), y = float((seed >> 20) % (kHeight - 16));
-    D3DCOLOR colour = 0x80000000u | (seed & 0xffffff);
-    out[0] = {x, y, 0.5f, 1, colour, 0, 0};
-    out[1] = {x + 12, y, 0.5f, 1, colour, 1, 0};
-    out[2] = {x, y + 12, 0.5f, 1, colour, 0, 1};
-    out[3] = {x + 12, y + 12, 0.5f, 1, colour, 1, 1};
-}
+using bench_scene::writeSprite;
 
 std::vector<uint16_t> spriteIndices() {
     std::vector<uint16_t> indices;
@@ -377,7 +396,7 @@ void BM_SpritesInTurns(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_MeshInTurns)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
+BENCHMARK(BM_MeshInTurns)->ArgName("lit")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
 BENCHMARK(BM_SpritesInTurns)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
 
 BENCHMARK_MAIN();

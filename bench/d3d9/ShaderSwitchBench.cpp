@@ -26,13 +26,10 @@ constexpr int kHeight = 480;
 constexpr int kDraws = 1000;
 constexpr int kPairs = 4;
 
-struct Vertex {
-    float x, y, z;
-};
+using Vertex = bench_scene::PositionVertex;
 
-// A 12 x 12 pixel quad at the top-left in clip space; the constants move it.
-const Vertex kQuad[4] = {{-1, 1, 0.5f}, {-1 + 24.0f / kWidth, 1, 0.5f}, {-1, 1 - 24.0f / kHeight, 0.5f},
-                         {-1 + 24.0f / kWidth, 1 - 24.0f / kHeight, 0.5f}};
+using bench_scene::drawConstants;
+const auto& kQuad = bench_scene::kCornerQuad;
 
 // Pair p scales the colour constant by p + 1 in its own way, so each pair is a
 // program of its own.
@@ -51,17 +48,6 @@ std::vector<DWORD> assembled(const std::string& text) {
         std::exit(1);
     }
     return {tokens.begin(), tokens.end()};
-}
-
-// Where draw i goes and its colour.
-void drawConstants(int i, float offset[4], float colour[4]) {
-    offset[0] = float(i % 40) * (2.0f / 40.0f);
-    offset[1] = -float(i / 40 % 25) * (2.0f / 25.0f);
-    offset[2] = offset[3] = 0.0f;
-    colour[0] = float(i % 7) / 7.0f;
-    colour[1] = float(i % 5) / 5.0f;
-    colour[2] = float(i % 3) / 3.0f;
-    colour[3] = 1.0f;
 }
 
 BenchDevice& shared() {
@@ -96,18 +82,7 @@ public:
     void frame() {
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
         device->BeginScene();
-        device->SetRenderState(D3DRS_ZENABLE, FALSE);
-        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        device->SetFVF(D3DFVF_XYZ);
-        for (int i = 0; i < kDraws; ++i) {
-            float offset[4], colour[4];
-            drawConstants(i, offset, colour);
-            device->SetVertexShader(vertex[i % kPairs]);
-            device->SetPixelShader(pixel[i % kPairs]);
-            device->SetVertexShaderConstantF(0, offset, 1);
-            device->SetVertexShaderConstantF(1, colour, 1);
-            device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, kQuad, sizeof(Vertex));
-        }
+        bench_scene::drawSwitchingQuads(device, vertex, pixel, kPairs, kDraws);
         device->EndScene();
         device->Present(nullptr, nullptr, nullptr, nullptr);
         glFinish();

@@ -6,7 +6,8 @@
 // and an empty message pump are measured alone beside it; the kernel's own
 // cost is the frame less those two, and the bank loop (512 updates and
 // renders) is timed inside the frame by two probe effects that open and
-// close it. Heap allocations on the benchmark's thread are counted by the
+// close it, in turns with the same update and render calls in a bare loop
+// over the same pointers (BM_BankLoopInTurns). Heap allocations on the benchmark's thread are counted by the
 // operator new below.
 #include <benchmark/benchmark.h>
 
@@ -19,10 +20,12 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "bench/runtime/BenchKernel.h"
 #include "common/testing.h"
@@ -143,6 +146,10 @@ struct BankedKernel {
     std::unique_ptr<Kernel> kernel;
 };
 
+double bankLoopMicroseconds(const BankLoopMarks& marks) {
+    return std::chrono::duration<double, std::micro>(marks.end - marks.start).count();
+}
+
 void BM_Frame(benchmark::State& state) {
     BankedKernel banked(static_cast<uint32_t>(state.range(0)));
     Kernel& kernel = *banked.kernel;
@@ -155,7 +162,7 @@ void BM_Frame(benchmark::State& state) {
         drawn += kernel.bankCounts[bank];
     }
     uint64_t bankLoopAllocations = 0;
-    double bankLoopMicroseconds = 0.0;
+    double loopMicroseconds = 0.0;
     findExecutableCode();
     counting = true;
     uint64_t before = allocations.load();
@@ -163,7 +170,7 @@ void BM_Frame(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(kernel.frame());
         bankLoopAllocations += banked.marks.endAllocations - banked.marks.startAllocations;
-        bankLoopMicroseconds += std::chrono::duration<double, std::micro>(banked.marks.end - banked.marks.start).count();
+        loopMicroseconds += bankLoopMicroseconds(banked.marks);
     }
     uint64_t total = allocations.load() - before;
     uint64_t host = hostAllocations.load() - hostBefore;
@@ -172,11 +179,47 @@ void BM_Frame(benchmark::State& state) {
     state.counters["host allocs/frame"] = benchmark::Counter(static_cast<double>(host), benchmark::Counter::kAvgIterations);
     state.counters["allocs/frame"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kAvgIterations);
     state.counters["bank loop us"] =
-        benchmark::Counter(bankLoopMicroseconds, benchmark::Counter::kAvgIterations);
+        benchmark::Counter(loopMicroseconds, benchmark::Counter::kAvgIterations);
     state.counters["bank loop allocs/frame"] =
         benchmark::Counter(static_cast<double>(bankLoopAllocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Frame)->Arg(0)->Arg(128)->Unit(benchmark::kMicrosecond);
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The kernel's bank loop inside a frame against the same update and render
+// calls on the same effects in a plain loop, taken in turns. Each
+// repetition is a round of frames; the ratio of its medians is one figure
+// (run with --benchmark_repetitions=5 for min, median and max over rounds).
+void BM_BankLoopInTurns(benchmark::State& state) {
+    BankedKernel banked(128);
+    Kernel& kernel = *banked.kernel;
+    if (kernel.getDevice() == nullptr) {
+        state.SkipWithError("no device");
+        return;
+    }
+    std::vector<double> kernelTimes, bareTimes;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kernel.frame());
+        kernelTimes.push_back(bankLoopMicroseconds(banked.marks));
+        for (uint32_t bank = 0; bank < Kernel::bankCount; ++bank) {
+            for (uint32_t i = 0; i < kernel.bankCounts[bank]; ++i) {
+                Effect* effect = kernel.banks[bank][i];
+                effect->update(1.0f);
+                effect->render();
+            }
+        }
+        bareTimes.push_back(bankLoopMicroseconds(banked.marks));
+    }
+    double kernelMedian = median(kernelTimes), bareMedian = median(bareTimes);
+    state.counters["kernel loop us"] = kernelMedian;
+    state.counters["bare loop us"] = bareMedian;
+    state.counters["ratio"] = bareMedian > 0 ? kernelMedian / bareMedian : 0;
+}
+BENCHMARK(BM_BankLoopInTurns)->Unit(benchmark::kMicrosecond)->Iterations(20000);
 
 void BM_DeviceCalls(benchmark::State& state) {
     BankedKernel banked(0);

@@ -65,6 +65,11 @@ std::vector<std::string> encoderArguments(const VideoSettings& s) {
 bool VideoPipe::start(const VideoSettings& settings) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    // A frame is megabytes: through the default 64 KiB the writer and the
+    // encoder would wake each other a hundred times a frame. A megabyte (the
+    // most an unprivileged process may ask for) is a sixteenth as many; where
+    // it is refused the pipe works as it is.
+    fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
     std::vector<std::string> args = encoderArguments(settings);
     args.insert(args.begin(), settings.encoder);
     std::vector<char*> argv;
