@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "TarvineExport.h"
 #include "d3d9.h"
 
 #define TARVINE_SDK_VERSION 1

@@ -143,6 +143,8 @@ typedef D3DXFONT_DESCA* LPD3DXFONT_DESCA;
 typedef D3DXFONT_DESCW* LPD3DXFONT_DESCW;
 typedef D3DXFONT_DESC* LPD3DXFONT_DESC;
 
+// Windows declares the text metrics in wingdi.h.
+#ifndef _WIN32
 struct TEXTMETRICA {
     LONG tmHeight;
     LONG tmAscent;
@@ -166,6 +168,7 @@ struct TEXTMETRICA {
     BYTE tmCharSet;
 };
 typedef TEXTMETRICA TEXTMETRIC;
+#endif
 
 // DrawText answers the height of the text drawn (with DT_VCENTER or
 // DT_BOTTOM, from the rectangle's top to the text's bottom) and 0 when it
@@ -192,13 +195,19 @@ struct ID3DXFont : IUnknown {
     virtual HRESULT OnLostDevice() = 0;
     virtual HRESULT OnResetDevice() = 0;
 
-    // The generic names, as an ANSI build sees them.
+    // The generic names, as an ANSI build sees them. Where the platform's
+    // headers map DrawText and GetTextMetrics to their A forms by macro
+    // (Windows), those calls reach the A members already.
     HRESULT GetDesc(D3DXFONT_DESCA* desc) { return GetDescA(desc); }
+#ifndef GetTextMetrics
     BOOL GetTextMetrics(TEXTMETRICA* metrics) { return GetTextMetricsA(metrics); }
+#endif
     HRESULT PreloadText(LPCSTR string, INT count) { return PreloadTextA(string, count); }
+#ifndef DrawText
     INT DrawText(ID3DXSprite* sprite, LPCSTR string, INT count, LPRECT rect, DWORD format, D3DCOLOR color) {
         return DrawTextA(sprite, string, count, rect, format, color);
     }
+#endif
 
 protected:
     ~ID3DXFont() = default;
