@@ -3,6 +3,10 @@
 #include <errno.h>
 #include <fcntl.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
 #if defined(_WIN32)
 #include <io.h>
 #include <windows.h>
@@ -52,6 +56,28 @@ int duplicateDescriptor(int descriptor) {
 
 int syncToDisk(int descriptor) { return _commit(descriptor); }
 
+bool resolvePath(const char* path, std::string& resolved) {
+    // Opened as a folder may be (backup semantics), the system names the
+    // file it reached once every link and junction on the way is followed.
+    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    char name[MAX_PATH * 4];
+    DWORD length = GetFinalPathNameByHandleA(file, name, sizeof name, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(file);
+    if (length == 0 || length >= sizeof name) {
+        return false;
+    }
+    resolved.assign(name, length);
+    if (resolved.rfind("\\\\?\\", 0) == 0) {
+        resolved.erase(0, 4);   // the long-path prefix: \\?\C:\...
+    }
+    std::replace(resolved.begin(), resolved.end(), '\\', '/');
+    return true;
+}
+
 #else
 
 long long readAt(int descriptor, void* out, size_t count, uint64_t offset) {
@@ -61,6 +87,15 @@ long long readAt(int descriptor, void* out, size_t count, uint64_t offset) {
 int duplicateDescriptor(int descriptor) { return fcntl(descriptor, F_DUPFD_CLOEXEC, 0); }
 
 int syncToDisk(int descriptor) { return fsync(descriptor); }
+
+bool resolvePath(const char* path, std::string& resolved) {
+    char name[PATH_MAX];
+    if (realpath(path, name) == nullptr) {
+        return false;
+    }
+    resolved = name;
+    return true;
+}
 
 #endif
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace tarvine::portable {
 
@@ -18,5 +19,10 @@ int duplicateDescriptor(int descriptor);
 
 // Puts what was written to the file on the disk (fsync; _commit); 0 when done.
 int syncToDisk(int descriptor);
+
+// The absolute path of an existing file or folder with every link in it
+// followed (realpath), its separators '/' on both platforms; false where
+// the path does not exist or cannot be resolved.
+bool resolvePath(const char* path, std::string& resolved);
 
 }  // namespace tarvine::portable
