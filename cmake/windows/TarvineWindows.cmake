@@ -25,3 +25,7 @@ add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
 set(TARVINE_NATIVE_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH "A native build of Tarvine whose tools a cross build runs")
 add_executable(tarvine_shader_assembler IMPORTED)
 set_target_properties(tarvine_shader_assembler PROPERTIES IMPORTED_LOCATION ${TARVINE_NATIVE_BUILD}/tarvine_shader_assembler)
+
+# Modules whose POSIX calls (signals, posix_spawn, sockets) have no Windows
+# form yet: not built for Windows until they have.
+set(TARVINE_PENDING_MODULES capture demoxml)

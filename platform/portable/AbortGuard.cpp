@@ -28,8 +28,6 @@ void onAbort(int signal) {
 void installAbortHandler() {
     static std::once_flag installed;
     std::call_once(installed, [] {
-        // No message box or error report for an abort we catch.
-        _set_abort_behavior(0, _WRITE_ABORT_MSG | _CALL_REPORTFAULT);
         previousHandler = std::signal(SIGABRT, onAbort);
     });
 }

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tarvine.exe under Wine in fresh run folders and
+# checks what it prints and logs:
+#   no driver        the banner, then the loader's two lines, in log.txt too
+#   the test driver  its log lines: a missing module and one that is no DLL
+#                    refused with the loader's lines, the control interface
+#                    found through the host's export, C99 formats in the log
+# Usage: tests/windows/host-under-wine.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarvine-wine.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+failures=0
+
+check() {   # check NAME EXPECTED ACTUAL
+  if [ "$2" == "$3" ]; then
+    echo "ok: $1"
+  else
+    echo "FAILED: $1"; echo "  expected: $(printf '%q' "$2")"; echo "  actual:   $(printf '%q' "$3")"
+    failures=$((failures + 1))
+  fi
+}
+
+run_folder() {   # run_folder NAME: a run folder with the host and the platform library
+  local dir=$work/$1
+  mkdir -p "$dir/fx"
+  cp "$build/tarvine.exe" "$build/tarvine_platform.dll" "$dir/"
+  echo "$dir"
+}
+
+wineboot -i >/dev/null 2>&1 || true
+
+# No driver.
+dir=$(run_folder missing)
+out=$(cd "$dir" && wine tarvine.exe 2>/dev/null) && status=0 || status=$?
+check "a run without a driver ends with status 0" 0 "$status"
+check "its banner names the build" 1 "$(printf '%s\n' "$out" | head -1 | grep -Ec '^Tarvine \(Build: [0-9]{2}:[0-9]{2}:[0-9]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}\)')"
+check "it prints the loader's two lines" $'loadlibrary: fx/demoxml.dll\r\nERROR loadlibrary: fx/demoxml.dll not found\r' \
+  "$(printf '%s\n' "$out" | tail -2)"
+check "log.txt holds them, line ends and all" 0 \
+  "$(cmp -s <(printf 'loadlibrary: fx/demoxml.dll\r\nERROR loadlibrary: fx/demoxml.dll not found\r\n') "$dir/log.txt"; echo $?)"
+
+# The test driver as fx/demoxml.dll.
+dir=$(run_folder driver)
+cp "$build/tests/modules/wine_driver.dll" "$dir/fx/demoxml.dll"
+printf 'not a library\n' >"$dir/fx/broken.dll"
+(cd "$dir" && wine tarvine.exe >/dev/null 2>&1) && status=0 || status=$?
+check "a run with the test driver ends with status 0" 0 "$status"
+log=$(tr -d '\r' <"$dir/log.txt")
+check "the driver's log lines" "loadlibrary: fx/demoxml.dll
+wine driver: modules 0
+loadlibrary: fx/missing.dll
+ERROR loadlibrary: fx/missing.dll not found
+loadlibrary: fx/broken.dll
+ERROR loadlibrary: fx/broken.dll not found" "$(printf '%s\n' "$log" | head -6)"
+check "the refused module gives a reason" 1 "$(printf '%s\n' "$log" | grep -c '^ERROR loadlibrary: fx/broken.dll: ')"
+check "both loads answer 0 and load nothing" 1 "$(printf '%s\n' "$log" | grep -c '^wine driver: results 0 0, modules 0$')"
+check "the control interface is found through the host's export" 1 "$(printf '%s\n' "$log" | grep -c '^wine driver: control [1-9]')"
+check "the log takes C99 formats" 1 "$(printf '%s\n' "$log" | grep -c '^wine driver: 64-bit pointers$')"
+
+[ $failures -eq 0 ] && echo "host-under-wine: all passed" || { echo "host-under-wine: $failures failed"; exit 1; }
