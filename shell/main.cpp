@@ -4,9 +4,11 @@
 // folder another host is using) ends at once with a non-zero status.
 #include <cstdio>
 
+#include "BinaryFiles.h"
 #include "shell/Run.h"
 
 int main(int argc, char** argv) {
+    tarvine::portable::writeFilesAsBytes();
     if (!setScriptName(argc > 1 ? argv[1] : nullptr)) {
         // Running script.txt in its place would play a demo the user did not ask for.
         std::fprintf(stderr, "tarvine: the script name is longer than %u characters; give a shorter path\n",
