@@ -98,6 +98,23 @@ std::string errorsOf(const HlslSource& source, ID3DBlob* messages, const Include
     return errors.empty() ? errorLine(source.name, 1, 1, "the shader compiler failed without a message") : errors;
 }
 
+// The compiler's output where it succeeded (its warnings dropped), else null
+// with its messages, and an include's own error, in errors.
+ID3DBlob* takeOutput(HRESULT status, ID3DBlob* output, ID3DBlob* messages, const HlslSource& source,
+                     const IncludeBridge& bridge, std::string& errors) {
+    if (SUCCEEDED(status) && output != nullptr) {
+        if (messages != nullptr) {
+            messages->Release();
+        }
+        return output;
+    }
+    errors = errorsOf(source, messages, bridge);
+    if (output != nullptr) {
+        output->Release();
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 CompiledHlsl compileHlslShader(HlslSource source, const std::string& profileName, IncludeResolver& includes) {
@@ -117,15 +134,14 @@ CompiledHlsl compileHlslShader(HlslSource source, const std::string& profileName
     ID3DBlob* messages = nullptr;
     HRESULT result = calls.compile(text.data(), text.size(), source.name.c_str(), nullptr, &bridge,
                                    source.entryPoint.c_str(), profileName.c_str(), flags, 0, &code, &messages);
-    if (FAILED(result) || code == nullptr || code->GetBufferSize() < 4) {
-        compiled.errors = errorsOf(source, messages, bridge);
-        if (code != nullptr) {
-            code->Release();
-        }
+    code = takeOutput(result, code, messages, source, bridge, compiled.errors);
+    if (code == nullptr) {
         return compiled;
     }
-    if (messages != nullptr) {
-        messages->Release();   // warnings only
+    if (code->GetBufferSize() < 4) {
+        code->Release();
+        compiled.errors = errorLine(source.name, 1, 1, "the shader compiler wrote no shader");
+        return compiled;
     }
     compiled.tokens.resize(code->GetBufferSize() / 4);
     std::memcpy(compiled.tokens.data(), code->GetBufferPointer(), compiled.tokens.size() * 4);
@@ -146,17 +162,10 @@ SpirvModule preprocessHlsl(const HlslSource& source, IncludeResolver& includes, 
     ID3DBlob* messages = nullptr;
     HRESULT status =
         calls.preprocess(input.data(), input.size(), source.name.c_str(), nullptr, &bridge, &output, &messages);
-    if (FAILED(status) || output == nullptr) {
-        result.errors = errorsOf(source, messages, bridge);
-        if (output != nullptr) {
-            output->Release();
-        }
-        return result;
+    output = takeOutput(status, output, messages, source, bridge, result.errors);
+    if (output != nullptr) {
+        text = textOf(output);
     }
-    if (messages != nullptr) {
-        messages->Release();
-    }
-    text = textOf(output);
     return result;
 }
 
