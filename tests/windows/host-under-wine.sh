@@ -5,6 +5,8 @@
 #   the test driver  its log lines: a missing module and one that is no DLL
 #                    refused with the loader's lines, the control interface
 #                    found through the host's export, C99 formats in the log
+#   hlsl_probe       D3DX's HLSL compile through d3dcompiler_47.dll, and
+#                    the error where that DLL is missing
 # Usage: tests/windows/host-under-wine.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -58,5 +60,27 @@ check "the refused module gives a reason" 1 "$(printf '%s\n' "$log" | grep -c '^
 check "both loads answer 0 and load nothing" 1 "$(printf '%s\n' "$log" | grep -c '^wine driver: results 0 0, modules 0$')"
 check "the control interface is found through the host's export" 1 "$(printf '%s\n' "$log" | grep -c '^wine driver: control [1-9]')"
 check "the log takes C99 formats" 1 "$(printf '%s\n' "$log" | grep -c '^wine driver: 64-bit pointers$')"
+
+# D3DX's HLSL through the system's compiler (Wine's own d3dcompiler_47).
+# Wine 8's compiler does not call user-defined functions yet: the shared
+# file holds a macro.
+dir=$(run_folder hlsl)
+cp "$build/tests/hlsl_probe.exe" "$dir/"
+printf '#define SHADE(uv) float4(uv, 0.5, 1.0)\n' >"$dir/common.hlsl"
+printf '#include "common.hlsl"\nfloat4 tint;\nfloat4 main(float2 uv : TEXCOORD0) : COLOR { return tint * SHADE(uv); }\n' \
+  >"$dir/pixel.hlsl"
+printf 'float4 tint;\nfloat4 main(float4 p : POSITION) : POSITION { return p * tint; }\n' >"$dir/vertex.hlsl"
+printf 'float4 main( : COLOR { return 1; }\n' >"$dir/broken.hlsl"
+# Wine's console may add a blank line of its own.
+probe() { (cd "$dir" && "$@" 2>/dev/null | tr -d '\r' | sed '/^[[:space:]]*$/d') || true; }
+check "a pixel shader with an include compiles to ps_2_0 bytecode with its constant table" \
+  $'version ffff0200\nconstants 1\ntint found' "$(probe wine hlsl_probe.exe pixel.hlsl ps_2_0)"
+check "a vertex shader compiles to vs_2_0 bytecode" \
+  $'version fffe0200\nconstants 1\ntint found' "$(probe wine hlsl_probe.exe vertex.hlsl vs_2_0)"
+check "a syntax error comes back as the compiler's message, the file named" 1 \
+  "$(probe wine hlsl_probe.exe broken.hlsl ps_2_0 | grep -c '^failed: broken.hlsl:1:')"
+check "without d3dcompiler_47.dll the compile fails with a line that says so" 1 \
+  "$(WINEDLLOVERRIDES="$WINEDLLOVERRIDES;d3dcompiler_47=" probe wine hlsl_probe.exe pixel.hlsl ps_2_0 |
+     grep -c "^failed: ERROR pixel.hlsl:1:1: HLSL needs the system's shader compiler, d3dcompiler_47.dll, which cannot be loaded")"
 
 [ $failures -eq 0 ] && echo "host-under-wine: all passed" || { echo "host-under-wine: $failures failed"; exit 1; }
