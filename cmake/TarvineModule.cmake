@@ -10,7 +10,7 @@ function(tarvine_add_module target)
     set(M_OUTPUT ${target}.dll)
   endif()
   add_library(${target} MODULE ${M_SOURCES})
-  target_link_libraries(${target} PRIVATE tarvine_sdk tarvine_platform ${M_LIBS})
+  target_link_libraries(${target} PRIVATE tarvine_sdk tarvine_platform tarvine_portable ${M_LIBS})
   string(REGEX REPLACE "\\.[^.]*$" "" base ${M_OUTPUT})
   string(REGEX MATCH "\\.[^.]*$" suffix ${M_OUTPUT})
   # A module in a run folder's fx/ finds the platform library one folder up;

@@ -21,8 +21,7 @@
 #include <vector>
 
 #include "KernelInterface.h"
-
-#define TARVINE_EXPORT extern "C" __attribute__((visibility("default")))
+#include "TarvineExport.h"
 
 namespace tarvine::fx {
 

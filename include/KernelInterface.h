@@ -34,9 +34,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "TarvineExport.h"
 #include "d3d9.h"
 
 #define TARVINE_SDK_VERSION 1
+
+// log() takes C99's printf formats (%zu, %lld) on every platform; the
+// compiler checks them where it can. mingw-w64 calls C99's kind gnu_printf
+// (its plain printf kind is the older Windows runtime's).
+#if defined(__MINGW32__)
+#define TARVINE_PRINTF_FORMAT(formatAt, argumentsAt) __attribute__((format(gnu_printf, formatAt, argumentsAt)))
+#elif defined(__GNUC__)
+#define TARVINE_PRINTF_FORMAT(formatAt, argumentsAt) __attribute__((format(printf, formatAt, argumentsAt)))
+#else
+#define TARVINE_PRINTF_FORMAT(formatAt, argumentsAt)
+#endif
 
 class KernelInterface;
 class Stream;
@@ -462,7 +474,7 @@ public:
     virtual int32_t frame() = 0;                                                   // 30: 1 = quit
     virtual void reserved31() = 0;                                                 // 31
     virtual void close() = 0;                                                      // 32
-    virtual void log(const char* format, ...) __attribute__((format(printf, 2, 3))) = 0;  // 33
+    virtual void log(const char* format, ...) TARVINE_PRINTF_FORMAT(2, 3) = 0;  // 33
     virtual uint32_t getLoaderCount() = 0;                                         // 34
     virtual uint32_t getEffectClassCount() = 0;                                    // 35
     virtual EffectClass* getEffectClass(uint32_t index) = 0;                       // 36

@@ -4,7 +4,10 @@
 // library (platform/bass).
 #pragma once
 
-#include "windef.h"
+#include <cstdint>
+
+#include "TarvineExport.h"
+#include "windows.h"
 
 typedef uint64_t QWORD;
 typedef DWORD HMUSIC;    // a tracker module

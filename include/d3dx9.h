@@ -7,6 +7,7 @@
 // d3dx9shape.h (the stock shapes).
 #pragma once
 
+#include "TarvineExport.h"
 #include "d3d9.h"
 #include "d3dx9math.h"
 #include "d3dx9shader.h"

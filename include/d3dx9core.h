@@ -141,6 +141,8 @@ typedef D3DXFONT_DESCA* LPD3DXFONT_DESCA;
 typedef D3DXFONT_DESCW* LPD3DXFONT_DESCW;
 typedef D3DXFONT_DESC* LPD3DXFONT_DESC;
 
+// Windows declares the text metrics in wingdi.h.
+#ifndef _WIN32
 struct TEXTMETRICA {
     LONG tmHeight;
     LONG tmAscent;
@@ -190,6 +192,7 @@ typedef TEXTMETRICW TEXTMETRIC;
 #else
 typedef TEXTMETRICA TEXTMETRIC;
 #endif
+#endif
 
 // DrawText answers the height of the text drawn (with DT_VCENTER or
 // DT_BOTTOM, from the rectangle's top to the text's bottom) and 0 when it
@@ -216,21 +219,32 @@ struct ID3DXFont : IUnknown {
     virtual HRESULT OnLostDevice() = 0;
     virtual HRESULT OnResetDevice() = 0;
 
-    // The generic names: the W forms when UNICODE is defined, else the A forms.
+    // The generic names: the W forms when UNICODE is defined, else the A
+    // forms. Where the platform's headers map DrawText and GetTextMetrics to
+    // their A or W forms by macro (Windows), those calls reach the members
+    // already.
 #ifdef UNICODE
     HRESULT GetDesc(D3DXFONT_DESCW* desc) { return GetDescW(desc); }
+#ifndef GetTextMetrics
     BOOL GetTextMetrics(TEXTMETRICW* metrics) { return GetTextMetricsW(metrics); }
+#endif
     HRESULT PreloadText(LPCWSTR string, INT count) { return PreloadTextW(string, count); }
+#ifndef DrawText
     INT DrawText(ID3DXSprite* sprite, LPCWSTR string, INT count, LPRECT rect, DWORD format, D3DCOLOR color) {
         return DrawTextW(sprite, string, count, rect, format, color);
     }
+#endif
 #else
     HRESULT GetDesc(D3DXFONT_DESCA* desc) { return GetDescA(desc); }
+#ifndef GetTextMetrics
     BOOL GetTextMetrics(TEXTMETRICA* metrics) { return GetTextMetricsA(metrics); }
+#endif
     HRESULT PreloadText(LPCSTR string, INT count) { return PreloadTextA(string, count); }
+#ifndef DrawText
     INT DrawText(ID3DXSprite* sprite, LPCSTR string, INT count, LPRECT rect, DWORD format, D3DCOLOR color) {
         return DrawTextA(sprite, string, count, rect, format, color);
     }
+#endif
 #endif
 
 protected:

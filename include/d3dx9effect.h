@@ -14,6 +14,7 @@
 // and EndPass reaches the device at CommitChanges.
 #pragma once
 
+#include "TarvineExport.h"
 #include "d3d9.h"
 #include "d3dx9math.h"
 #include "d3dx9shader.h"

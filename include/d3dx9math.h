@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "TarvineExport.h"
 #include "d3d9.h"
 
 #define D3DX_PI ((FLOAT)3.141592654f)

@@ -8,6 +8,7 @@
 // reader and SPIRV-Cross.
 #pragma once
 
+#include "TarvineExport.h"
 #include "d3d9.h"
 #include "d3dx9math.h"
 

@@ -153,5 +153,4 @@ struct SIZE {
 #endif
 
 // The platform library's exported functions.
-#define TARVINE_PLATFORM_API extern "C" __attribute__((visibility("default")))
-#define TARVINE_PLATFORM_API_CPP __attribute__((visibility("default")))
+#include "TarvineExport.h"

@@ -25,8 +25,7 @@ int32_t eraseAll(std::vector<T*>& list, const void* item) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) KernelControl* tarvineKernelControl(KernelInterface* kernel,
-                                                                                      uint32_t version) {
+TARVINE_EXPORT KernelControl* tarvineKernelControl(KernelInterface* kernel, uint32_t version) {
     if (kernel == nullptr || kernel != kernelInterface || version == 0 || version > Control::version) {
         return nullptr;
     }

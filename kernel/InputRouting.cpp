@@ -2,8 +2,7 @@
 // the key log, Escape closes, the mouse state is kept normalised and handed
 // to every effect, the buttons may drive the demo clock, and a resize is
 // told to every effect before the window classes handle it.
-#include <fcntl.h>
-#include <unistd.h>
+#include "OpenFlags.h"
 
 #include <cstdio>
 #include <string>

@@ -78,7 +78,7 @@ public:
     int32_t frame() override;
     void reserved31() override;
     void close() override;
-    void log(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+    void log(const char* format, ...) override TARVINE_PRINTF_FORMAT(2, 3);
     uint32_t getLoaderCount() override;
     uint32_t getEffectClassCount() override;
     EffectClass* getEffectClass(uint32_t index) override;

@@ -1,6 +1,8 @@
 // loadLibrary and the unloading of every module at teardown.
+#include <filesystem>
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "kernel/Kernel.h"
 #include "kernel/Module.h"
@@ -8,12 +10,22 @@
 
 namespace {
 
-// The reason the platform gave for the last library that did not open.
-void loaderReason(char* out, DWORD size) {
-    if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0, out,
-                       size, nullptr) == 0) {
-        out[0] = '\0';
+// The reason the platform gave for a library that did not open, on one line
+// (Windows ends its text with a line break).
+void loaderReason(DWORD failure, char* out, DWORD size) {
+    DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, failure, 0, out, size, nullptr);
+    while (length > 0 && (out[length - 1] == '\n' || out[length - 1] == '\r' || out[length - 1] == ' ')) {
+        --length;
     }
+    out[length] = '\0';
+}
+
+// Windows answers a file that is not there with ERROR_MOD_NOT_FOUND, as it
+// does a library the module needs that is not there.
+bool absent(const char* path, DWORD failure) {
+    std::error_code ignored;
+    return failure == ERROR_FILE_NOT_FOUND || (failure == ERROR_MOD_NOT_FOUND && !std::filesystem::exists(path, ignored));
 }
 
 }  // namespace
@@ -37,12 +49,13 @@ int32_t Kernel::loadLibrary(const char* path) {
     log("loadlibrary: %s", path);
     std::string problem;
     if (!module->open(path, moduleCopies, problem)) {
+        DWORD failure = GetLastError();   // before the log's own file calls set it
         // The first line is the one every log reader knows; unless the file
         // is simply not there, a second one says why.
         log("ERROR loadlibrary: %s not found", path);
-        if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+        if (!absent(path, failure)) {
             char reason[1024];
-            loaderReason(reason, sizeof reason);
+            loaderReason(failure, reason, sizeof reason);
             log("ERROR loadlibrary: %s: %s", path, reason[0] != '\0' ? reason : "the system loader gave no reason");
         }
         delete module;

@@ -1,8 +1,5 @@
 #include "resources/MemoryStream.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -11,43 +8,23 @@
 #include <cstring>
 #include <string>
 
+#include "FileCalls.h"
+#include "PageMemory.h"
 #include "resources/DataPath.h"
 #include "resources/FileStream.h"
 #include "shell/Run.h"
 
 namespace {
 
-// Buffers of this size and more are anonymous mappings aligned to a huge
-// page and marked for huge pages: the kernel hands their pages out already
-// zeroed as the read lands in them, two megabytes per fault, so filling one
-// costs a single copy. Smaller buffers come from the heap. The size alone
-// says which, so the destructor needs nothing more than the buffer's size.
+// Buffers of this size and more come straight from the system's pages
+// (platform/portable/PageMemory.h), handed out already zeroed as the read
+// lands in them, so filling one costs a single copy. Smaller buffers come
+// from the heap. The size alone says which, so the destructor needs nothing
+// more than the buffer's size.
 constexpr uint32_t mappedFrom = 2u << 20;
-constexpr size_t hugePageSize = 2u << 20;
 
 void* allocateBuffer(uint32_t count) {
-    if (count < mappedFrom) {
-        return std::malloc(count);
-    }
-    // Over-map by one huge page, then give back the ends outside the
-    // aligned run so exactly [start, start + count) stays mapped.
-    size_t span = count + hugePageSize;
-    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) {
-        return nullptr;
-    }
-    uintptr_t first = reinterpret_cast<uintptr_t>(mapped);
-    uintptr_t start = (first + hugePageSize - 1) & ~(hugePageSize - 1);
-    size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    uintptr_t end = start + ((count + page - 1) & ~(page - 1));
-    if (start > first) {
-        munmap(mapped, start - first);
-    }
-    if (first + span > end) {
-        munmap(reinterpret_cast<void*>(end), first + span - end);
-    }
-    (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);   // a hint only
-    return reinterpret_cast<void*>(start);
+    return count < mappedFrom ? std::malloc(count) : tarvine::portable::allocatePages(count);
 }
 
 void releaseBuffer(void* bytes, uint32_t count) {
@@ -57,7 +34,7 @@ void releaseBuffer(void* bytes, uint32_t count) {
     if (count < mappedFrom) {
         std::free(bytes);
     } else {
-        munmap(bytes, count);
+        tarvine::portable::releasePages(bytes, count);
     }
 }
 
@@ -65,7 +42,7 @@ void releaseBuffer(void* bytes, uint32_t count) {
 uint32_t readFrom(int descriptor, uint8_t* destination, uint32_t count) {
     uint32_t done = 0;
     while (done < count) {
-        ssize_t got = pread(descriptor, destination + done, count - done, done);
+        long long got = tarvine::portable::readAt(descriptor, destination + done, count - done, done);
         if (got < 0 && errno == EINTR) {
             continue;
         }

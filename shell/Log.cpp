@@ -1,8 +1,7 @@
 #include "shell/Log.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include "OpenFlags.h"
 
 #include <cstdio>
 #include <cstdlib>

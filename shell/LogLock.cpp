@@ -1,9 +1,9 @@
 #include "shell/LogLock.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+
+#include "FileLock.h"
+#include "OpenFlags.h"
 
 LogLock::~LogLock() {
     if (descriptor >= 0) {
@@ -24,14 +24,10 @@ LogLock::Result LogLock::acquire(const char* path) {
     if (opened < 0) {
         return errno == ELOOP ? Result::symlink : Result::unavailable;
     }
-    int locked;
-    do {
-        locked = flock(opened, LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-        bool busy = errno == EWOULDBLOCK;
+    tarvine::portable::FileLockResult locked = tarvine::portable::lockExclusive(opened);
+    if (locked != tarvine::portable::FileLockResult::held) {
         ::close(opened);
-        return busy ? Result::busy : Result::unavailable;
+        return locked == tarvine::portable::FileLockResult::busy ? Result::busy : Result::unavailable;
     }
     descriptor = opened;
     return Result::held;

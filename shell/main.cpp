@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "BinaryFiles.h"
 #include "KernelInterface.h"
 #include "shell/Run.h"
 #include "shell/Usage.h"
 
 int main(int argc, char** argv) {
+    tarvine::portable::writeFilesAsBytes();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             printUsage();

@@ -109,7 +109,7 @@ int32_t warn(const char* text) {
     return -1;
 }
 
-AppWindow* objectOf(HWND window) { return reinterpret_cast<AppWindow*>(GetWindowLongPtrA(window, GWL_USERDATA)); }
+AppWindow* objectOf(HWND window) { return reinterpret_cast<AppWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA)); }
 
 }  // namespace
 
@@ -121,7 +121,7 @@ AppWindow::~AppWindow() {
     // A window that outlives its object is detached first, so no message
     // can reach the object once it is gone, and then destroyed.
     if (windowHandle != nullptr && IsWindow(windowHandle)) {
-        SetWindowLongPtrA(windowHandle, GWL_USERDATA, 0);
+        SetWindowLongPtrA(windowHandle, GWLP_USERDATA, 0);
         DestroyWindow(windowHandle);
     }
     x = y = width = height = 0;
@@ -230,7 +230,7 @@ int32_t AppWindow::createWindow(const char* title, int32_t newX, int32_t newY, i
     SetFocus(windowHandle);
     UpdateWindow(windowHandle);
     // The pointer-sized form: a 32-bit value cannot hold the address on a 64-bit build.
-    SetWindowLongPtrA(windowHandle, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrA(windowHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     if (flags & topmost) {
         SetWindowPos(windowHandle, HWND_TOPMOST, x, y, width, height, SWP_FRAMECHANGED);
     }
@@ -249,7 +249,7 @@ int32_t AppWindow::createWindow(const char* title, int32_t newX, int32_t newY, i
 
 void AppWindow::destroyWindow() {
     if (windowHandle != nullptr) {
-        SetWindowLongPtrA(windowHandle, GWL_USERDATA, 0);
+        SetWindowLongPtrA(windowHandle, GWLP_USERDATA, 0);
         if (!DestroyWindow(windowHandle)) {
             MessageBoxA(nullptr, "DestroyWindow() Failed.", "SHUTDOWN ERROR", MB_ICONINFORMATION);
         }

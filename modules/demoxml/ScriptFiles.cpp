@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "FileCalls.h"
 #include "Values.h"
 
 namespace demoxml {
@@ -58,13 +59,13 @@ bool insideRunFolder(const std::string& path) {
     }
     // The nearest folder of the path that exists, with every link resolved.
     std::string folder = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
-    char resolved[PATH_MAX];
-    char root[PATH_MAX];
-    while (!folder.empty() && realpath(folder.c_str(), resolved) == nullptr) {
+    std::string resolved;
+    std::string root;
+    while (!folder.empty() && !tarvine::portable::resolvePath(folder.c_str(), resolved)) {
         size_t slash = folder.find_last_of('/');
         folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
     }
-    if (folder.empty() || realpath(".", root) == nullptr) {
+    if (folder.empty() || !tarvine::portable::resolvePath(".", root)) {
         return true;   // directly in the run folder
     }
     std::string inside = resolved;

@@ -1,6 +1,6 @@
 #include "TrackWriter.h"
 
-#include <unistd.h>
+#include "FileCalls.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -181,7 +181,7 @@ std::string replaceFile(const std::string& path, const std::string& contents) {
     }
     bool written = std::fwrite(contents.data(), 1, contents.size(), file) == contents.size();
     written = std::fflush(file) == 0 && written;
-    written = fsync(fileno(file)) == 0 && written;
+    written = tarvine::portable::syncToDisk(fileno(file)) == 0 && written;
     written = std::fclose(file) == 0 && written;
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::string why = std::strerror(errno);

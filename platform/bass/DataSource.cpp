@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <unistd.h>
 
+#include "FileCalls.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -47,7 +49,8 @@ size_t DataSource::readAt(uint64_t at, void* out, size_t count) const {
     }
     size_t done = 0;
     while (done < count) {
-        ssize_t got = pread(descriptor_, static_cast<uint8_t*>(out) + done, count - done, off_t(offset_ + at + done));
+        long long got = tarvine::portable::readAt(descriptor_, static_cast<uint8_t*>(out) + done, count - done,
+                                                  offset_ + at + done);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;   // the file shrank or cannot be read: the data ends here
         done += size_t(got);

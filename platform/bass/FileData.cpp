@@ -1,6 +1,6 @@
 #include "bass/FileData.h"
 
-#include <fcntl.h>
+#include "FileCalls.h"
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -64,7 +64,7 @@ int readFile(const std::string& path, uint64_t offset, uint64_t length, bool fro
         return BASS_ERROR_MEM;
     }
     if (fromFile && count > longestDataInMemory) {
-        int descriptor = fcntl(fileno(file.get()), F_DUPFD_CLOEXEC, 0);
+        int descriptor = tarvine::portable::duplicateDescriptor(fileno(file.get()));
         if (descriptor < 0) {
             return BASS_ERROR_FILEOPEN;
         }

@@ -1,7 +1,6 @@
 // The default output: an SDL audio device whose callback runs the mixer.
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include "OpenFlags.h"
 
 #include "bass/Mixer.h"
 #include "bass/Output.h"

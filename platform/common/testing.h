@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "windef.h"
+#include "TarvineExport.h"
+#include "windows.h"
 
 namespace platform::testing {
 

@@ -2,7 +2,7 @@
 set(d3dx9_asset_sources
   mesh/XFileReader.cpp mesh/Shapes.cpp mesh/TeapotPatches.cpp mesh/MeshOptimizer.cpp
   texture/DdsFile.cpp texture/PixelFormat.cpp texture/PixelTransfer.cpp texture/ImageWriter.cpp
-  font/FontFace.cpp font/GlyphAtlas.cpp font/TextLayout.cpp)
+  font/FontFace.cpp font/FontMatchFontconfig.cpp font/GlyphAtlas.cpp font/TextLayout.cpp)
 list(TRANSFORM d3dx9_asset_sources PREPEND ${CMAKE_SOURCE_DIR}/platform/d3dx9/)
 
 # The device-independent pieces, compiled in and tested on their own.

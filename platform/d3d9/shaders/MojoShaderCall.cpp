@@ -1,38 +1,10 @@
 #include "d3d9/shaders/MojoShaderCall.h"
 
-#include <csetjmp>
-#include <csignal>
 #include <cstdlib>
-#include <mutex>
+
+#include "AbortGuard.h"
 
 namespace platform::d3d9::shaders {
-
-namespace {
-
-// Where an abort inside a guarded call on this thread returns to.
-thread_local sigjmp_buf* guardedReturn = nullptr;
-struct sigaction previousAbortAction;
-
-void onAbort(int signal) {
-    if (guardedReturn != nullptr) {
-        siglongjmp(*guardedReturn, 1);
-    }
-    // Not MojoShader's: whoever handled it before handles it now.
-    sigaction(SIGABRT, &previousAbortAction, nullptr);
-    raise(signal);
-}
-
-void installAbortHandler() {
-    static std::once_flag installed;
-    std::call_once(installed, [] {
-        struct sigaction action {};
-        action.sa_handler = onAbort;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGABRT, &action, &previousAbortAction);
-    });
-}
-
-}  // namespace
 
 MojoShaderCall::~MojoShaderCall() {
     for (void* block : blocks) {
@@ -53,15 +25,17 @@ void MojoShaderCall::release(void*, void*) {}
 
 template <typename Call>
 const MOJOSHADER_parseData* MojoShaderCall::guarded(Call call) {
-    installAbortHandler();
-    sigjmp_buf here;
-    const MOJOSHADER_parseData* result = nullptr;
-    if (sigsetjmp(here, 1) == 0) {
-        guardedReturn = &here;
-        result = call();
-    }
-    guardedReturn = nullptr;
-    return result;
+    struct Pending {
+        Call& call;
+        const MOJOSHADER_parseData* result;
+    } pending{call, nullptr};
+    bool finished = tarvine::portable::callCatchingAbort(
+        [](void* context) {
+            auto* p = static_cast<Pending*>(context);
+            p->result = p->call();
+        },
+        &pending);
+    return finished ? pending.result : nullptr;
 }
 
 const MOJOSHADER_parseData* MojoShaderCall::parse(const char* profile, const uint32_t* tokens, size_t dwords) {

@@ -1,9 +1,9 @@
-// fontconfig picks the file, FreeType sizes and renders it. The pixel size
-// follows GDI's reading of a font height: a positive height is the cell (ascent
-// plus descent), a negative one the em square.
+// The system's list of faces picks the file (FontMatch.h), FreeType sizes and
+// renders it. The pixel size follows GDI's reading of a font height: a
+// positive height is the cell (ascent plus descent), a negative one the em
+// square.
 #include "d3dx9/font/FontFace.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -13,55 +13,9 @@
 #include <cmath>
 #include <strings.h>
 
+#include "d3dx9/font/FontMatch.h"
+
 namespace platform::d3dx9 {
-
-namespace {
-
-constexpr const char* kFallbackFamily = "DejaVu Sans";
-constexpr const char* kFallbackFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-struct Match {
-    std::string file;
-    int index = 0;
-    std::string family;
-};
-
-bool matchFont(const FontRequest& request, Match& match) {
-    if (!FcInit()) {
-        return false;
-    }
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) {
-        return false;
-    }
-    FcPatternAddString(pattern, FC_FAMILY,
-                       reinterpret_cast<const FcChar8*>(request.face.empty() ? kFallbackFamily : request.face.c_str()));
-    FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(double(std::clamp(request.weight, 1u, 1000u))));
-    FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (found == nullptr) {
-        return false;
-    }
-    FcChar8* file = nullptr;
-    FcChar8* family = nullptr;
-    bool ok = FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch;
-    if (ok) {
-        match.file = reinterpret_cast<const char*>(file);
-        FcPatternGetInteger(found, FC_INDEX, 0, &match.index);
-        if (FcPatternGetString(found, FC_FAMILY, 0, &family) == FcResultMatch) {
-            match.family = reinterpret_cast<const char*>(family);
-        }
-    }
-    FcPatternDestroy(found);
-    return ok;
-}
-
-}  // namespace
 
 struct FontFace::Library {
     FT_Library handle = nullptr;
@@ -79,14 +33,15 @@ std::unique_ptr<FontFace> FontFace::open(const FontRequest& request, std::string
         error = "FreeType does not start";
         return nullptr;
     }
-    Match match;
+    FontMatch match;
     if (matchFont(request, match) && font->load(match.file, match.index, request, error)) {
         font->family = match.family;
         font->matched = request.face.empty() || strcasecmp(match.family.c_str(), request.face.c_str()) == 0;
         return font;
     }
-    if (font->load(kFallbackFile, 0, request, error)) {
-        font->family = kFallbackFamily;
+    FallbackFont fallback = fallbackFont();
+    if (font->load(fallback.file, 0, request, error)) {
+        font->family = fallback.family;
         return font;
     }
     return nullptr;

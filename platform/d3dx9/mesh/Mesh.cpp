@@ -32,7 +32,7 @@ DWORD usageOf(DWORD options, DWORD writeOnly, DWORD dynamic, DWORD software) {
 }
 
 // The attribute table of faces as they lie: one range per run of one attribute.
-std::vector<D3DXATTRIBUTERANGE> tableOf(const std::vector<uint32_t>& indices, const std::vector<DWORD>& attributes) {
+std::vector<D3DXATTRIBUTERANGE> tableOf(const std::vector<uint32_t>& indices, const std::vector<uint32_t>& attributes) {
     std::vector<D3DXATTRIBUTERANGE> table;
     for (const AttributeRange& r : attributeRanges(indices, attributes)) {
         table.push_back(D3DXATTRIBUTERANGE{r.attribute, r.faceStart, r.faceCount, r.vertexStart, r.vertexCount});
@@ -291,7 +291,8 @@ HRESULT Mesh::LockAttributeBuffer(DWORD, DWORD** data) {
     if (data == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    *data = attributes.data();
+    static_assert(sizeof(DWORD) == sizeof(uint32_t));
+    *data = reinterpret_cast<DWORD*>(attributes.data());
     return D3D_OK;
 }
 

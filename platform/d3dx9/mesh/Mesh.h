@@ -61,7 +61,7 @@ public:
     HRESULT readIndices(std::vector<uint32_t>& indices);
     HRESULT writeIndices(const std::vector<uint32_t>& indices);
     const Declaration& layout() const { return elements; }
-    std::vector<DWORD>& faceAttributes() { return attributes; }
+    std::vector<uint32_t>& faceAttributes() { return attributes; }
 
 private:
     Mesh(IDirect3DDevice9* device, DWORD faces, DWORD vertices, DWORD options, const Declaration& declaration);
@@ -79,7 +79,9 @@ private:
     IDirect3DVertexBuffer9* vertexBuffer = nullptr;
     IDirect3DIndexBuffer9* indexBuffer = nullptr;
     IDirect3DVertexDeclaration9* vertexDeclaration = nullptr;
-    std::vector<DWORD> attributes;
+    // As the optimiser takes them; LockAttributeBuffer hands them out as DWORDs
+    // (32 bits on every platform, though unsigned long on Windows).
+    std::vector<uint32_t> attributes;
     std::vector<D3DXATTRIBUTERANGE> table;
 };
 

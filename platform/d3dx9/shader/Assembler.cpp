@@ -92,10 +92,11 @@ AssembledShader assembleShader(const SourceText& source, const D3DXMACRO* define
                                       e.error_position > 0 ? unsigned(e.error_position) : 1, 1, message);
     }
     if (data->error_count == 0 && data->output && data->output_len >= 4) {
-        assembled.tokens.resize(size_t(data->output_len) / 4);
-        std::memcpy(assembled.tokens.data(), data->output, assembled.tokens.size() * 4);
+        std::vector<uint32_t> tokens(size_t(data->output_len) / 4);
+        std::memcpy(tokens.data(), data->output, tokens.size() * 4);
         // The assembler writes every ps_3_0 input as POSITION0; the source's dcl_ lines say what they are.
-        d3d9::shaders::mendPixelInputUsages(source.text, assembled.tokens);
+        d3d9::shaders::mendPixelInputUsages(source.text, tokens);
+        assembled.tokens.assign(tokens.begin(), tokens.end());   // DWORD is not uint32_t on Windows
     } else if (assembled.errors.empty()) {
         assembled.errors = errorLine(source.name, 1, 1, "the assembler wrote no shader");
     }
