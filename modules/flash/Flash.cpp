@@ -57,9 +57,13 @@ public:
 
     void render() override {
         IDirect3DDevice9* device = kernel != nullptr ? kernel->getDevice() : nullptr;
-        if (device == nullptr || intensity <= 0.0f) {
+        // Dark, it draws nothing, but once: its first render draws the quad
+        // clear, so that the GL driver has made its code for these states
+        // (during the driver's rehearsal while loading) before the first flash.
+        if (device == nullptr || (intensity <= 0.0f && drawnOnce)) {
             return;
         }
+        drawnOnce = true;
         float w = kernel->getWidth();
         float h = kernel->getHeight();
         auto part = [](float v) { return static_cast<DWORD>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -121,6 +125,7 @@ private:
     float colour3[3] = {1.0f, 1.0f, 1.0f};
     float intensity = 0.0f;
     bool fresh = false;
+    bool drawnOnce = false;
 };
 
 class FlashListener : public KeyListener {
