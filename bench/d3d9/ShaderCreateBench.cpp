@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "BenchShaders.h"
 #include "BenchWindow.h"
 #include "Spread.h"
-#include "d3d9/shaders/Assembly.h"
 
 namespace {
 
@@ -31,16 +31,6 @@ std::string vertexSource(int pair) {
 std::string pixelSource(int pair) {
     return "ps_2_0\ndef c10, " + std::to_string(pair) + ".0, 0.5, 0.25, 1.0\ndcl v0\ndcl t0.xy\ndcl_2d s0\n"
            "texld r0, t0, s0\nmul r0, r0, v0\nmad r0, r0, c0, c10\nmov oC0, r0\n";
-}
-
-std::vector<DWORD> assembled(const std::string& text) {
-    std::vector<uint32_t> tokens;
-    std::string error;
-    if (!platform::d3d9::shaders::assembleShader(text, tokens, error)) {
-        std::fprintf(stderr, "bench shader: %s\n", error.c_str());
-        std::exit(1);
-    }
-    return {tokens.begin(), tokens.end()};
 }
 
 double millisecondsSince(Clock::time_point start) {
