@@ -72,7 +72,14 @@ public:
             {0.0f, 0.0f, 0.0f, 1.0f, colour}, {w, 0.0f, 0.0f, 1.0f, colour},
             {0.0f, h, 0.0f, 1.0f, colour},    {w, h, 0.0f, 1.0f, colour},
         };
+        // The colour is the vertices' alone, whatever stages the effects
+        // before it left set: one set of states, made once by the driver.
         device->SetTexture(0, nullptr);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
         device->SetRenderState(D3DRS_ZENABLE, FALSE);
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
