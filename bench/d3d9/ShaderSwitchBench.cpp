@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchShaders.h"
 #include "BenchWindow.h"
-#include "d3d9/shaders/Assembly.h"
 
 namespace {
 
@@ -38,16 +38,6 @@ std::string vertexSource(int pair) {
 }
 std::string pixelSource(int pair) {
     return "ps_2_0\ndcl v0\nmul r0, v0, c" + std::to_string(pair) + "\nmov oC0, r0\n";
-}
-
-std::vector<DWORD> assembled(const std::string& text) {
-    std::vector<uint32_t> tokens;
-    std::string error;
-    if (!platform::d3d9::shaders::assembleShader(text, tokens, error)) {
-        std::fprintf(stderr, "bench shader: %s\n", error.c_str());
-        std::exit(1);
-    }
-    return {tokens.begin(), tokens.end()};
 }
 
 BenchDevice& shared() {

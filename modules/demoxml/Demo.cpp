@@ -499,8 +499,16 @@ bool Demo::createEffects(const std::vector<CheckedEffect>& checked) {
     uint32_t shown = static_cast<uint32_t>(
         std::count_if(script.effects.begin(), script.effects.end(), [](const EffectEntry& e) { return !e.loading; }));
     uint32_t needed = kernel.getEffectCount() + static_cast<uint32_t>(script.effects.size()) + (script.capture ? 1 : 0) + 1;
+    // A still is one frame: nothing to rehearse for. Nor without a clock to set.
+    if (!switches.shot && transport.available() && needed < effectTableSize) {
+        rehearsal = rehearsalTimes(script);
+        needed += 1;
+    }
     uint32_t free = needed < effectTableSize ? effectTableSize - needed : 0;
     uint32_t markers = std::min({shown, free, maximumProgressMarkers});
+    // Each effect's init and each rehearsed picture is one step of the bar.
+    float steps = static_cast<float>(shown + rehearsal.size());
+    rehearsalFrom = static_cast<float>(shown) / std::max(steps, 1.0f);
     kernel.addEffectClass(&loadingProgressClass());
 
     effects.assign(script.effects.size(), nullptr);
@@ -519,10 +527,16 @@ bool Demo::createEffects(const std::vector<CheckedEffect>& checked) {
         }
         ++done;
         if (markers > 0 && (done * markers) / shown > ((done - 1) * markers) / shown) {
-            loadingProgressClass().prepare(this, static_cast<float>(done) / static_cast<float>(shown));
+            loadingProgressClass().prepare(this, static_cast<float>(done) / steps);
             kernel.createEffect(LoadingProgressClass::className, nullptr);
             loadingProgressClass().prepare(nullptr, 0.0f);
         }
+    }
+    if (!rehearsal.empty()) {
+        kernel.addEffectClass(&rehearsalClass());
+        rehearsalClass().prepare(this);
+        kernel.createEffect(RehearsalClass::className, nullptr);
+        rehearsalClass().prepare(nullptr);
     }
     return true;
 }

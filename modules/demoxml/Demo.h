@@ -22,6 +22,7 @@
 #include "LoadingProgress.h"
 #include "MusicPlayer.h"
 #include "Overlay.h"
+#include "Rehearsal.h"
 #include "ScriptWarnings.h"
 #include "ScriptReader.h"
 #include "RunSwitches.h"
@@ -34,7 +35,11 @@ namespace demoxml {
 // Why the last loadLibrary failed, as the kernel left it for GetLastError.
 std::string loadFailure();
 
-class Demo final : public TimelineTarget, public ProgressDisplay, public JumpListener, public LayerPainter {
+class Demo final : public TimelineTarget,
+                   public ProgressDisplay,
+                   public RehearsalStage,
+                   public JumpListener,
+                   public LayerPainter {
 public:
     static constexpr const char* captureModule = "fx/capture.dll";
     static constexpr int32_t defaultCaptureRate = 30;   // --capture without --rate or a script's rate
@@ -66,6 +71,8 @@ public:
     void shownSince(uint32_t effect, float time) override;
     // ProgressDisplay.
     void showProgress(float fraction) override;
+    // RehearsalStage (DemoRehearsal.cpp).
+    void rehearse() override;
     // JumpListener.
     void jumped(float time) override;
     // LayerPainter.
@@ -127,6 +134,8 @@ private:
     std::vector<Effect*> effects;   // by script index
     std::vector<int32_t> sinceParameters;   // by script index: the class's float "since", or -1
     Effect* loadingEffect = nullptr;
+    std::vector<float> rehearsal;   // the demo times drawn before the show
+    float rehearsalFrom = 1.0f;     // the loading fraction the rehearsal starts at
     Effect* captureEffect = nullptr;
     std::vector<Resource*> resources;
     std::vector<LiveTrack> tracks;

@@ -57,9 +57,13 @@ public:
 
     void render() override {
         IDirect3DDevice9* device = kernel != nullptr ? kernel->getDevice() : nullptr;
-        if (device == nullptr || intensity <= 0.0f) {
+        // Dark, it draws nothing, but once: its first render draws the quad
+        // clear, so that the GL driver has made its code for these states
+        // (during the driver's rehearsal while loading) before the first flash.
+        if (device == nullptr || (intensity <= 0.0f && drawnOnce)) {
             return;
         }
+        drawnOnce = true;
         float w = kernel->getWidth();
         float h = kernel->getHeight();
         auto part = [](float v) { return static_cast<DWORD>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -68,7 +72,14 @@ public:
             {0.0f, 0.0f, 0.0f, 1.0f, colour}, {w, 0.0f, 0.0f, 1.0f, colour},
             {0.0f, h, 0.0f, 1.0f, colour},    {w, h, 0.0f, 1.0f, colour},
         };
+        // The colour is the vertices' alone, whatever stages the effects
+        // before it left set: one set of states, made once by the driver.
         device->SetTexture(0, nullptr);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
         device->SetRenderState(D3DRS_ZENABLE, FALSE);
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
@@ -121,6 +132,7 @@ private:
     float colour3[3] = {1.0f, 1.0f, 1.0f};
     float intensity = 0.0f;
     bool fresh = false;
+    bool drawnOnce = false;
 };
 
 class FlashListener : public KeyListener {

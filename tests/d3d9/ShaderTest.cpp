@@ -393,6 +393,57 @@ TEST_F(D3d9Shaders, ShadersReleasedAndMadeAgainDrawTheirOwnColours) {
     }
 }
 
+// Shaders of the same bytecode share its translation, its GL shader and its
+// programs: each still draws when the other has gone, with an alpha-test
+// variant made through either, and hands back the bytecode.
+TEST_F(D3d9Shaders, ShadersOfOneBytecodeOutliveEachOther) {
+    std::vector<DWORD> vs = assemble(kPassVs20), ps = assemble("ps_2_0\nmov oC0, c0\n");
+    IDirect3DVertexShader9* vertex[2] = {};
+    IDirect3DPixelShader9* pixel[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(device->CreateVertexShader(vs.data(), &vertex[i]), D3D_OK);
+        ASSERT_EQ(device->CreatePixelShader(ps.data(), &pixel[i]), D3D_OK);
+    }
+    EXPECT_NE(pixel[0], pixel[1]);
+    const float green[4] = {0, 1, 0, 1};
+    device->SetPixelShaderConstantF(0, green, 1);
+    auto draw = [&](int i, bool alphaTest) {
+        device->SetVertexShader(vertex[i]);
+        device->SetPixelShader(pixel[i]);
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, alphaTest);
+        device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+        device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
+        drawClipQuad(0xffffffff);
+        return centre();
+    };
+    EXPECT_EQ(draw(0, false), 0xff00ff00u);
+    EXPECT_EQ(draw(0, true), 0xff00ff00u);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    EXPECT_EQ(vertex[0]->Release(), 0u);
+    EXPECT_EQ(pixel[0]->Release(), 0u);
+    EXPECT_EQ(draw(1, true), 0xff00ff00u);
+    EXPECT_EQ(draw(1, false), 0xff00ff00u);
+    UINT bytes = 0;
+    ASSERT_EQ(pixel[1]->GetFunction(nullptr, &bytes), D3D_OK);
+    std::vector<DWORD> back(bytes / sizeof(DWORD));
+    ASSERT_EQ(pixel[1]->GetFunction(back.data(), &bytes), D3D_OK);
+    EXPECT_EQ(back, ps);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    EXPECT_EQ(vertex[1]->Release(), 0u);
+    EXPECT_EQ(pixel[1]->Release(), 0u);
+    // Made again after both went: translated afresh, and it draws.
+    ASSERT_EQ(device->CreateVertexShader(vs.data(), &vertex[0]), D3D_OK);
+    ASSERT_EQ(device->CreatePixelShader(ps.data(), &pixel[0]), D3D_OK);
+    EXPECT_EQ(draw(0, false), 0xff00ff00u);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    vertex[0]->Release();
+    pixel[0]->Release();
+}
+
 // Malformed bytecode is refused with D3DERR_INVALIDCALL and no shader, and
 // nothing reads past the stream's end.
 TEST_F(D3d9Shaders, MalformedBytecodeIsRefused) {

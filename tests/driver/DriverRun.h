@@ -46,9 +46,11 @@ protected:
 
     bool logHas(const std::string& text) const { return log.find(text) != std::string::npos; }
 
+    // The renders of the show: those of the rehearsal while it loaded are left out.
     std::vector<Render> renders() const {
         std::vector<Render> found;
-        for (const std::string& line : splitLines(log)) {
+        size_t rehearsed = log.find("rehearsal: ");
+        for (const std::string& line : splitLines(rehearsed == std::string::npos ? log : log.substr(rehearsed))) {
             char name[64];
             Render r;
             if (std::sscanf(line.c_str(), "probe render %63s %f step %f music %f value %f on %u", name, &r.time, &r.step,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -203,7 +204,9 @@ TEST_F(DriverRun, LoadingEffectIsShownWithProgressWhileEffectsLoad) {
                            "<effect class=\"probe\" name=\"c\"/><effect class=\"probe\" name=\"d\"/>\n"
                            "<timeline end=\"0.1\"/></demo>\n");
     EXPECT_EQ(result.exitStatus, 0);
-    // The bar is drawn after each effect's init, with the fraction loaded so far.
+    // The bar is drawn after each effect's init, with the fraction loaded so
+    // far, and after each of the two pictures of the rehearsal (the start
+    // and a moment later).
     std::string expected;
     std::string seen;
     for (const char* name : {"a", "b", "c", "d"}) {
@@ -222,7 +225,40 @@ TEST_F(DriverRun, LoadingEffectIsShownWithProgressWhileEffectsLoad) {
             seen += "drawn|";
         }
     }
-    EXPECT_EQ(seen, "init a|0.25|drawn|init b|0.50|drawn|init c|0.75|drawn|init d|1.00|drawn|") << log;
+    EXPECT_EQ(seen, "init a|0.17|drawn|init b|0.33|drawn|init c|0.50|drawn|init d|0.67|drawn|0.83|drawn|1.00|drawn|")
+        << log;
+}
+
+// While it loads, the driver draws each moment of the timeline once, paused
+// (a step of 0), latest first: an effect entering at 0.5 s is drawn then,
+// before the show. The show itself starts at 0 and shows it at its time.
+TEST_F(DriverRun, TheShowsMomentsAreDrawnWhileItLoads) {
+    RunResult result = run(std::string("<demo><options fixedframerate=\"50\"/>") + probeModule +
+                           "<effect class=\"probe\" name=\"a\" bank=\"0\"/>\n"
+                           "<effect class=\"probe\" name=\"late\"/>\n"
+                           "<timeline end=\"1\"><enter time=\"0.5\" effect=\"late\" bank=\"1\"/></timeline></demo>\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    size_t rehearsed = log.find("rehearsal: 4 pictures");
+    ASSERT_NE(rehearsed, std::string::npos) << log;
+    std::string loading;
+    for (const std::string& line : tarvine::test::splitLines(log.substr(0, rehearsed))) {
+        char name[32];
+        float time = 0, step = -1;
+        if (std::sscanf(line.c_str(), "probe render %31s %f step %f", name, &time, &step) == 3) {
+            char text[48];
+            std::snprintf(text, sizeof text, "%s %.2f step %.2f|", name, static_cast<double>(time), static_cast<double>(step));
+            loading += text;
+        }
+    }
+    EXPECT_EQ(loading, "a 0.75 step 0.00|late 0.75 step 0.00|a 0.50 step 0.00|late 0.50 step 0.00|a 0.25 step 0.00|"
+                       "a 0.00 step 0.00|");
+    std::vector<Render> show = renders();
+    ASSERT_FALSE(show.empty());
+    EXPECT_EQ(show.front().effect, "a");
+    EXPECT_NEAR(show.front().time, 0.02f, 0.001f);
+    auto firstLate = std::find_if(show.begin(), show.end(), [](const Render& r) { return r.effect == "late"; });
+    ASSERT_NE(firstLate, show.end());
+    EXPECT_NEAR(firstLate->time, 0.5f + 0.02f, 0.021f);
 }
 
 TEST_F(DriverRun, CaptureRunsLastAtItsOwnRateWithSilentMusic) {

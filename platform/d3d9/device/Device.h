@@ -31,6 +31,7 @@
 #include "d3d9/resources/RenderTargets.h"
 #include "d3d9/resources/Surface.h"
 #include "d3d9/resources/TextureStorage.h"
+#include "d3d9/shaders/ShaderCode.h"
 
 namespace platform::d3d9 {
 
@@ -227,6 +228,8 @@ public:
     void adopt(shaders::LiveShader* shader) { liveShaders.insert(shader); }
     // A shader that goes takes its programs along (DeviceShaders.cpp).
     void forget(shaders::LiveShader* shader);
+    // The live shaders' codes by bytecode, for creates of bytecode the device has.
+    shaders::ShaderCodeCache& shaderCodes() { return codes; }
 
     // ---- For resources, state blocks and queries (DeviceResources.cpp) ----
     // Every live storage, state block and query: orphaned when the device
@@ -335,6 +338,7 @@ private:
     // While a state block records: the device's record, put aside.
     std::unique_ptr<RecordedState> recording;
     std::unordered_set<shaders::LiveShader*> liveShaders;  // every live shader, likewise
+    shaders::ShaderCodeCache codes;
 
     RecordedState state;
     SharedDeviceLink link;  // cut when the device goes

@@ -21,6 +21,21 @@ constexpr const GUID& interfaceId<IDirect3DPixelShader9>() {
     return IID_IDirect3DPixelShader9;
 }
 
+// The stage of a measured stream, translated and compiled; null with the
+// fault in `error`.
+std::unique_ptr<TranslatedStage> translateStage(Device* device, const uint32_t* tokens, const MeasuredStream& measured,
+                                                 std::string& error) {
+    Translation translation;
+    if (!translate(tokens, measured, translation, error)) {
+        return nullptr;
+    }
+    if (!device->makeCurrent()) {
+        error = "the device's window has gone";
+        return nullptr;
+    }
+    return TranslatedStage::compile(std::move(translation), PixelOperations{}, error);
+}
+
 template <typename Interface>
 HRESULT create(Device* device, const DWORD* function, Interface** shader, bool vertex) {
     const char* call = vertex ? "CreateVertexShader" : "CreatePixelShader";
@@ -30,7 +45,6 @@ HRESULT create(Device* device, const DWORD* function, Interface** shader, bool v
     }
     *shader = nullptr;
     MeasuredStream measured;
-    Translation translation;
     std::string error;
     const auto* tokens = reinterpret_cast<const uint32_t*>(function);
     bool ok = measureTokenStream(tokens, measured, error);
@@ -38,15 +52,14 @@ HRESULT create(Device* device, const DWORD* function, Interface** shader, bool v
         error = vertex ? "the bytecode is a pixel shader" : "the bytecode is a vertex shader";
         ok = false;
     }
-    ok = ok && translate(tokens, measured, translation, error);
-    std::unique_ptr<TranslatedStage> stage;
-    if (ok) {
-        if (!device->makeCurrent()) {
-            std::fprintf(stderr, "d3d9: %s: the device's window has gone\n", call);
-            return D3DERR_INVALIDCALL;
-        }
-        stage = TranslatedStage::compile(std::move(translation), PixelOperations{}, error);
+    std::shared_ptr<ShaderCode> code = ok ? device->shaderCodes().find(tokens, measured.dwords) : nullptr;
+    if (ok && code == nullptr) {
+        std::unique_ptr<TranslatedStage> stage = translateStage(device, tokens, measured, error);
         ok = stage != nullptr;
+        if (ok) {
+            code = std::make_shared<ShaderCode>(tokens, measured.dwords, std::move(stage));
+            device->shaderCodes().add(code);
+        }
     }
     if (!ok) {
         for (char& c : error) {
@@ -55,7 +68,7 @@ HRESULT create(Device* device, const DWORD* function, Interface** shader, bool v
         std::fprintf(stderr, "d3d9: %s refuses the bytecode: %s\n", call, error.c_str());
         return D3DERR_INVALIDCALL;
     }
-    auto* made = new ShaderObject<Interface>(device, function, measured.dwords, std::move(stage));
+    auto* made = new ShaderObject<Interface>(device, std::move(code));
     device->adopt(made);
     *shader = made;
     return D3D_OK;
@@ -64,9 +77,8 @@ HRESULT create(Device* device, const DWORD* function, Interface** shader, bool v
 }  // namespace
 
 template <typename Interface>
-ShaderObject<Interface>::ShaderObject(Device* owner, const DWORD* tokens, size_t dwords,
-                                      std::unique_ptr<TranslatedStage> stage)
-    : device(owner), function(tokens, tokens + dwords), translated(std::move(stage)) {}
+ShaderObject<Interface>::ShaderObject(Device* owner, std::shared_ptr<ShaderCode> shared)
+    : device(owner), code(std::move(shared)) {}
 
 template <typename Interface>
 ShaderObject<Interface>::~ShaderObject() {
@@ -108,6 +120,7 @@ HRESULT ShaderObject<Interface>::GetFunction(void* data, UINT* sizeOfData) {
     if (sizeOfData == nullptr) {
         return D3DERR_INVALIDCALL;
     }
+    const std::vector<uint32_t>& function = code->tokens();
     const UINT bytes = UINT(function.size() * sizeof(DWORD));
     if (data == nullptr) {
         *sizeOfData = bytes;
@@ -123,46 +136,14 @@ HRESULT ShaderObject<Interface>::GetFunction(void* data, UINT* sizeOfData) {
 
 template <typename Interface>
 std::vector<uint64_t> ShaderObject<Interface>::stageIds() const {
-    std::vector<uint64_t> ids = {translated->id()};
-    for (const auto& [key, variant] : variants) {
-        if (variant != nullptr) {
-            ids.push_back(variant->id());
-        }
-    }
-    return ids;
-}
-
-template <typename Interface>
-const TranslatedStage& ShaderObject<Interface>::stageFor(const RecordedState& state) {
-    if (translated->vertex()) {
-        return *translated;
-    }
-    const PixelOperations operations = pixelOperationsOf(state, translated->source().version);
-    if (operations.none()) {
-        return *translated;
-    }
-    auto found = variants.find(operations.packed());
-    if (found == variants.end()) {
-        std::string error;
-        auto variant = TranslatedStage::compile(translated->source(), operations, error);
-        if (variant == nullptr) {
-            std::fprintf(stderr, "d3d9: a pixel shader with alpha test, fog or sRGB write does not compile: %s\n",
-                         error.c_str());
-        }
-        found = variants.emplace(operations.packed(), std::move(variant)).first;
-    }
-    return found->second != nullptr ? *found->second : *translated;
+    // The cache holds codes weakly: the count is of shader objects alone.
+    return code.use_count() == 1 ? code->stageIds() : std::vector<uint64_t>{};
 }
 
 template <typename Interface>
 void ShaderObject<Interface>::orphan() {
     device = nullptr;
-    translated->orphan();
-    for (auto& [key, variant] : variants) {
-        if (variant != nullptr) {
-            variant->orphan();
-        }
-    }
+    code->orphan();
 }
 
 template class ShaderObject<IDirect3DVertexShader9>;

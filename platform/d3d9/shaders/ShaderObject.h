@@ -1,14 +1,15 @@
 // IDirect3DVertexShader9 and IDirect3DPixelShader9: the bytecode a module
-// gave, kept for GetFunction, and its translated stage (platform-internal).
+// gave, kept for GetFunction, and its translated stage, both in the code the
+// object shares with every other live shader of the same bytecode
+// (platform-internal).
 #pragma once
 
-#include <map>
 #include <memory>
 #include <vector>
 
 #include "d3d9.h"
 #include "d3d9/resources/ReferenceCounts.h"
-#include "d3d9/shaders/TranslatedStage.h"
+#include "d3d9/shaders/ShaderCode.h"
 
 namespace platform::d3d9 {
 class Device;
@@ -21,7 +22,8 @@ class LiveShader {
 public:
     virtual void orphan() = 0;
     virtual const TranslatedStage& stage() const = 0;
-    // The ids of the stage and of its variants, for the programs made of them.
+    // The ids of the stage and of its variants, for the programs made of
+    // them: none while another live shader shares the code.
     virtual std::vector<uint64_t> stageIds() const = 0;
 
 protected:
@@ -31,7 +33,7 @@ protected:
 template <typename Interface>
 class ShaderObject final : public Interface, public LiveShader, public ReferenceCounts {
 public:
-    ShaderObject(Device* owner, const DWORD* function, size_t dwords, std::unique_ptr<TranslatedStage> translated);
+    ShaderObject(Device* owner, std::shared_ptr<ShaderCode> code);
 
     HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override { return addReference(); }
@@ -39,11 +41,9 @@ public:
     HRESULT GetDevice(IDirect3DDevice9** device) override;
     HRESULT GetFunction(void* data, UINT* sizeOfData) override;
 
-    const TranslatedStage& stage() const override { return *translated; }
+    const TranslatedStage& stage() const override { return code->stage(); }
     std::vector<uint64_t> stageIds() const override;
-    // The compiled variant for what the state asks of the pixel (alpha test,
-    // fog, sRGB write), made on first use; the plain stage when it cannot be.
-    const TranslatedStage& stageFor(const RecordedState& state);
+    const TranslatedStage& stageFor(const RecordedState& state) { return code->stageFor(state); }
     // The device is going: its context frees the GL shader.
     void orphan() override;
 
@@ -51,16 +51,17 @@ private:
     ~ShaderObject() override;
 
     Device* device;
-    std::vector<DWORD> function;
-    std::unique_ptr<TranslatedStage> translated;
-    std::map<uint32_t, std::unique_ptr<TranslatedStage>> variants;  // by PixelOperations::packed
+    std::shared_ptr<ShaderCode> code;
 };
 
 using VertexShader = ShaderObject<IDirect3DVertexShader9>;
 using PixelShader = ShaderObject<IDirect3DPixelShader9>;
 
 // Creates the shader of a stream for the device; D3DERR_INVALIDCALL with one
-// log line naming the call and the fault when the bytecode is refused.
+// log line naming the call and the fault when the bytecode is refused. The
+// bytecode is translated and compiled here, so that every refusal comes from
+// the create call; bytecode a live shader of the device already has costs a
+// look-up only.
 HRESULT createVertexShader(Device* device, const DWORD* function, IDirect3DVertexShader9** shader);
 HRESULT createPixelShader(Device* device, const DWORD* function, IDirect3DPixelShader9** shader);
 

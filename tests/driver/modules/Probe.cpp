@@ -45,22 +45,18 @@ public:
     }
     void update(float step) override {
         lastStep = step;
-        if (stallAt >= 0.0f && kernel->getTime() >= stallAt) {
+        showing = showing || !rehearsing();
+        if (showing && stallAt >= 0.0f && kernel->getTime() >= stallAt) {
             stallAt = -1.0f;
             timespec pause{0, 300 * 1000 * 1000};
             nanosleep(&pause, nullptr);
         }
     }
     void render() override {
-        // Holds the left button for two frames from the seek time (mouse seeking runs at speed 100).
-        if (seekAt >= 0.0f && kernel->getTime() >= seekAt) {
-            seekAt = -1.0f;
-            seekFrames = 2;
-            PostMessageA(GetFocus(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
-        } else if (seekFrames > 0 && --seekFrames == 0) {
-            PostMessageA(GetFocus(), WM_LBUTTONUP, 0, 0);
+        if (showing) {
+            holdForSeek();
+            pressKeys();
         }
-        pressKeys();
         double music = channel != 0 ? BASS_ChannelBytes2Seconds(channel, BASS_ChannelGetPosition(channel, BASS_POS_BYTE))
                                     : -1.0;
         kernel->log("probe render %s %.3f step %.2f music %.3f value %.3f on %u", instanceName,
@@ -87,6 +83,17 @@ public:
     }
 
 private:
+    // Holds the left button for two frames from the seek time (mouse seeking runs at speed 100).
+    void holdForSeek() {
+        if (seekAt >= 0.0f && kernel->getTime() >= seekAt) {
+            seekAt = -1.0f;
+            seekFrames = 2;
+            PostMessageA(GetFocus(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        } else if (seekFrames > 0 && --seekFrames == 0) {
+            PostMessageA(GetFocus(), WM_LBUTTONUP, 0, 0);
+        }
+    }
+
     // Taps each key of `presses` in its frame: the press and the release are
     // both posted to the window, so the next frame's pump takes them together.
     void pressKeys() {
@@ -111,6 +118,14 @@ private:
         ++renderCount;
     }
 
+    // The driver's rehearsal draws the show's moments paused while it loads:
+    // the probe's frames, stall and seek count from the first update with
+    // the clock running.
+    bool rehearsing() {
+        KernelControl* control = findKernelControl(kernel);
+        return control != nullptr && control->isPaused();
+    }
+
     // A live key press of the character, through the path a key from the window takes.
     void typeLive(uint8_t character) {
         if (!demoxml::KeyReplay().send(*kernel, character)) {
@@ -121,6 +136,7 @@ private:
     std::string presses;
     std::string typed;
     int renderCount = 0;
+    bool showing = false;
     float value = 1.0f;
     uint32_t on = 0;
     std::string label;
