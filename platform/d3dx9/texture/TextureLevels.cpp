@@ -2,10 +2,18 @@
 
 #include <algorithm>
 
+#include "d3dx9/texture/RowsAlongside.h"
+
 namespace platform::d3dx9 {
 
 namespace {
 
+// The chain of a large level 0 is made on a thread of its own, following the
+// decoder a batch of rows behind (while they are still in the cache): it
+// then costs the load little more than the decode. A small one is not worth
+// starting a thread for.
+constexpr size_t kPixelsForAThread = 256 * 256;
+constexpr uint32_t kRowsPerWake = 32;
 
 // Releases what the Get* calls handed out.
 struct Released {
@@ -189,10 +197,12 @@ HRESULT decodeIntoLevels(LevelWriter& levels, const ImageSource& source, bool wa
                 levels.fillRows(1, uint32_t(chain.size() - 1), [&](const std::vector<LockedRows>& smaller) {
                     std::copy(smaller.begin(), smaller.end(), chain.begin() + 1);
                     ChainByRows maker(chain);
-                    if (!source.decodeInto(rows.bits, rows.pitch, [&](uint32_t ready) { maker.rowsReady(ready); })) {
+                    RowsAlongside alongside([&](uint32_t ready) { maker.rowsReady(ready); }, kRowsPerWake,
+                                            size_t(rows.width) * rows.height >= kPixelsForAThread);
+                    if (!source.decodeInto(rows.bits, rows.pitch, [&](uint32_t ready) { alongside.ready(ready); })) {
                         return D3DXERR_INVALIDDATA;
                     }
-                    maker.rowsReady(rows.height);
+                    alongside.finish(rows.height);
                     return S_OK;
                 });
             chainMade = result == S_OK;
