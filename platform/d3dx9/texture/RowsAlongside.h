@@ -14,10 +14,13 @@ namespace platform::d3dx9 {
 class RowsAlongside {
 public:
     // work(rows) is told how many rows from the top are final; it is called
-    // with a growing count, never twice at once. batch is how many new rows
+    // with a growing count, never twice at once, never on the same count. batch is how many new rows
     // wake the thread, so that it does not wake for every few. Without
-    // ownThread, work runs at each ready() on the producer's thread.
-    RowsAlongside(std::function<void(uint32_t rows)> work, uint32_t batch, bool ownThread = true);
+    // ownThread, work runs at each ready() on the producer's thread. first,
+    // when given, runs on the thread before it follows the rows (and not at
+    // all without one): work the producer need not wait for.
+    RowsAlongside(std::function<void(uint32_t rows)> work, uint32_t batch, bool ownThread = true,
+                  std::function<void()> first = nullptr);
     // Stops without running work further (as abandon) if finish was not called.
     ~RowsAlongside();
     RowsAlongside(const RowsAlongside&) = delete;
@@ -25,18 +28,21 @@ public:
 
     // Rows from the top that are final now.
     void ready(uint32_t rows);
-    // The last count; returns once work has run over it.
+    // The last count; returns once work has run over it (the thread's
+    // share stops, and what it had not reached runs on the caller's thread).
     void finish(uint32_t rows);
     // Returns once the thread has stopped, leaving rows it had not reached.
     void abandon();
 
 private:
+    void run(uint32_t rows);
     void follow();
-    void stop(uint32_t last);
+    void stop();
 
     std::function<void(uint32_t)> work;
     uint32_t batch;
-    // The rows published, with kLast or kAbandon set once the producer is done.
+    uint32_t done = 0;  // the rows work has run over: the thread's while it runs
+    // The rows published, or kDone once the producer is done.
     std::atomic<uint32_t> state{0};
     // The count that wakes the thread while it waits.
     std::atomic<uint32_t> wanted{0};

@@ -1,5 +1,8 @@
 #include "d3dx9/texture/TextureLevels.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "d3dx9/texture/RowsAlongside.h"
@@ -14,6 +17,20 @@ namespace {
 // starting a thread for.
 constexpr size_t kPixelsForAThread = 256 * 256;
 constexpr uint32_t kRowsPerWake = 32;
+
+// Has the system give the pages of memory about to be written their frames
+// now, so that the writer takes no page faults there (the system zeroes each
+// page first). It writes nothing: the writer may already be at work in
+// them. Only whole pages inside the range are asked for; a system without
+// the request leaves the faults to the writer.
+void populatePages(uint8_t* bits, size_t size) {
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(bits) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(bits) + size) & ~(page - 1);
+    if (end > start) {
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+    }
+}
 
 // Releases what the Get* calls handed out.
 struct Released {
@@ -198,7 +215,8 @@ HRESULT decodeIntoLevels(LevelWriter& levels, const ImageSource& source, bool wa
                     std::copy(smaller.begin(), smaller.end(), chain.begin() + 1);
                     ChainByRows maker(chain);
                     RowsAlongside alongside([&](uint32_t ready) { maker.rowsReady(ready); }, kRowsPerWake,
-                                            size_t(rows.width) * rows.height >= kPixelsForAThread);
+                                            size_t(rows.width) * rows.height >= kPixelsForAThread,
+                                            [&] { populatePages(rows.bits, rows.pitch * rows.height); });
                     if (!source.decodeInto(rows.bits, rows.pitch, [&](uint32_t ready) { alongside.ready(ready); })) {
                         return D3DXERR_INVALIDDATA;
                     }
