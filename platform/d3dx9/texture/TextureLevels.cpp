@@ -187,6 +187,17 @@ RgbaImage nextLevel(RgbaImage image, DWORD filter) {
                     type == D3DX_FILTER_POINT ? D3DX_FILTER_POINT : D3DX_FILTER_BOX);
 }
 
+// Whether levels 1.. can be made a row at a time as level 0 decodes, judged
+// from their shapes before anything is locked, in the decoder's format.
+bool chainFitsRows(LevelWriter& levels, const ImageSource& source, DWORD mipFilter) {
+    std::vector<LockedRows> chain;
+    uint32_t w = 0, h = 0, d = 0;
+    for (uint32_t level = 0; level < levels.levelCount() && levels.size(level, w, h, d); ++level) {
+        chain.push_back(LockedRows{source.decodedFormat(), w, h, 0, nullptr});
+    }
+    return chain.size() == levels.levelCount() && chainGoesByRows(chain, mipFilter);
+}
+
 // Level 0 of a 2D texture decoded from the file straight into its lock, when
 // it takes the pixels as they are. The levels below, when wanted, are made
 // from the locked rows before they go: all of them a row at a time where the
@@ -199,34 +210,26 @@ HRESULT decodeIntoLevels(LevelWriter& levels, const ImageSource& source, bool wa
         h != source.info().Height) {
         return S_FALSE;
     }
-    return levels.fillRows(0, 1, [&](const std::vector<LockedRows>& top) {
-        const LockedRows& rows = top[0];
+    // A chain made by rows has every level locked at once, level 0 first, so
+    // that each goes to GL once, at its own unlock.
+    const bool byRows = wantNext && chainFitsRows(levels, source, mipFilter);
+    return levels.fillRows(0, byRows ? levels.levelCount() : 1, [&](const std::vector<LockedRows>& locked) {
+        const LockedRows& rows = locked[0];
         if (rows.format != source.decodedFormat()) {
             return S_FALSE;
         }
-        std::vector<LockedRows> chain{rows};
-        for (uint32_t level = 1; wantNext && level < levels.levelCount() && levels.size(level, w, h, d); ++level) {
-            chain.push_back(LockedRows{rows.format, w, h, 0, nullptr});
-        }
-        if (wantNext && chain.size() == levels.levelCount() && chainGoesByRows(chain, mipFilter)) {
+        if (byRows && chainGoesByRows(locked, mipFilter)) {
             // The smaller levels are made as the decoder finishes rows of level 0.
-            const HRESULT result =
-                levels.fillRows(1, uint32_t(chain.size() - 1), [&](const std::vector<LockedRows>& smaller) {
-                    std::copy(smaller.begin(), smaller.end(), chain.begin() + 1);
-                    ChainByRows maker(chain);
-                    RowsAlongside alongside([&](uint32_t ready) { maker.rowsReady(ready); }, kRowsPerWake,
-                                            size_t(rows.width) * rows.height >= kPixelsForAThread,
-                                            [&] { populatePages(rows.bits, rows.pitch * rows.height); });
-                    if (!source.decodeInto(rows.bits, rows.pitch, [&](uint32_t ready) { alongside.ready(ready); })) {
-                        return D3DXERR_INVALIDDATA;
-                    }
-                    alongside.finish(rows.height);
-                    return S_OK;
-                });
-            chainMade = result == S_OK;
-            if (result != S_FALSE) {
-                return result;
+            ChainByRows maker(locked);
+            RowsAlongside alongside([&](uint32_t ready) { maker.rowsReady(ready); }, kRowsPerWake,
+                                    size_t(rows.width) * rows.height >= kPixelsForAThread,
+                                    [&] { populatePages(rows.bits, rows.pitch * rows.height); });
+            if (!source.decodeInto(rows.bits, rows.pitch, [&](uint32_t ready) { alongside.ready(ready); })) {
+                return D3DXERR_INVALIDDATA;
             }
+            alongside.finish(rows.height);
+            chainMade = true;
+            return S_OK;
         }
         if (!source.decodeInto(rows.bits, rows.pitch)) {
             return D3DXERR_INVALIDDATA;
