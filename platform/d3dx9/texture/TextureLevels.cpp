@@ -24,12 +24,16 @@ constexpr uint32_t kRowsPerWake = 32;
 // them. Only whole pages inside the range are asked for; a system without
 // the request leaves the faults to the writer.
 void populatePages(uint8_t* bits, size_t size) {
+#if defined(MADV_POPULATE_WRITE)
     const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
     const uintptr_t start = (reinterpret_cast<uintptr_t>(bits) + page - 1) & ~(page - 1);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(bits) + size) & ~(page - 1);
     if (end > start) {
         madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
     }
+#else
+    (void)bits, (void)size;
+#endif
 }
 
 // Releases what the Get* calls handed out.
