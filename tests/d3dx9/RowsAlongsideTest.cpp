@@ -17,12 +17,13 @@ struct Follower {
     std::vector<uint32_t> rows;
     uint32_t seen = 0;      // rows the work has read
     bool inOrder = true;    // every count grew and every row read held its value
-    bool firstRan = false;  // the thread's first step ran
-    bool workBeforeFirst = false;
+    int firstSteps = 0;  // steps of the thread's first work that ran
+    bool workBeforeFirst = false;  // the thread ran work before all of those steps
+    std::thread::id producer = std::this_thread::get_id();
 
     explicit Follower(uint32_t count) : rows(count, 0) {}
     void work(uint32_t ready) {
-        workBeforeFirst = workBeforeFirst || !firstRan;
+        workBeforeFirst = workBeforeFirst || (std::this_thread::get_id() != producer && firstSteps < 3);
         inOrder = inOrder && ready > seen && ready <= rows.size();
         for (; seen < ready && seen < rows.size(); ++seen) {
             inOrder = inOrder && rows[seen] == seen + 1;
@@ -50,14 +51,16 @@ TEST(RowsAlongside, WorkSeesEveryRowOnceInOrderByTheEndOfFinish) {
             SCOPED_TRACE(testing::Message() << (ownThread ? "thread" : "inline") << ", batch " << batch);
             Follower follower(2000);
             RowsAlongside alongside([&](uint32_t ready) { follower.work(ready); }, batch, ownThread,
-                                    [&] { follower.firstRan = true; });
+                                    [&] { return ++follower.firstSteps < 3; });
             produce(follower, alongside, 2000);
             alongside.finish(2000);
             EXPECT_EQ(follower.seen, 2000u);
             EXPECT_TRUE(follower.inOrder);
-            // Without a thread there is no first step: nothing to do aside.
-            EXPECT_EQ(follower.firstRan, ownThread);
-            EXPECT_EQ(follower.workBeforeFirst, !ownThread);
+            // The first work's three steps come before any rows on the thread
+            // (fewer where the producer was done first); without a thread there
+            // is nothing to do aside.
+            EXPECT_LE(follower.firstSteps, ownThread ? 3 : 0);
+            EXPECT_FALSE(follower.workBeforeFirst);
         }
     }
 }

@@ -10,15 +10,14 @@ constexpr uint32_t kDone = 1u << 31;  // the producer has finished or given up
 }  // namespace
 
 RowsAlongside::RowsAlongside(std::function<void(uint32_t)> work, uint32_t batch, bool ownThread,
-                             std::function<void()> first)
+                             std::function<bool()> first)
     : work(std::move(work)), batch(batch > 0 ? batch : 1) {
     if (!ownThread) {
         return;
     }
     try {
         thread = std::thread([this, first = std::move(first)] {
-            if (first) {
-                first();
+            while (first && (state.load() & kDone) == 0 && first()) {
             }
             follow();
         });

@@ -18,9 +18,11 @@ public:
     // wake the thread, so that it does not wake for every few. Without
     // ownThread, work runs at each ready() on the producer's thread. first,
     // when given, runs on the thread before it follows the rows (and not at
-    // all without one): work the producer need not wait for.
+    // all without one): work the producer need not wait for, in steps, each
+    // call one step, true while there are more; it stops early when the
+    // producer is done, so that finish waits for one step at most.
     RowsAlongside(std::function<void(uint32_t rows)> work, uint32_t batch, bool ownThread = true,
-                  std::function<void()> first = nullptr);
+                  std::function<bool()> first = nullptr);
     // Stops without running work further (as abandon) if finish was not called.
     ~RowsAlongside();
     RowsAlongside(const RowsAlongside&) = delete;

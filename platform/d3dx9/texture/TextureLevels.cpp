@@ -21,20 +21,32 @@ constexpr uint32_t kRowsPerWake = 32;
 // Has the system give the pages of memory about to be written their frames
 // now, so that the writer takes no page faults there (the system zeroes each
 // page first). It writes nothing: the writer may already be at work in
-// them. Only whole pages inside the range are asked for; a system without
-// the request leaves the faults to the writer.
-void populatePages(uint8_t* bits, size_t size) {
-#if defined(MADV_POPULATE_WRITE)
-    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(bits) + page - 1) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(bits) + size) & ~(page - 1);
-    if (end > start) {
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+// them. Only whole pages inside the range are asked for, a step of
+// kPopulateStep bytes at each call (true while more remain); a system
+// without the request leaves the faults to the writer.
+constexpr size_t kPopulateStep = size_t(2) << 20;
+
+class PagesAhead {
+public:
+    PagesAhead(uint8_t* bits, size_t size) {
+        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        next = (reinterpret_cast<uintptr_t>(bits) + page - 1) & ~(page - 1);
+        end = std::max(next, (reinterpret_cast<uintptr_t>(bits) + size) & ~(page - 1));
     }
-#else
-    (void)bits, (void)size;
+    bool populateStep() {
+        const size_t length = std::min<size_t>(kPopulateStep, end - next);
+#if defined(MADV_POPULATE_WRITE)
+        if (length > 0 && madvise(reinterpret_cast<void*>(next), length, MADV_POPULATE_WRITE) != 0) {
+            return false;
+        }
 #endif
-}
+        next += length;
+        return next < end;
+    }
+
+private:
+    uintptr_t next, end;
+};
 
 // Releases what the Get* calls handed out.
 struct Released {
@@ -225,9 +237,10 @@ HRESULT decodeIntoLevels(LevelWriter& levels, const ImageSource& source, bool wa
         if (byRows && chainGoesByRows(locked, mipFilter)) {
             // The smaller levels are made as the decoder finishes rows of level 0.
             ChainByRows maker(locked);
+            PagesAhead pages(rows.bits, rows.pitch * rows.height);
             RowsAlongside alongside([&](uint32_t ready) { maker.rowsReady(ready); }, kRowsPerWake,
                                     size_t(rows.width) * rows.height >= kPixelsForAThread,
-                                    [&] { populatePages(rows.bits, rows.pitch * rows.height); });
+                                    [&] { return pages.populateStep(); });
             if (!source.decodeInto(rows.bits, rows.pitch, [&](uint32_t ready) { alongside.ready(ready); })) {
                 return D3DXERR_INVALIDDATA;
             }
