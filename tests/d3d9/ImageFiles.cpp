@@ -349,7 +349,9 @@ Bytes jpegTwoBlocks() {
     return jpegOf(16, 8, rgb);
 }
 
-Bytes jpegNoise(bool progressive) { return jpegOf(64, 64, noise(64 * 64 * 3), progressive); }
+Bytes jpegNoise(bool progressive, uint32_t width, uint32_t height) {
+    return jpegOf(width, height, noise(size_t(width) * height * 3), progressive);
+}
 
 Bytes jpegDeclaring(uint32_t width, uint32_t height) {
     Bytes b = jpegTwoBlocks();

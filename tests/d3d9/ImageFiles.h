@@ -28,9 +28,9 @@ Bytes png(bool withAlpha);
 Bytes gifWithTransparency();   // pixel (1, 1) transparent
 // 16 x 8: left half red, right half blue.
 Bytes jpegTwoBlocks();
-// 64 x 64 of noise, whose compressed pixels fill most of the file: a file to
-// cut inside its pixels.
-Bytes jpegNoise(bool progressive);
+// Noise, 64 x 64 unless asked, whose compressed pixels fill most of the
+// file: a file to cut inside its pixels.
+Bytes jpegNoise(bool progressive, uint32_t width = 64, uint32_t height = 64);
 Bytes pngNoise();
 // A black image of any size, which compresses to a few bytes.
 Bytes pngBlack(uint32_t width, uint32_t height);

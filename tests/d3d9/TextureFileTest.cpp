@@ -121,6 +121,35 @@ TEST_F(D3d9TextureFiles, JpegDecodesNearTheOriginal) {
     texture->Release();
 }
 
+// The smaller levels of a JPEG large enough for its chain to be made while it
+// decodes are, byte for byte, what filtering its level 0 afterwards gives.
+TEST_F(D3d9TextureFiles, LargeJpegLevelsAreTheBoxFilterOfItsTopLevel) {
+    D3DXIMAGE_INFO info{};
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileExA(device, file("large.jpg", jpegNoise(false, 512, 256)).c_str(), D3DX_DEFAULT,
+                                           D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                           D3DX_DEFAULT, 0, &info, nullptr, &texture),
+              D3D_OK);
+    ASSERT_EQ(texture->GetLevelCount(), 10u);
+    auto levels = [&] {
+        std::vector<std::vector<uint32_t>> pixels;
+        for (UINT i = 0; i < texture->GetLevelCount(); ++i) {
+            IDirect3DSurface9* surface = nullptr;
+            texture->GetSurfaceLevel(i, &surface);
+            pixels.push_back(readSurface(surface).pixels);
+            surface->Release();
+        }
+        return pixels;
+    };
+    const std::vector<std::vector<uint32_t>> loaded = levels();
+    ASSERT_EQ(D3DXFilterTexture(texture, nullptr, 0, D3DX_FILTER_BOX), D3D_OK);
+    const std::vector<std::vector<uint32_t>> filtered = levels();
+    for (size_t i = 0; i < loaded.size(); ++i) {
+        EXPECT_EQ(loaded[i], filtered[i]) << "level " << i;
+    }
+    texture->Release();
+}
+
 TEST_F(D3d9TextureFiles, BitmapVariantsDecodeTheirPixels) {
     std::vector<uint32_t> colours = pattern(false);
     std::vector<uint32_t> withBlack = colours;
@@ -241,6 +270,8 @@ TEST_F(D3d9TextureFiles, DamagedOrMissingFilesFailCleanly) {
         {"PNG with a broken header", "crc.png", patched(png(true), 16, {0x7f, 0xff, 0xff, 0xff}), ""},
         {"JPEG header only", "cut.jpg", cut(jpegTwoBlocks(), 20), cutShort},
         {"JPEG of noise cut in half", "half.jpg", cut(jpegNoise(false), jpegNoise(false).size() / 2), cutShort},
+        {"512 x 256 JPEG of noise cut in half, its chain made as it decodes", "halflarge.jpg",
+         cut(jpegNoise(false, 512, 256), jpegNoise(false, 512, 256).size() / 2), cutShort},
         {"progressive JPEG cut after its first scans", "scans.jpg",
          cut(jpegNoise(true), jpegNoise(true).size() / 3), cutShort},
         {"small JPEG declaring 15083 x 4351", "declared.jpg", jpegDeclaring(15083, 4351), cutShort},

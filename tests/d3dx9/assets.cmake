@@ -1,14 +1,14 @@
 # Meshes, .x and .dds files, texture files, fonts and sprites.
 set(d3dx9_asset_sources
   mesh/XFileReader.cpp mesh/Shapes.cpp mesh/TeapotPatches.cpp mesh/MeshOptimizer.cpp
-  texture/DdsFile.cpp texture/PixelFormat.cpp texture/PixelTransfer.cpp texture/ImageWriter.cpp
+  texture/DdsFile.cpp texture/PixelFormat.cpp texture/PixelTransfer.cpp texture/ImageWriter.cpp texture/RowsAlongside.cpp
   font/FontFace.cpp font/FontMatchFontconfig.cpp font/GlyphAtlas.cpp font/TextLayout.cpp)
 list(TRANSFORM d3dx9_asset_sources PREPEND ${CMAKE_SOURCE_DIR}/platform/d3dx9/)
 
 # The device-independent pieces, compiled in and tested on their own.
 tarvine_add_test(d3dx9_asset_unit_tests
   SOURCES AssetFixtures.cpp PixelFormatTest.cpp MipHalvingTest.cpp DdsFileTest.cpp XFileTest.cpp ShapeTest.cpp
-          MeshOptimizerTest.cpp FontLayoutTest.cpp ImageWriterTest.cpp ${d3dx9_asset_sources}
+          MeshOptimizerTest.cpp FontLayoutTest.cpp ImageWriterTest.cpp RowsAlongsideTest.cpp ${d3dx9_asset_sources}
   LIBS PkgConfig::LIBPNG PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
 target_include_directories(d3dx9_asset_unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/include)
 

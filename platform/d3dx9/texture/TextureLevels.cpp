@@ -1,11 +1,52 @@
 #include "d3dx9/texture/TextureLevels.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+
+#include "d3dx9/texture/RowsAlongside.h"
 
 namespace platform::d3dx9 {
 
 namespace {
 
+// The chain of a large level 0 is made on a thread of its own, following the
+// decoder a batch of rows behind (while they are still in the cache): it
+// then costs the load little more than the decode. A small one is not worth
+// starting a thread for.
+constexpr size_t kPixelsForAThread = 256 * 256;
+constexpr uint32_t kRowsPerWake = 32;
+
+// Has the system give the pages of memory about to be written their frames
+// now, so that the writer takes no page faults there (the system zeroes each
+// page first). It writes nothing: the writer may already be at work in
+// them. Only whole pages inside the range are asked for, a step of
+// kPopulateStep bytes at each call (true while more remain); a system
+// without the request leaves the faults to the writer.
+constexpr size_t kPopulateStep = size_t(2) << 20;
+
+class PagesAhead {
+public:
+    PagesAhead(uint8_t* bits, size_t size) {
+        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        next = (reinterpret_cast<uintptr_t>(bits) + page - 1) & ~(page - 1);
+        end = std::max(next, (reinterpret_cast<uintptr_t>(bits) + size) & ~(page - 1));
+    }
+    bool populateStep() {
+        const size_t length = std::min<size_t>(kPopulateStep, end - next);
+#if defined(MADV_POPULATE_WRITE)
+        if (length > 0 && madvise(reinterpret_cast<void*>(next), length, MADV_POPULATE_WRITE) != 0) {
+            return false;
+        }
+#endif
+        next += length;
+        return next < end;
+    }
+
+private:
+    uintptr_t next, end;
+};
 
 // Releases what the Get* calls handed out.
 struct Released {
@@ -162,6 +203,17 @@ RgbaImage nextLevel(RgbaImage image, DWORD filter) {
                     type == D3DX_FILTER_POINT ? D3DX_FILTER_POINT : D3DX_FILTER_BOX);
 }
 
+// Whether levels 1.. can be made a row at a time as level 0 decodes, judged
+// from their shapes before anything is locked, in the decoder's format.
+bool chainFitsRows(LevelWriter& levels, const ImageSource& source, DWORD mipFilter) {
+    std::vector<LockedRows> chain;
+    uint32_t w = 0, h = 0, d = 0;
+    for (uint32_t level = 0; level < levels.levelCount() && levels.size(level, w, h, d); ++level) {
+        chain.push_back(LockedRows{source.decodedFormat(), w, h, 0, nullptr});
+    }
+    return chain.size() == levels.levelCount() && chainGoesByRows(chain, mipFilter);
+}
+
 // Level 0 of a 2D texture decoded from the file straight into its lock, when
 // it takes the pixels as they are. The levels below, when wanted, are made
 // from the locked rows before they go: all of them a row at a time where the
@@ -174,31 +226,27 @@ HRESULT decodeIntoLevels(LevelWriter& levels, const ImageSource& source, bool wa
         h != source.info().Height) {
         return S_FALSE;
     }
-    return levels.fillRows(0, 1, [&](const std::vector<LockedRows>& top) {
-        const LockedRows& rows = top[0];
+    // A chain made by rows has every level locked at once, level 0 first, so
+    // that each goes to GL once, at its own unlock.
+    const bool byRows = wantNext && chainFitsRows(levels, source, mipFilter);
+    return levels.fillRows(0, byRows ? levels.levelCount() : 1, [&](const std::vector<LockedRows>& locked) {
+        const LockedRows& rows = locked[0];
         if (rows.format != source.decodedFormat()) {
             return S_FALSE;
         }
-        std::vector<LockedRows> chain{rows};
-        for (uint32_t level = 1; wantNext && level < levels.levelCount() && levels.size(level, w, h, d); ++level) {
-            chain.push_back(LockedRows{rows.format, w, h, 0, nullptr});
-        }
-        if (wantNext && chain.size() == levels.levelCount() && chainGoesByRows(chain, mipFilter)) {
+        if (byRows && chainGoesByRows(locked, mipFilter)) {
             // The smaller levels are made as the decoder finishes rows of level 0.
-            const HRESULT result =
-                levels.fillRows(1, uint32_t(chain.size() - 1), [&](const std::vector<LockedRows>& smaller) {
-                    std::copy(smaller.begin(), smaller.end(), chain.begin() + 1);
-                    ChainByRows maker(chain);
-                    if (!source.decodeInto(rows.bits, rows.pitch, [&](uint32_t ready) { maker.rowsReady(ready); })) {
-                        return D3DXERR_INVALIDDATA;
-                    }
-                    maker.rowsReady(rows.height);
-                    return S_OK;
-                });
-            chainMade = result == S_OK;
-            if (result != S_FALSE) {
-                return result;
+            ChainByRows maker(locked);
+            PagesAhead pages(rows.bits, rows.pitch * rows.height);
+            RowsAlongside alongside([&](uint32_t ready) { maker.rowsReady(ready); }, kRowsPerWake,
+                                    size_t(rows.width) * rows.height >= kPixelsForAThread,
+                                    [&] { return pages.populateStep(); });
+            if (!source.decodeInto(rows.bits, rows.pitch, [&](uint32_t ready) { alongside.ready(ready); })) {
+                return D3DXERR_INVALIDDATA;
             }
+            alongside.finish(rows.height);
+            chainMade = true;
+            return S_OK;
         }
         if (!source.decodeInto(rows.bits, rows.pitch)) {
             return D3DXERR_INVALIDDATA;
