@@ -110,6 +110,7 @@ Device::Device(IDirect3D9* owner, SDL_Window* sdlWindow, SDL_GLContext glContext
     glBindVertexArray(vertexArray);
     glGenBuffers(1, &vertexBuffer);
     glGenBuffers(1, &indexBuffer);
+    glGenBuffers(1, &packedStreamBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);

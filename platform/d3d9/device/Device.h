@@ -303,6 +303,8 @@ private:
     void gather(const VertexDeclaration& declaration, UINT stride, GLenum mode);
     void unsetUserPointerSources(bool indices);
     bool placeStreams(int64_t first, int64_t last, UINT instances, StreamSlots& slots);
+    void readPackedStreamsFromCopies(const VertexDeclaration& declaration, const uint64_t (&ends)[RecordedState::kStreams],
+                                     StreamSlots& slots);
     bool prepareBufferDraw(int64_t first, int64_t last, UINT instances);
     const BYTE* wrappedStreamVertex(GLenum mode, int64_t first, UINT count) const;
     UINT instanceCount() const;
@@ -349,6 +351,7 @@ private:
     // GL objects and what was last given to GL.
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
+    GLuint packedStreamBuffer = 0;  // streams with UDEC3 or DEC3N elements, given w = 1
     GLuint indexBuffer = 0;
     FixedFunctionPipeline fixedFunction;
     ProgramLinker linker;
