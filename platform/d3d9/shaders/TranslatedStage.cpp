@@ -6,6 +6,7 @@
 #include "d3d9/device/RecordedState.h"
 #include "d3d9/pipeline/ShaderCompile.h"
 #include "d3d9/pipeline/StageId.h"
+#include "d3d9/shaders/SrgbReads.h"
 #include "d3d9/shaders/TextureStageUniforms.h"
 
 namespace platform::d3d9::shaders {
@@ -49,7 +50,10 @@ UniformArray findArray(GLuint program, const std::string& name, const std::vecto
 class TranslatedUniforms final : public StageUniforms {
 public:
     TranslatedUniforms(GLuint program, const Translation& translation)
-        : vertex(translation.version.vertex), operations(program), projections(program, translation.projectedStages) {
+        : vertex(translation.version.vertex),
+          operations(program),
+          projections(program, translation.projectedStages),
+          srgbReads(program, vertex) {
         const std::string prefix = vertex ? "vs_uniforms_" : "ps_uniforms_";
         const bool byIndex = translation.registersByIndex;
         floats = findArray(program, prefix + "vec4", translation.registers.floats, byIndex);
@@ -81,6 +85,7 @@ public:
     }
 
     void upload(const RecordedState& state) override {
+        srgbReads.upload(state);
         if (vertex) {
             uploadConstants(state.vertexConstants, state);
             const DWORD pointMin = state.renderStates[D3DRS_POINTSIZE_MIN];
@@ -162,6 +167,7 @@ private:
     bool vertex;
     PixelOperationUniforms operations;
     ProjectionUniforms projections;
+    SrgbReadUniforms srgbReads;
     UniformArray floats, ints, bools;
     GLint fixup = -1;
     bool readsStages = false;  // bump values of the stage states among the floats

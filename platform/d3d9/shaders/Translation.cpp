@@ -9,6 +9,7 @@
 #include "d3d9/shaders/CompiledContainer.h"
 #include "d3d9/shaders/MojoShaderCall.h"
 #include "d3d9/shaders/PixelOperations.h"
+#include "d3d9/shaders/SrgbReads.h"
 #include "d3d9/shaders/TextureReads.h"
 #include "d3d9/shaders/TextureStageReads.h"
 
@@ -185,6 +186,7 @@ bool fromRecord(const CompiledShader& record, Translation& out, std::string& err
         out.inputs.push_back({input.usage, input.usageIndex, input.name});
     }
     out.writesPointSize = out.glsl.find("gl_PointSize") != std::string::npos;
+    decodeSrgbReads(out.glsl);
     return (!out.version.vertex || bindInputLocations(out.glsl, out.inputs, error)) &&
            wrapMain(out.glsl, out.version.vertex, "", "", error);
 }
@@ -241,6 +243,7 @@ bool fromBytecode(const uint32_t* original, const MeasuredStream& given, Transla
             out.projectedStages = readStageValues(out.glsl, out.registers.floats);
         }
     }
+    decodeSrgbReads(out.glsl);
     const std::string fog = carryFog(out.glsl, out.version.vertex);
     if (out.version.vertex && !bindInputLocations(out.glsl, out.inputs, error)) {
         return false;
