@@ -159,6 +159,33 @@ TEST_F(D3d9ShaderInstructions, ModelOneCoordinatesAndConditions) {
     run(scenes);
 }
 
+// The two halves of a co-issued pair (colour and alpha) both read the
+// registers as they were before the pair, whichever reads what the other
+// writes; r0 starts as (0.25, 0.25, 0.25, 0.75).
+TEST_F(D3d9ShaderInstructions, CoIssuedPairsReadTheRegistersAsTheyWereBefore) {
+    const std::vector<DWORD> vertex = assemble(kConstantCoordinates);
+    auto pair = [](const std::string& model, const std::string& instructions) {
+        return assemble(model + "\ndef c0, 0.25, 0.25, 0.25, 0.75\ndef c1, 1, 1, 1, 1\nmov r0, c0\n" + instructions);
+    };
+    const std::string alphaReadsColour = "mov r0.rgb, c1\n+mov r0.a, r0.b\nmov r0.rgb, r0.a\n";
+    const std::string eachReadsTheOther = "mov r0.rgb, r0.a\n+mov r0.a, r0.b\nmul r0.rgb, r0, r0.a\n";
+    const std::string colourReadsAlpha = "mov r0.a, c1.a\n+mov r0.rgb, r0.a\nmov r0.a, c1.a\n";
+    const std::vector<Scene> scenes = {
+        {"ps_1_1 alpha reads the old colour", vertex, pair("ps_1_1", alphaReadsColour), {}, {}, {}, {}, 0xffffffff,
+         0x404040},
+        {"ps_1_1 each reads the other's old value", vertex, pair("ps_1_1", eachReadsTheOther), {}, {}, {}, {},
+         0xffffffff, 0x303030},
+        {"ps_1_1 each reads the other's, both temps in use", vertex,
+         pair("ps_1_1", "mov r1, r0\nmov r1.rgb, r1.a\n+mov r1.a, r1.b\nmul r0.rgb, r1, r1.a\n"), {}, {}, {}, {},
+         0xffffffff, 0x303030},
+        {"ps_1_4 alpha reads the old colour", vertex, pair("ps_1_4", alphaReadsColour), {}, {}, {}, {}, 0xffffffff,
+         0x404040},
+        {"ps_1_4 colour reads the old alpha", vertex, pair("ps_1_4", colourReadsAlpha), {}, {}, {}, {}, 0xffffffff,
+         0xbfbfbf},
+    };
+    run(scenes);
+}
+
 // texbem and texbeml offset their stage's coordinates by its BUMPENVMAT
 // times the (du, dv) read before, after the divide its transform flags ask
 // for, and texbeml scales by BUMPENVLSCALE and BUMPENVLOFFSET; tex divides
