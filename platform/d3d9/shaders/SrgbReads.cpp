@@ -14,8 +14,6 @@ constexpr const char* kDecodeFunction =
     "                       step(vec3(0.04045), c.rgb));\n"
     "    return on != 0.0 ? vec4(decoded, c.a) : c;\n}\n";
 
-std::string switchName(const std::string& sampler) { return "tv_srgb_" + sampler; }
-
 // The index just past the parenthesis that closes the one at `open`; npos when it is not closed.
 size_t pastClose(const std::string& text, size_t open) {
     int depth = 0;
@@ -45,6 +43,8 @@ size_t declarationPlace(const std::string& glsl) {
 
 }  // namespace
 
+std::string srgbSwitchName(const std::string& sampler) { return "tv_srgb_" + sampler; }
+
 void decodeSrgbReads(std::string& glsl) {
     static const std::regex read(R"(\btexture(?:1D|2D|3D|Cube)?(?:Proj)?(?:Lod|Grad)?(?:Offset)?(?:ARB|EXT)?\(\s*((?:vs|ps)_s(?:1[0-5]|[0-9]))\b)");
     std::vector<std::pair<size_t, std::string>> reads;
@@ -59,7 +59,7 @@ void decodeSrgbReads(std::string& glsl) {
         if (close == std::string::npos) {
             continue;
         }
-        const std::string name = switchName(it->second);
+        const std::string name = srgbSwitchName(it->second);
         if (switches.find(" " + name + ";") == std::string::npos) {
             switches += "uniform float " + name + ";\n";
         }
@@ -68,29 +68,6 @@ void decodeSrgbReads(std::string& glsl) {
     }
     if (!switches.empty()) {
         glsl.insert(declarationPlace(glsl), switches + kDecodeFunction);
-    }
-}
-
-SrgbReadUniforms::SrgbReadUniforms(GLuint program, bool vertexHalf) : vertex(vertexHalf) {
-    const int samplers = vertex ? 4 : 16;
-    locations.fill(-1);
-    for (int s = 0; s < samplers; ++s) {
-        const std::string sampler = (vertex ? "vs_s" : "ps_s") + std::to_string(s);
-        locations[size_t(s)] = glGetUniformLocation(program, switchName(sampler).c_str());
-        any |= locations[size_t(s)] >= 0;
-    }
-}
-
-void SrgbReadUniforms::upload(const RecordedState& state) {
-    if (!any || seenSamplers == state.samplerVersion) {
-        return;
-    }
-    seenSamplers = state.samplerVersion;
-    for (size_t s = 0; s < locations.size(); ++s) {
-        if (locations[s] >= 0) {
-            const size_t slot = vertex ? RecordedState::kPixelSamplers + s : s;
-            glUniform1f(locations[s], state.samplerStates[slot][D3DSAMP_SRGBTEXTURE] != FALSE ? 1.0f : 0.0f);
-        }
     }
 }
 

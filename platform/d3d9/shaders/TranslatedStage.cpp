@@ -6,7 +6,6 @@
 #include "d3d9/device/RecordedState.h"
 #include "d3d9/pipeline/ShaderCompile.h"
 #include "d3d9/pipeline/StageId.h"
-#include "d3d9/shaders/SrgbReads.h"
 #include "d3d9/shaders/TextureStageUniforms.h"
 
 namespace platform::d3d9::shaders {

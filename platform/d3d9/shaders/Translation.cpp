@@ -7,6 +7,7 @@
 
 #include "d3d9/shaders/BytecodePrepass.h"
 #include "d3d9/shaders/CompiledContainer.h"
+#include "d3d9/shaders/LoopIndexedRegisters.h"
 #include "d3d9/shaders/MojoShaderCall.h"
 #include "d3d9/shaders/PixelOperations.h"
 #include "d3d9/shaders/SrgbReads.h"
@@ -198,6 +199,13 @@ bool fromBytecode(const uint32_t* original, const MeasuredStream& given, Transla
         return false;
     }
     const uint32_t* tokens = prepared.data();
+    LoopIndexedRegisters indexed;
+    std::vector<uint32_t> unindexed;
+    MeasuredStream unindexedMeasure;
+    if (indexed.rewrite(tokens, measured, unindexed, unindexedMeasure)) {
+        tokens = unindexed.data();
+        measured = unindexedMeasure;
+    }
     // Model 1 texture reads MojoShader does not translate are rewritten next.
     TextureReads reads;
     std::vector<uint32_t> rewritten;
@@ -220,6 +228,7 @@ bool fromBytecode(const uint32_t* original, const MeasuredStream& given, Transla
     }
     out.glsl.assign(parse->output, size_t(parse->output_len));
     fixLoopBounds(out.glsl);
+    indexed.apply(out.glsl);
     out.defined = definedFloats(tokens, measured);
     correctGlsl(out.glsl, out.version, out.defined);
     mapRegisters(*parse, out.registers);
