@@ -1,6 +1,6 @@
 // The device's objects and how it holds them: bindings that take no
 // reference the module sees, stream frequencies, swap chains with several
-// back buffers, dirty regions of system-memory and managed textures, the
+// back buffers and on windows of their own, dirty regions of system-memory and managed textures, the
 // copies StretchRect refuses and takes, devices on other windows and with
 // software vertex processing, and ProcessVertices.
 #include <gtest/gtest.h>
@@ -8,8 +8,12 @@
 #include <cstring>
 #include <vector>
 
+#include <SDL.h>
+#include <epoxy/gl.h>
+
 #include "DeviceFixture.h"
 #include "d3dx9shader.h"
+#include "platform/win32/WindowBridge.h"
 
 namespace d3d9test {
 
@@ -265,6 +269,91 @@ TEST_F(D3d9Objects, SwapChainsRotateTheirBackBuffersContents) {
                                      &parameters, &chain),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(parameters.BackBufferCount, 3u) << "corrected to the most there may be";
+}
+
+// The colour at the centre of a window's drawable, as the window shows it.
+uint32_t shownIn(HWND window) {
+    SDL_Window* sdl = platform::win32::sdlWindowOf(window);
+    SDL_GLContext context = SDL_GL_GetCurrentContext();
+    SDL_Window* before = SDL_GL_GetCurrentWindow();
+    SDL_GL_MakeCurrent(sdl, context);
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(sdl, &width, &height);
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    BYTE rgba[4] = {};
+    glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(framebuffer));
+    SDL_GL_MakeCurrent(before, context);
+    return 0xff000000u | uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
+}
+
+// A second swap chain on a window of its own: back buffers of the window's
+// size, reached through the device and the chain alike, presented into that
+// window (the device's window keeps its frame), rotated as swap chain 0's;
+// Reset waits for it to go, and fullscreen ones are refused.
+TEST_F(D3d9Objects, AdditionalSwapChainsPresentIntoTheirOwnWindows) {
+    HWND second = makeWindow(32, 24);
+    ASSERT_NE(second, nullptr);
+    D3DPRESENT_PARAMETERS parameters = windowedParameters(2);
+    parameters.BackBufferWidth = parameters.BackBufferHeight = 0;
+    parameters.hDeviceWindow = second;
+    IDirect3DSwapChain9* chain = nullptr;
+    ASSERT_EQ(device->CreateAdditionalSwapChain(&parameters, &chain), D3D_OK);
+    EXPECT_EQ(parameters.BackBufferWidth, 32u);
+    EXPECT_EQ(parameters.BackBufferHeight, 24u);
+    EXPECT_EQ(device->GetNumberOfSwapChains(), 2u);
+    IDirect3DSwapChain9* found = nullptr;
+    ASSERT_EQ(device->GetSwapChain(1, &found), D3D_OK);
+    EXPECT_EQ(found, chain);
+    found->Release();
+
+    IDirect3DSurface9* backs[2] = {};
+    for (UINT i = 0; i < 2; ++i) {
+        ASSERT_EQ(chain->GetBackBuffer(i, D3DBACKBUFFER_TYPE_MONO, &backs[i]), D3D_OK);
+        IDirect3DSurface9* viaDevice = nullptr;
+        ASSERT_EQ(device->GetBackBuffer(1, i, D3DBACKBUFFER_TYPE_MONO, &viaDevice), D3D_OK);
+        EXPECT_EQ(viaDevice, backs[i]);
+        viaDevice->Release();
+    }
+    D3DSURFACE_DESC desc{};
+    backs[0]->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, 32u);
+    EXPECT_EQ(desc.Usage, DWORD(D3DUSAGE_RENDERTARGET));
+
+    IDirect3DSurface9* own = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &own);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    device->SetRenderTarget(0, backs[0]);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0);
+    device->SetRenderTarget(0, backs[1]);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+    device->SetRenderTarget(0, own);
+    ASSERT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+    EXPECT_TRUE(near(shownIn(second), kGreen));
+    EXPECT_TRUE(near(shownIn(window), kRed)) << "the device's window keeps its own frame";
+    EXPECT_EQ(pixelOf(backs[0]), kBlue) << "back buffer 0 took the next one's pixels";
+    EXPECT_EQ(pixelOf(backs[1]), kGreen);
+
+    D3DPRESENT_PARAMETERS reset = presentParameters();
+    reset.hDeviceWindow = window;
+    EXPECT_EQ(device->Reset(&reset), D3DERR_INVALIDCALL) << "its back buffers are default-pool surfaces";
+    for (IDirect3DSurface9* back : backs) {
+        back->Release();
+    }
+    own->Release();
+    EXPECT_EQ(chain->Release(), 0u);
+    EXPECT_EQ(device->GetNumberOfSwapChains(), 1u);
+    EXPECT_EQ(device->GetSwapChain(1, &found), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->Reset(&reset), D3D_OK);
+
+    parameters = windowedParameters(1);
+    parameters.Windowed = FALSE;
+    parameters.hDeviceWindow = second;
+    EXPECT_EQ(device->CreateAdditionalSwapChain(&parameters, &chain), D3DERR_INVALIDCALL);
+    DestroyWindow(second);
 }
 
 // A device on the desktop window, and one on a null device window that

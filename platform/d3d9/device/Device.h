@@ -17,6 +17,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "d3d9.h"
 #include "d3d9/device/AttributeBinder.h"
@@ -34,6 +35,7 @@
 
 namespace platform::d3d9 {
 
+class AdditionalSwapChain;
 class ImplicitSwapChain;
 class Query;
 class StateBlock;
@@ -68,7 +70,7 @@ public:
     HRESULT CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* presentationParameters,
                                       IDirect3DSwapChain9** swapChain) override;
     HRESULT GetSwapChain(UINT swapChain, IDirect3DSwapChain9** result) override;
-    UINT GetNumberOfSwapChains() override { return 1; }
+    UINT GetNumberOfSwapChains() override { return UINT(1 + additionalChains.size()); }
     // What swap chain 0 answers to GetPresentParameters.
     const D3DPRESENT_PARAMETERS& presentationParameters() const { return presentation; }
     HRESULT Reset(D3DPRESENT_PARAMETERS* presentationParameters) override;
@@ -244,6 +246,15 @@ public:
     void occlusionClosed(Query* query);
     bool recordingStateBlock() const { return recording != nullptr; }
 
+    // ---- For swap chains (Device.cpp) ----
+    // Additional swap chains, in the order made: swap chains 1 and up.
+    void adopt(AdditionalSwapChain* chain) { additionalChains.push_back(chain); }
+    void forget(AdditionalSwapChain* chain);
+    // Shows a back buffer in a window (the device's or another swap chain's).
+    HRESULT presentInto(SDL_Window* target, IDirect3DSurface9* shown, const RECT* sourceRect, const RECT* destRect);
+    // After Present each back buffer takes the next one's pixels.
+    void rotateContents(const std::vector<IDirect3DSurface9*>& backBuffers);
+
 private:
     Device(IDirect3D9* direct3d, SDL_Window* window, SDL_GLContext context, HWND focusWindow, DWORD behaviorFlags,
            const D3DPRESENT_PARAMETERS& parameters);
@@ -334,6 +345,7 @@ private:
     std::array<UnitBinding, RecordedState::kSamplers> unitBindings{};
     Surface* frontCopy = nullptr;  // the last presented frame, kept for GetFrontBufferData
     std::unique_ptr<ImplicitSwapChain> swapChain;  // GetSwapChain(0), made on first use
+    std::vector<AdditionalSwapChain*> additionalChains;
     // While a state block records: the device's record, put aside.
     std::unique_ptr<RecordedState> recording;
     std::unordered_set<shaders::LiveShader*> liveShaders;  // every live shader, likewise
