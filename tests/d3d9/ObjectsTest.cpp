@@ -5,6 +5,8 @@
 // software vertex processing, and ProcessVertices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -702,6 +704,111 @@ TEST_F(D3d9Objects, ProcessVerticesWritesScreenSpaceVertices) {
 
     EXPECT_EQ(device->ProcessVertices(0, 2, 3, dest, nullptr, 0), D3DERR_INVALIDCALL) << "past the buffer's end";
     EXPECT_EQ(device->ProcessVertices(0, 0, 1, nullptr, nullptr, 0), D3DERR_INVALIDCALL);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    source->Release();
+    dest->Release();
+}
+
+// With LIGHTING on, ProcessVertices lights the vertices as a draw does: a
+// directional, a point and a spot light, material colours from the vertex
+// and the material, specular with a local viewer. Each processed vertex's
+// diffuse plus specular is the colour a draw of the same vertex as a point
+// gives on the screen.
+TEST_F(D3d9Objects, ProcessVerticesLightsAsDrawsDo) {
+    struct LitVertex {
+        float x, y, z, nx, ny, nz;
+        D3DCOLOR color;
+    };
+    const LitVertex model[] = {{-0.6f, 0.5f, 0.5f, 0, 0, -1, 0xffffffff},     {0.55f, 0.4f, 0.4f, 0.5f, 0.2f, -1, 0xff80c0ff},
+                               {-0.3f, -0.45f, 0.6f, -0.3f, 0.6f, -0.7f, 0xffff8040}, {0.4f, -0.5f, 0.5f, 0.6f, -0.6f, -0.5f, 0xffffffff},
+                               {0.05f, 0.05f, 0.5f, 0, 1, 0, 0xff40ff40}};
+    constexpr DWORD kLitFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
+    struct ProcessedVertex {
+        float x, y, z, rhw;
+        D3DCOLOR diffuse, specular;
+    };
+    constexpr UINT kCount = sizeof model / sizeof model[0];
+    IDirect3DVertexBuffer9* source = nullptr;
+    IDirect3DVertexBuffer9* dest = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(sizeof model, 0, kLitFvf, D3DPOOL_MANAGED, &source, nullptr), D3D_OK);
+    void* bits = nullptr;
+    source->Lock(0, 0, &bits, 0);
+    std::memcpy(bits, model, sizeof model);
+    source->Unlock();
+    ASSERT_EQ(device->CreateVertexBuffer(kCount * sizeof(ProcessedVertex), 0,
+                                         D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR, D3DPOOL_MANAGED, &dest,
+                                         nullptr),
+              D3D_OK);
+
+    D3DLIGHT9 lights[3] = {};
+    lights[0].Type = D3DLIGHT_DIRECTIONAL;
+    lights[0].Diffuse = {0.5f, 0.4f, 0.3f, 1};
+    lights[0].Specular = {0.3f, 0.3f, 0.3f, 1};
+    lights[0].Ambient = {0.1f, 0.1f, 0.1f, 1};
+    lights[0].Direction = {0.3f, -0.5f, 1};
+    lights[1].Type = D3DLIGHT_POINT;
+    lights[1].Diffuse = {0.2f, 0.5f, 0.2f, 1};
+    lights[1].Specular = {0.2f, 0.2f, 0.6f, 1};
+    lights[1].Position = {0.2f, 0.3f, -0.5f};
+    lights[1].Attenuation0 = 0.5f;
+    lights[1].Attenuation1 = 0.5f;
+    lights[1].Range = 10;
+    lights[2].Type = D3DLIGHT_SPOT;
+    lights[2].Diffuse = {0.3f, 0, 0.5f, 1};
+    lights[2].Position = {0, 0, -1};
+    lights[2].Direction = {0, 0, 1};
+    lights[2].Theta = 0.5f;
+    lights[2].Phi = 1.5f;
+    lights[2].Falloff = 1;
+    lights[2].Attenuation0 = 1;
+    lights[2].Range = 10;
+    for (DWORD i = 0; i < 3; ++i) {
+        device->SetLight(i, &lights[i]);
+        device->LightEnable(i, TRUE);
+    }
+    D3DMATERIAL9 material{};
+    material.Diffuse = {0.8f, 0.8f, 0.8f, 1};
+    material.Ambient = {0.5f, 0.5f, 0.5f, 1};
+    material.Specular = {1, 1, 1, 1};
+    material.Emissive = {0.05f, 0, 0.1f, 1};
+    material.Power = 8;
+    device->SetMaterial(&material);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetRenderState(D3DRS_AMBIENT, 0x00202020);
+    device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+    device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+    D3DMATRIX identity{};
+    for (int i = 0; i < 4; ++i) {
+        identity.m[i][i] = 1.0f;
+    }
+    for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION}) {
+        device->SetTransform(t, &identity);
+    }
+    device->SetFVF(kLitFvf);
+    device->SetStreamSource(0, source, 0, sizeof(LitVertex));
+    ASSERT_EQ(device->ProcessVertices(0, 0, kCount, dest, nullptr, 0), D3D_OK);
+    ProcessedVertex out[kCount] = {};
+    dest->Lock(0, 0, &bits, D3DLOCK_READONLY);
+    std::memcpy(out, bits, sizeof out);
+    dest->Unlock();
+
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
+    device->DrawPrimitive(D3DPT_POINTLIST, 0, kCount);
+    const Image drawn = backBuffer();
+    for (UINT i = 0; i < kCount; ++i) {
+        SCOPED_TRACE(i);
+        uint32_t sum = 0xff000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t c = ((out[i].diffuse >> shift) & 0xff) + ((out[i].specular >> shift) & 0xff);
+            sum |= std::min(c, 255u) << shift;
+        }
+        EXPECT_NE(out[i].diffuse & 0xffffff, 0u) << "lit, not black";
+        const uint32_t shown = drawn.at(UINT(std::lround(out[i].x)), UINT(std::lround(out[i].y))) | 0xff000000u;
+        EXPECT_TRUE(near(shown, sum, 3)) << "processed " << std::hex << out[i].diffuse << " + " << out[i].specular;
+    }
+    for (DWORD i = 0; i < 3; ++i) {
+        device->LightEnable(i, FALSE);
+    }
     device->SetStreamSource(0, nullptr, 0, 0);
     source->Release();
     dest->Release();
