@@ -37,12 +37,17 @@ protected:
         const ColoredVertex vertices[6] = {{x0, y0, 0.5f, 1, color}, {x1, y0, 0.5f, 1, color},
                                            {x0, y1, 0.5f, 1, color}, {x0, y1, 0.5f, 1, color},
                                            {x1, y0, 0.5f, 1, color}, {x1, y1, 0.5f, 1, color}};
+        return filledBuffer(vertices, sizeof vertices, 0);
+    }
+    // A managed vertex buffer of the FVF holding the bytes.
+    IDirect3DVertexBuffer9* filledBuffer(const void* bytes, UINT size, DWORD fvf) {
         IDirect3DVertexBuffer9* buffer = nullptr;
-        EXPECT_EQ(device->CreateVertexBuffer(sizeof vertices, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+        EXPECT_EQ(device->CreateVertexBuffer(size, 0, fvf, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
         void* bits = nullptr;
-        EXPECT_EQ(buffer->Lock(0, 0, &bits, 0), D3D_OK);
-        std::memcpy(bits, vertices, sizeof vertices);
-        buffer->Unlock();
+        if (buffer != nullptr && buffer->Lock(0, 0, &bits, 0) == D3D_OK) {
+            std::memcpy(bits, bytes, size);
+            buffer->Unlock();
+        }
         return buffer;
     }
     IDirect3DVertexDeclaration9* colorDeclaration() {
@@ -637,13 +642,10 @@ TEST_F(D3d9Objects, SignedFormatsSampleAlikeInVolumesAndIn2D) {
 TEST_F(D3d9Objects, ProcessVerticesWritesScreenSpaceVertices) {
     // Off the pixel centres, so that no edge runs through one.
     const ModelVertex model[3] = {{-0.5f, 0.45f, 0.5f, kGreen}, {0.5f, 0.45f, 0.5f, kBlue}, {0.02f, -0.5f, 1.0f, kRed}};
-    IDirect3DVertexBuffer9* source = nullptr;
+    IDirect3DVertexBuffer9* source = filledBuffer(model, sizeof model, kModelFvf);
+    ASSERT_NE(source, nullptr);
     IDirect3DVertexBuffer9* dest = nullptr;
-    ASSERT_EQ(device->CreateVertexBuffer(sizeof model, 0, kModelFvf, D3DPOOL_MANAGED, &source, nullptr), D3D_OK);
     void* bits = nullptr;
-    source->Lock(0, 0, &bits, 0);
-    std::memcpy(bits, model, sizeof model);
-    source->Unlock();
     ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(ColoredVertex), 0, D3DFVF_XYZRHW | D3DFVF_DIFFUSE,
                                          D3DPOOL_MANAGED, &dest, nullptr),
               D3D_OK);
@@ -728,13 +730,10 @@ TEST_F(D3d9Objects, ProcessVerticesLightsAsDrawsDo) {
         D3DCOLOR diffuse, specular;
     };
     constexpr UINT kCount = sizeof model / sizeof model[0];
-    IDirect3DVertexBuffer9* source = nullptr;
+    IDirect3DVertexBuffer9* source = filledBuffer(model, sizeof model, kLitFvf);
+    ASSERT_NE(source, nullptr);
     IDirect3DVertexBuffer9* dest = nullptr;
-    ASSERT_EQ(device->CreateVertexBuffer(sizeof model, 0, kLitFvf, D3DPOOL_MANAGED, &source, nullptr), D3D_OK);
     void* bits = nullptr;
-    source->Lock(0, 0, &bits, 0);
-    std::memcpy(bits, model, sizeof model);
-    source->Unlock();
     ASSERT_EQ(device->CreateVertexBuffer(kCount * sizeof(ProcessedVertex), 0,
                                          D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR, D3DPOOL_MANAGED, &dest,
                                          nullptr),

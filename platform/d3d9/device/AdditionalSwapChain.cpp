@@ -7,7 +7,7 @@ namespace platform::d3d9 {
 
 AdditionalSwapChain::AdditionalSwapChain(Device& owner, SDL_Window* window, const D3DPRESENT_PARAMETERS& parameters,
                                          std::vector<IDirect3DSurface9*> surfaces)
-    : device(owner), windowId(SDL_GetWindowID(window)), presentation(parameters), backBuffers(std::move(surfaces)) {
+    : SwapChainBase(owner), windowId(SDL_GetWindowID(window)), presentation(parameters), backBuffers(std::move(surfaces)) {
     device.AddRef();
     device.adopt(this);
 }
@@ -18,19 +18,6 @@ AdditionalSwapChain::~AdditionalSwapChain() {
     }
     device.forget(this);
     device.Release();
-}
-
-HRESULT AdditionalSwapChain::QueryInterface(REFIID riid, void** object) {
-    if (object == nullptr) {
-        return E_POINTER;
-    }
-    if (riid == IID_IUnknown || riid == IID_IDirect3DSwapChain9) {
-        AddRef();
-        *object = static_cast<IDirect3DSwapChain9*>(this);
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
 }
 
 ULONG AdditionalSwapChain::Release() {
@@ -70,21 +57,6 @@ HRESULT AdditionalSwapChain::GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE, 
     }
     *surface = backBuffers[backBuffer];
     (*surface)->AddRef();
-    return D3D_OK;
-}
-
-HRESULT AdditionalSwapChain::GetRasterStatus(D3DRASTER_STATUS* rasterStatus) {
-    return device.GetRasterStatus(0, rasterStatus);
-}
-
-HRESULT AdditionalSwapChain::GetDisplayMode(D3DDISPLAYMODE* mode) { return device.GetDisplayMode(0, mode); }
-
-HRESULT AdditionalSwapChain::GetDevice(IDirect3DDevice9** out) {
-    if (out == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    device.AddRef();
-    *out = &device;
     return D3D_OK;
 }
 

@@ -12,36 +12,28 @@
 #include <vector>
 
 #include "d3d9.h"
+#include "d3d9/device/SwapChainBase.h"
 
 namespace platform::d3d9 {
 
-class Device;
-
-class AdditionalSwapChain final : public IDirect3DSwapChain9 {
+class AdditionalSwapChain final : public SwapChainBase {
 public:
     // The parameters resolved (size, format, count); the window must be one
     // the device's context can draw into.
     AdditionalSwapChain(Device& owner, SDL_Window* window, const D3DPRESENT_PARAMETERS& parameters,
                         std::vector<IDirect3DSurface9*> backBuffers);
-    AdditionalSwapChain(const AdditionalSwapChain&) = delete;
-    AdditionalSwapChain& operator=(const AdditionalSwapChain&) = delete;
 
-    HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override { return ++references; }
     ULONG Release() override;
     HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride, const RGNDATA* dirtyRegion,
                     DWORD flags) override;
     HRESULT GetFrontBufferData(IDirect3DSurface9* destSurface) override;
     HRESULT GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override;
-    HRESULT GetRasterStatus(D3DRASTER_STATUS* rasterStatus) override;
-    HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
-    HRESULT GetDevice(IDirect3DDevice9** out) override;
     HRESULT GetPresentParameters(D3DPRESENT_PARAMETERS* parameters) override;
 
 private:
     ~AdditionalSwapChain();
 
-    Device& device;
     Uint32 windowId;
     D3DPRESENT_PARAMETERS presentation;
     std::vector<IDirect3DSurface9*> backBuffers;
