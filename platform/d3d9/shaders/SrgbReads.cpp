@@ -8,11 +8,13 @@ namespace platform::d3d9::shaders {
 
 namespace {
 
+// The switch is uniform: with it off, no lane pays for the decode.
 constexpr const char* kDecodeFunction =
     "vec4 tv_srgbRead(vec4 c, float on)\n{\n"
+    "    if (on == 0.0) return c;\n"
     "    vec3 decoded = mix(c.rgb / 12.92, pow((max(c.rgb, vec3(0.0)) + 0.055) / 1.055, vec3(2.4)),\n"
     "                       step(vec3(0.04045), c.rgb));\n"
-    "    return on != 0.0 ? vec4(decoded, c.a) : c;\n}\n";
+    "    return vec4(decoded, c.a);\n}\n";
 
 // The index just past the parenthesis that closes the one at `open`; npos when it is not closed.
 size_t pastClose(const std::string& text, size_t open) {
