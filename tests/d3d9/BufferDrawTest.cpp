@@ -244,8 +244,8 @@ TEST_F(BufferDraws, EveryDeclarationTypeReachesTheVertexAsDirect3DReadsIt) {
         {"SHORT4N", D3DDECLTYPE_SHORT4N, shorts({32767, 0, 32767, 32767}), 0xffff00ff},
         {"USHORT2N", D3DDECLTYPE_USHORT2N, shorts({65535, 65535}), 0xffffff00},
         {"USHORT4N", D3DDECLTYPE_USHORT4N, shorts({0, 65535, 65535, 65535}), 0xff00ffff},
-        {"UDEC3", D3DDECLTYPE_UDEC3, bytes({1u | (1u << 20) | (1u << 30)}, 4), 0xffff00ff},
-        {"DEC3N", D3DDECLTYPE_DEC3N, bytes({511u | (511u << 10) | (1u << 30)}, 4), 0xffffff00},
+        {"UDEC3", D3DDECLTYPE_UDEC3, bytes({1u | (1u << 20)}, 4), 0xffff00ff},  // w is 1 whatever the top bits
+        {"DEC3N", D3DDECLTYPE_DEC3N, bytes({511u | (511u << 10) | (2u << 30)}, 4), 0xffffff00},
         {"FLOAT16_2", D3DDECLTYPE_FLOAT16_2, shorts({half(1), 0}), 0xffff0000},
         {"FLOAT16_4", D3DDECLTYPE_FLOAT16_4, shorts({0, half(1), half(1), half(1)}), 0xff00ffff},
     };
@@ -264,10 +264,8 @@ TEST_F(BufferDraws, EveryDeclarationTypeReachesTheVertexAsDirect3DReadsIt) {
         ASSERT_EQ(device->SetStreamSource(0, positions, 0, sizeof(Position)), D3D_OK);
         ASSERT_EQ(device->SetStreamSource(1, colourBuffer, 0, 16), D3D_OK);
         ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
-        // The back buffer keeps alpha; UDEC3 and DEC3N have no alpha of their own to test.
-        uint32_t pixel = backBuffer().at(8, 8);
-        bool packed = c.type == D3DDECLTYPE_UDEC3 || c.type == D3DDECLTYPE_DEC3N;
-        EXPECT_TRUE(near(packed ? (pixel | 0xff000000u) : pixel, c.expected));
+        // The back buffer keeps alpha, so w shows too.
+        EXPECT_TRUE(near(backBuffer().at(8, 8), c.expected));
     }
 }
 

@@ -1742,8 +1742,8 @@ TEST_F(D3d9Caps, LimitsHoldAtTheirValues) {
     }
 }
 
-// The sRGB answers: written targets of 8 bits a channel, which Clear
-// encodes as draws do; reads refused.
+// The sRGB write answers: targets of 8 bits a channel, which Clear encodes
+// as draws do.
 TEST_F(D3d9Caps, SrgbWriteIsOfferedWhereDrawsAndClearsEncode) {
     EXPECT_EQ(direct3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8,
                                           D3DUSAGE_RENDERTARGET | D3DUSAGE_QUERY_SRGBWRITE, D3DRTYPE_TEXTURE,
@@ -1752,15 +1752,74 @@ TEST_F(D3d9Caps, SrgbWriteIsOfferedWhereDrawsAndClearsEncode) {
     EXPECT_NE(direct3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8,
                                           D3DUSAGE_QUERY_SRGBWRITE, D3DRTYPE_TEXTURE, D3DFMT_R5G6B5),
               D3D_OK);
-    EXPECT_NE(direct3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8,
-                                          D3DUSAGE_QUERY_SRGBREAD, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
-              D3D_OK);
     device->SetRenderState(D3DRS_SRGBWRITEENABLE, TRUE);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff404040, 1.0f, 0);
     const uint32_t cleared = pixel(1, 1);
     quad(0, 0, 4, 4, 0xff404040);
     EXPECT_TRUE(near(pixel(1, 1), cleared, 1));
     EXPECT_TRUE(near(cleared, 0xff898989, 2));  // 0.25 in linear light
+}
+
+// Every format offered for sRGB reads is decoded by the fixed-function
+// stage and by shaders of each model: a texture of 0x80 bytes (whatever
+// colour that is in the format) read point-sampled with SRGBTEXTURE off and
+// on; on, each channel is the decoded one of off.
+TEST_F(D3d9Caps, SrgbReadsDecodeWhereOffered) {
+    const D3DFORMAT formats[] = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A8B8G8R8, D3DFMT_X8B8G8R8,
+                                 D3DFMT_L8,       D3DFMT_A8L8,     D3DFMT_DXT1,     D3DFMT_DXT3,
+                                 D3DFMT_DXT5,     D3DFMT_R5G6B5,   D3DFMT_A16B16G16R16F};
+    const char* readers[] = {
+        nullptr,  // the fixed-function stage
+        "ps_1_1\ntex t0\nmov r0, t0\n",
+        "ps_1_4\ntexld r0, t0\n",
+        "ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmov oC0, r0\n",
+        "ps_3_0\ndcl_texcoord0 v0.xy\ndcl_2d s0\ntexld r0, v0, s0\nmov oC0, r0\n",
+    };
+    auto decoded = [](uint32_t stored) {
+        uint32_t out = 0xff000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const float c = float((stored >> shift) & 0xff) / 255.0f;
+            const float linear = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+            out |= uint32_t(std::lround(linear * 255.0f)) << shift;
+        }
+        return out;
+    };
+    int offered = 0;
+    for (D3DFORMAT format : formats) {
+        if (direct3d->CheckDeviceFormat(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_QUERY_SRGBREAD,
+                                        D3DRTYPE_TEXTURE, format) != D3D_OK) {
+            continue;
+        }
+        ++offered;
+        restore();
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK) << format;
+        own(texture);
+        D3DLOCKED_RECT rect{};
+        ASSERT_EQ(texture->LockRect(0, &rect, nullptr, 0), D3D_OK);
+        const bool blocks = format >= D3DFMT_DXT1 && format <= D3DFMT_DXT5;
+        std::memset(rect.pBits, 0x80, size_t(rect.Pitch) * (blocks ? 1 : 4));
+        texture->UnlockRect(0);
+        for (const char* reader : readers) {
+            SCOPED_TRACE(std::string("format ") + std::to_string(format) + ", " + (reader ? reader : "fixed function"));
+            device->SetPixelShader(reader != nullptr ? pixelShader(reader) : nullptr);
+            device->SetTexture(0, texture);
+            device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+            device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+            device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+            auto read = [&](BOOL srgb) {
+                device->SetSamplerState(0, D3DSAMP_SRGBTEXTURE, srgb);
+                clear(kBlack);
+                quad(0, 0, kWidth, kHeight);
+                return pixel(kWidth / 2, kHeight / 2) | 0xff000000u;
+            };
+            const uint32_t stored = read(FALSE);
+            EXPECT_TRUE(near(read(TRUE), decoded(stored), 2)) << "stored " << hexText(stored);
+            device->SetSamplerState(0, D3DSAMP_SRGBTEXTURE, FALSE);
+        }
+    }
+    EXPECT_GE(offered, 4);
 }
 
 // Every render-target format blends and filters where CheckDeviceFormat

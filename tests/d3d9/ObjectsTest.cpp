@@ -1,15 +1,21 @@
 // The device's objects and how it holds them: bindings that take no
 // reference the module sees, stream frequencies, swap chains with several
-// back buffers, dirty regions of system-memory and managed textures, the
+// back buffers and on windows of their own, dirty regions of system-memory and managed textures, the
 // copies StretchRect refuses and takes, devices on other windows and with
 // software vertex processing, and ProcessVertices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include <SDL.h>
+#include <epoxy/gl.h>
+
 #include "DeviceFixture.h"
 #include "d3dx9shader.h"
+#include "platform/win32/WindowBridge.h"
 
 namespace d3d9test {
 
@@ -31,12 +37,17 @@ protected:
         const ColoredVertex vertices[6] = {{x0, y0, 0.5f, 1, color}, {x1, y0, 0.5f, 1, color},
                                            {x0, y1, 0.5f, 1, color}, {x0, y1, 0.5f, 1, color},
                                            {x1, y0, 0.5f, 1, color}, {x1, y1, 0.5f, 1, color}};
+        return filledBuffer(vertices, sizeof vertices, 0);
+    }
+    // A managed vertex buffer of the FVF holding the bytes.
+    IDirect3DVertexBuffer9* filledBuffer(const void* bytes, UINT size, DWORD fvf) {
         IDirect3DVertexBuffer9* buffer = nullptr;
-        EXPECT_EQ(device->CreateVertexBuffer(sizeof vertices, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
+        EXPECT_EQ(device->CreateVertexBuffer(size, 0, fvf, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
         void* bits = nullptr;
-        EXPECT_EQ(buffer->Lock(0, 0, &bits, 0), D3D_OK);
-        std::memcpy(bits, vertices, sizeof vertices);
-        buffer->Unlock();
+        if (buffer != nullptr && buffer->Lock(0, 0, &bits, 0) == D3D_OK) {
+            std::memcpy(bits, bytes, size);
+            buffer->Unlock();
+        }
         return buffer;
     }
     IDirect3DVertexDeclaration9* colorDeclaration() {
@@ -265,6 +276,91 @@ TEST_F(D3d9Objects, SwapChainsRotateTheirBackBuffersContents) {
                                      &parameters, &chain),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(parameters.BackBufferCount, 3u) << "corrected to the most there may be";
+}
+
+// The colour at the centre of a window's drawable, as the window shows it.
+uint32_t shownIn(HWND window) {
+    SDL_Window* sdl = platform::win32::sdlWindowOf(window);
+    SDL_GLContext context = SDL_GL_GetCurrentContext();
+    SDL_Window* before = SDL_GL_GetCurrentWindow();
+    SDL_GL_MakeCurrent(sdl, context);
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(sdl, &width, &height);
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    BYTE rgba[4] = {};
+    glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(framebuffer));
+    SDL_GL_MakeCurrent(before, context);
+    return 0xff000000u | uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
+}
+
+// A second swap chain on a window of its own: back buffers of the window's
+// size, reached through the device and the chain alike, presented into that
+// window (the device's window keeps its frame), rotated as swap chain 0's;
+// Reset waits for it to go, and fullscreen ones are refused.
+TEST_F(D3d9Objects, AdditionalSwapChainsPresentIntoTheirOwnWindows) {
+    HWND second = makeWindow(32, 24);
+    ASSERT_NE(second, nullptr);
+    D3DPRESENT_PARAMETERS parameters = windowedParameters(2);
+    parameters.BackBufferWidth = parameters.BackBufferHeight = 0;
+    parameters.hDeviceWindow = second;
+    IDirect3DSwapChain9* chain = nullptr;
+    ASSERT_EQ(device->CreateAdditionalSwapChain(&parameters, &chain), D3D_OK);
+    EXPECT_EQ(parameters.BackBufferWidth, 32u);
+    EXPECT_EQ(parameters.BackBufferHeight, 24u);
+    EXPECT_EQ(device->GetNumberOfSwapChains(), 2u);
+    IDirect3DSwapChain9* found = nullptr;
+    ASSERT_EQ(device->GetSwapChain(1, &found), D3D_OK);
+    EXPECT_EQ(found, chain);
+    found->Release();
+
+    IDirect3DSurface9* backs[2] = {};
+    for (UINT i = 0; i < 2; ++i) {
+        ASSERT_EQ(chain->GetBackBuffer(i, D3DBACKBUFFER_TYPE_MONO, &backs[i]), D3D_OK);
+        IDirect3DSurface9* viaDevice = nullptr;
+        ASSERT_EQ(device->GetBackBuffer(1, i, D3DBACKBUFFER_TYPE_MONO, &viaDevice), D3D_OK);
+        EXPECT_EQ(viaDevice, backs[i]);
+        viaDevice->Release();
+    }
+    D3DSURFACE_DESC desc{};
+    backs[0]->GetDesc(&desc);
+    EXPECT_EQ(desc.Width, 32u);
+    EXPECT_EQ(desc.Usage, DWORD(D3DUSAGE_RENDERTARGET));
+
+    IDirect3DSurface9* own = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &own);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    device->SetRenderTarget(0, backs[0]);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0);
+    device->SetRenderTarget(0, backs[1]);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+    device->SetRenderTarget(0, own);
+    ASSERT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, 0), D3D_OK);
+    EXPECT_TRUE(near(shownIn(second), kGreen));
+    EXPECT_TRUE(near(shownIn(window), kRed)) << "the device's window keeps its own frame";
+    EXPECT_EQ(pixelOf(backs[0]), kBlue) << "back buffer 0 took the next one's pixels";
+    EXPECT_EQ(pixelOf(backs[1]), kGreen);
+
+    D3DPRESENT_PARAMETERS reset = presentParameters();
+    reset.hDeviceWindow = window;
+    EXPECT_EQ(device->Reset(&reset), D3DERR_INVALIDCALL) << "its back buffers are default-pool surfaces";
+    for (IDirect3DSurface9* back : backs) {
+        back->Release();
+    }
+    own->Release();
+    EXPECT_EQ(chain->Release(), 0u);
+    EXPECT_EQ(device->GetNumberOfSwapChains(), 1u);
+    EXPECT_EQ(device->GetSwapChain(1, &found), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->Reset(&reset), D3D_OK);
+
+    parameters = windowedParameters(1);
+    parameters.Windowed = FALSE;
+    parameters.hDeviceWindow = second;
+    EXPECT_EQ(device->CreateAdditionalSwapChain(&parameters, &chain), D3DERR_INVALIDCALL);
+    DestroyWindow(second);
 }
 
 // A device on the desktop window, and one on a null device window that
@@ -546,13 +642,10 @@ TEST_F(D3d9Objects, SignedFormatsSampleAlikeInVolumesAndIn2D) {
 TEST_F(D3d9Objects, ProcessVerticesWritesScreenSpaceVertices) {
     // Off the pixel centres, so that no edge runs through one.
     const ModelVertex model[3] = {{-0.5f, 0.45f, 0.5f, kGreen}, {0.5f, 0.45f, 0.5f, kBlue}, {0.02f, -0.5f, 1.0f, kRed}};
-    IDirect3DVertexBuffer9* source = nullptr;
+    IDirect3DVertexBuffer9* source = filledBuffer(model, sizeof model, kModelFvf);
+    ASSERT_NE(source, nullptr);
     IDirect3DVertexBuffer9* dest = nullptr;
-    ASSERT_EQ(device->CreateVertexBuffer(sizeof model, 0, kModelFvf, D3DPOOL_MANAGED, &source, nullptr), D3D_OK);
     void* bits = nullptr;
-    source->Lock(0, 0, &bits, 0);
-    std::memcpy(bits, model, sizeof model);
-    source->Unlock();
     ASSERT_EQ(device->CreateVertexBuffer(4 * sizeof(ColoredVertex), 0, D3DFVF_XYZRHW | D3DFVF_DIFFUSE,
                                          D3DPOOL_MANAGED, &dest, nullptr),
               D3D_OK);
@@ -613,6 +706,108 @@ TEST_F(D3d9Objects, ProcessVerticesWritesScreenSpaceVertices) {
 
     EXPECT_EQ(device->ProcessVertices(0, 2, 3, dest, nullptr, 0), D3DERR_INVALIDCALL) << "past the buffer's end";
     EXPECT_EQ(device->ProcessVertices(0, 0, 1, nullptr, nullptr, 0), D3DERR_INVALIDCALL);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    source->Release();
+    dest->Release();
+}
+
+// With LIGHTING on, ProcessVertices lights the vertices as a draw does: a
+// directional, a point and a spot light, material colours from the vertex
+// and the material, specular with a local viewer. Each processed vertex's
+// diffuse plus specular is the colour a draw of the same vertex as a point
+// gives on the screen.
+TEST_F(D3d9Objects, ProcessVerticesLightsAsDrawsDo) {
+    struct LitVertex {
+        float x, y, z, nx, ny, nz;
+        D3DCOLOR color;
+    };
+    const LitVertex model[] = {{-0.6f, 0.5f, 0.5f, 0, 0, -1, 0xffffffff},     {0.55f, 0.4f, 0.4f, 0.5f, 0.2f, -1, 0xff80c0ff},
+                               {-0.3f, -0.45f, 0.6f, -0.3f, 0.6f, -0.7f, 0xffff8040}, {0.4f, -0.5f, 0.5f, 0.6f, -0.6f, -0.5f, 0xffffffff},
+                               {0.05f, 0.05f, 0.5f, 0, 1, 0, 0xff40ff40}};
+    constexpr DWORD kLitFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
+    struct ProcessedVertex {
+        float x, y, z, rhw;
+        D3DCOLOR diffuse, specular;
+    };
+    constexpr UINT kCount = sizeof model / sizeof model[0];
+    IDirect3DVertexBuffer9* source = filledBuffer(model, sizeof model, kLitFvf);
+    ASSERT_NE(source, nullptr);
+    IDirect3DVertexBuffer9* dest = nullptr;
+    void* bits = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(kCount * sizeof(ProcessedVertex), 0,
+                                         D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR, D3DPOOL_MANAGED, &dest,
+                                         nullptr),
+              D3D_OK);
+
+    D3DLIGHT9 lights[3] = {};
+    lights[0].Type = D3DLIGHT_DIRECTIONAL;
+    lights[0].Diffuse = {0.5f, 0.4f, 0.3f, 1};
+    lights[0].Specular = {0.3f, 0.3f, 0.3f, 1};
+    lights[0].Ambient = {0.1f, 0.1f, 0.1f, 1};
+    lights[0].Direction = {0.3f, -0.5f, 1};
+    lights[1].Type = D3DLIGHT_POINT;
+    lights[1].Diffuse = {0.2f, 0.5f, 0.2f, 1};
+    lights[1].Specular = {0.2f, 0.2f, 0.6f, 1};
+    lights[1].Position = {0.2f, 0.3f, -0.5f};
+    lights[1].Attenuation0 = 0.5f;
+    lights[1].Attenuation1 = 0.5f;
+    lights[1].Range = 10;
+    lights[2].Type = D3DLIGHT_SPOT;
+    lights[2].Diffuse = {0.3f, 0, 0.5f, 1};
+    lights[2].Position = {0, 0, -1};
+    lights[2].Direction = {0, 0, 1};
+    lights[2].Theta = 0.5f;
+    lights[2].Phi = 1.5f;
+    lights[2].Falloff = 1;
+    lights[2].Attenuation0 = 1;
+    lights[2].Range = 10;
+    for (DWORD i = 0; i < 3; ++i) {
+        device->SetLight(i, &lights[i]);
+        device->LightEnable(i, TRUE);
+    }
+    D3DMATERIAL9 material{};
+    material.Diffuse = {0.8f, 0.8f, 0.8f, 1};
+    material.Ambient = {0.5f, 0.5f, 0.5f, 1};
+    material.Specular = {1, 1, 1, 1};
+    material.Emissive = {0.05f, 0, 0.1f, 1};
+    material.Power = 8;
+    device->SetMaterial(&material);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetRenderState(D3DRS_AMBIENT, 0x00202020);
+    device->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+    device->SetRenderState(D3DRS_NORMALIZENORMALS, TRUE);
+    D3DMATRIX identity{};
+    for (int i = 0; i < 4; ++i) {
+        identity.m[i][i] = 1.0f;
+    }
+    for (D3DTRANSFORMSTATETYPE t : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION}) {
+        device->SetTransform(t, &identity);
+    }
+    device->SetFVF(kLitFvf);
+    device->SetStreamSource(0, source, 0, sizeof(LitVertex));
+    ASSERT_EQ(device->ProcessVertices(0, 0, kCount, dest, nullptr, 0), D3D_OK);
+    ProcessedVertex out[kCount] = {};
+    dest->Lock(0, 0, &bits, D3DLOCK_READONLY);
+    std::memcpy(out, bits, sizeof out);
+    dest->Unlock();
+
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xff000000, 1.0f, 0);
+    device->DrawPrimitive(D3DPT_POINTLIST, 0, kCount);
+    const Image drawn = backBuffer();
+    for (UINT i = 0; i < kCount; ++i) {
+        SCOPED_TRACE(i);
+        uint32_t sum = 0xff000000u;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const uint32_t c = ((out[i].diffuse >> shift) & 0xff) + ((out[i].specular >> shift) & 0xff);
+            sum |= std::min(c, 255u) << shift;
+        }
+        EXPECT_NE(out[i].diffuse & 0xffffff, 0u) << "lit, not black";
+        const uint32_t shown = drawn.at(UINT(std::lround(out[i].x)), UINT(std::lround(out[i].y))) | 0xff000000u;
+        EXPECT_TRUE(near(shown, sum, 3)) << "processed " << std::hex << out[i].diffuse << " + " << out[i].specular;
+    }
+    for (DWORD i = 0; i < 3; ++i) {
+        device->LightEnable(i, FALSE);
+    }
     device->SetStreamSource(0, nullptr, 0, 0);
     source->Release();
     dest->Release();

@@ -27,7 +27,8 @@ constexpr DWORD dest(DWORD type, DWORD number, DWORD mask = 0xF) { return regist
 constexpr DWORD source(DWORD type, DWORD number, DWORD swizzle = 0xE4) {
     return registerBits(type) | swizzle << 16 | number;
 }
-constexpr DWORD kTemp = 0, kInput = 1, kConst = 2, kAddress = 3, kTexture = 3, kRasterOut = 4, kColourOut = 5;
+constexpr DWORD kTemp = 0, kInput = 1, kConst = 2, kAddress = 3, kTexture = 3, kRasterOut = 4, kColourOut = 5,
+                kOutput = 6;
 constexpr DWORD kRelative = 1u << 13;
 constexpr DWORD kEnd = 0x0000FFFF;
 
@@ -64,6 +65,27 @@ void replaceLiteral(std::vector<DWORD>& tokens, float placeholder, float value) 
             token = floatBits(value);
         }
     }
+}
+
+// The stream with the first operand of `type` after its loop instruction
+// indexed by aL (its relative bit set and the address token after it), which
+// MojoShader's assembler does not write.
+std::vector<DWORD> withLoopIndex(std::vector<DWORD> tokens, DWORD type) {
+    constexpr DWORD kLoopCounter = 0xF0E40800u;  // aL, as relative addresses name it
+    size_t at = 1;
+    while (at < tokens.size() && (tokens[at] & 0xFFFF) != 0x1B) {
+        at += (tokens[at] & 0xFFFF) == 0xFFFE ? 1 + (tokens[at] >> 16) : 1 + ((tokens[at] >> 24) & 0xF);
+    }
+    const size_t instruction = at + 3;  // past loop aL, iN
+    for (size_t p = instruction + 1; p <= instruction + ((tokens[instruction] >> 24) & 0xF); ++p) {
+        if ((((tokens[p] >> 28) & 7) | ((tokens[p] >> 8) & 0x18)) == type) {
+            tokens[p] |= kRelative;
+            tokens.insert(tokens.begin() + ptrdiff_t(p) + 1, kLoopCounter);
+            tokens[instruction] += 1u << 24;
+            break;
+        }
+    }
+    return tokens;
 }
 
 // Passes positions and the diffuse colour on; coordinate sets 0..3 come from c0..c3.
@@ -155,6 +177,76 @@ TEST_F(D3d9ShaderInstructions, ModelOneCoordinatesAndConditions) {
         {"ps_1_1 cnd, r0.a above 0.5", vertex, cnd11, {}, {}, {}, {}, 0x99ffffff, 0xff0000},
         {"ps_1_1 cnd, r0.a below 0.5", vertex, cnd11, {}, {}, {}, {}, 0x66ffffff, 0x00ff00},
         {"ps_1_4 cnd per component", vertex, cnd14, {}, {}, {}, {}, 0xff996699, 0xff00ff},
+    };
+    run(scenes);
+}
+
+// o[aL + n] in vs_3_0 and v[aL + n] in ps_3_0 (and vs_3_0) reach the
+// register the loop counter picks: a vs_3_0 loop writes texture
+// coordinates 0 and 1 from c1 and c2, a ps_3_0 loop adds its inputs up.
+TEST_F(D3d9ShaderInstructions, LoopIndexedInputsAndOutputs) {
+    const std::string declarations = "dcl_position v0\ndcl_position o0\ndcl_texcoord0 o1\ndcl_texcoord1 o2\n";
+    const std::vector<DWORD> writesBoth = withLoopIndex(
+        assemble("vs_3_0\n" + declarations + "defi i0, 2, 1, 1, 0\nmov o0, v0\nloop aL, i0\n"
+                 "mov o0, c[aL + 0]\nendloop\n"),
+        kOutput);
+    const std::vector<DWORD> writesXy = withLoopIndex(
+        assemble("vs_3_0\n" + declarations + "defi i0, 2, 1, 1, 0\nmov o0, v0\nmov o1, c0\nmov o2, c0\n"
+                 "loop aL, i0\nmov o0.xy, c[aL + 0]\nendloop\n"),
+        kOutput);
+    const std::vector<DWORD> readsVertexInput = withLoopIndex(
+        assemble("vs_3_0\n" + declarations + "dcl_color v1\ndefi i0, 1, 1, 1, 0\nmov o0, v0\nmov o2, c0\n"
+                 "loop aL, i0\nmov o1, v0\nendloop\n"),
+        kInput);
+    const std::vector<DWORD> fixedWrites = assemble("vs_3_0\n" + declarations + "mov o0, v0\nmov o1, c1\nmov o2, c2\n");
+    const std::vector<DWORD> readsInputs = withLoopIndex(
+        assemble("ps_3_0\ndcl_texcoord0 v0\ndcl_texcoord1 v1\ndefi i0, 2, 0, 1, 0\nmov r0, c0\nloop aL, i0\n"
+                 "add r0, r0, v0\nendloop\nmov oC0, r0\n"),
+        kInput);
+    const std::vector<DWORD> readsOne = withLoopIndex(
+        assemble("ps_3_0\ndcl_texcoord0 v0\ndcl_texcoord1 v1\ndefi i0, 1, 1, 1, 0\nmov r0, c0\nloop aL, i0\n"
+                 "mul r0, v0.yxzw, c1.x\nendloop\nmov oC0, r0\n"),
+        kInput);
+    const std::vector<DWORD> sums =
+        assemble("ps_3_0\ndcl_texcoord0 v0\ndcl_texcoord1 v1\nadd r0, v0, v1\nmov r0.w, c0.w\nmov oC0, r0\n");
+    const std::vector<std::pair<UINT, Float4>> coordinates = {
+        {0, {0, 0, 0, 1}}, {1, {0.25f, 0, 0.5f, 0}}, {2, {0, 0.5f, 0.25f, 0}}};
+    const std::vector<std::pair<UINT, Float4>> pixelConstants = {{0, {0, 0, 0, 1}}, {1, {2, 0, 0, 0}}};
+    const std::vector<Scene> scenes = {
+        {"o[aL + 0] written", writesBoth, sums, coordinates, pixelConstants, {}, {}, 0xffffffff, 0x4080bf},
+        {"o[aL + 0].xy written, zw kept", writesXy, sums, coordinates, pixelConstants, {}, {}, 0xffffffff, 0x408000},
+        {"vs_3_0 v[aL + 0] read", readsVertexInput, sums, coordinates, pixelConstants, {}, {}, 0xff4080bf,
+         0x4080bf},
+        {"v[aL + 0] read", fixedWrites, readsInputs, coordinates, pixelConstants, {}, {}, 0xffffffff, 0x4080bf},
+        {"v[aL + 0] with a swizzle, aL from 1", fixedWrites, readsOne, coordinates, pixelConstants, {}, {},
+         0xffffffff, 0xff0080},
+    };
+    run(scenes);
+}
+
+// The two halves of a co-issued pair (colour and alpha) both read the
+// registers as they were before the pair, whichever reads what the other
+// writes; r0 starts as (0.25, 0.25, 0.25, 0.75).
+TEST_F(D3d9ShaderInstructions, CoIssuedPairsReadTheRegistersAsTheyWereBefore) {
+    const std::vector<DWORD> vertex = assemble(kConstantCoordinates);
+    auto pair = [](const std::string& model, const std::string& instructions) {
+        return assemble(model + "\ndef c0, 0.25, 0.25, 0.25, 0.75\ndef c1, 1, 1, 1, 1\nmov r0, c0\n" + instructions);
+    };
+    const std::string alphaReadsColour = "mov r0.rgb, c1\n+mov r0.a, r0.b\nmov r0.rgb, r0.a\n";
+    const std::string eachReadsTheOther = "mov r0.rgb, r0.a\n+mov r0.a, r0.b\nmul r0.rgb, r0, r0.a\n";
+    const std::string colourReadsAlpha = "mov r0.a, c1.a\n+mov r0.rgb, r0.a\nmov r0.a, c1.a\n";
+    const std::vector<Scene> scenes = {
+        {"ps_1_1 alpha reads the old colour", vertex, pair("ps_1_1", alphaReadsColour), {}, {}, {}, {}, 0xffffffff,
+         0x404040},
+        {"ps_1_1 each reads the other's old value", vertex, pair("ps_1_1", eachReadsTheOther), {}, {}, {}, {},
+         0xffffffff, 0x303030},
+        {"ps_1_1 each reads the other's, both temps in use", vertex,
+         pair("ps_1_1", "mov r1, r0\nmov r1.rgb, r1.a\n+mov r1.a, r1.b\nmul r0.rgb, r1, r1.a\n"), {}, {}, {}, {},
+         0xffffffff, 0x303030},
+        {"ps_1_4 alpha reads the old colour", vertex, pair("ps_1_4", alphaReadsColour), {}, {}, {}, {}, 0xffffffff,
+         0x404040},
+        {"ps_1_4 colour reads the old alpha", vertex, pair("ps_1_4", colourReadsAlpha), {}, {}, {}, {}, 0xffffffff,
+         0xbfbfbf},
     };
     run(scenes);
 }

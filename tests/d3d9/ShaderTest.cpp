@@ -278,6 +278,12 @@ TEST_F(D3d9Shaders, VertexShaderReadsAVertexTexture) {
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
     drawClipQuad(0xff000000);
     EXPECT_TRUE(channelsNear(centre(), 0xff20a0e0, 1)) << hex(centre());
+    // Its sampler's SRGBTEXTURE decodes the texel: 0x20, 0xa0, 0xe0 in linear light.
+    device->SetSamplerState(D3DVERTEXTEXTURESAMPLER0, D3DSAMP_SRGBTEXTURE, TRUE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xff000000, 1.0f, 0);
+    drawClipQuad(0xff000000);
+    EXPECT_TRUE(channelsNear(centre(), 0xff045abe, 2)) << hex(centre());
+    device->SetSamplerState(D3DVERTEXTEXTURESAMPLER0, D3DSAMP_SRGBTEXTURE, FALSE);
     device->SetTexture(D3DVERTEXTEXTURESAMPLER0, nullptr);
 }
 

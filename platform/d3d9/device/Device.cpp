@@ -8,10 +8,12 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "common/testing.h"
+#include "d3d9/device/AdditionalSwapChain.h"
 #include "d3d9/device/Direct3D.h"
 #include "d3d9/device/ImplicitSwapChain.h"
 #include "d3d9/device/NotImplemented.h"
@@ -110,6 +112,7 @@ Device::Device(IDirect3D9* owner, SDL_Window* sdlWindow, SDL_GLContext glContext
     glBindVertexArray(vertexArray);
     glGenBuffers(1, &vertexBuffer);
     glGenBuffers(1, &indexBuffer);
+    glGenBuffers(1, &packedStreamBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -273,7 +276,7 @@ HRESULT Device::GetDeviceCaps(D3DCAPS9* caps) {
 }
 
 HRESULT Device::GetDisplayMode(UINT swapChain, D3DDISPLAYMODE* mode) {
-    if (swapChain != 0 || mode == nullptr) {
+    if (swapChain >= GetNumberOfSwapChains() || mode == nullptr) {
         return D3DERR_INVALIDCALL;
     }
     mode->Width = presentation.BackBufferWidth;
@@ -312,7 +315,7 @@ BOOL Device::ShowCursor(BOOL show) {
 }
 
 HRESULT Device::GetRasterStatus(UINT swapChain, D3DRASTER_STATUS* rasterStatus) {
-    if (swapChain != 0 || rasterStatus == nullptr) {
+    if (swapChain >= GetNumberOfSwapChains() || rasterStatus == nullptr) {
         return D3DERR_INVALIDCALL;
     }
     return notImplemented("IDirect3DDevice9::GetRasterStatus");
@@ -333,11 +336,48 @@ void Device::GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) {
     }
 }
 
-HRESULT Device::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS*, IDirect3DSwapChain9** swapChain) {
-    if (swapChain != nullptr) {
-        *swapChain = nullptr;
+HRESULT Device::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* parameters, IDirect3DSwapChain9** swapChain) {
+    if (swapChain == nullptr || parameters == nullptr) {
+        return D3DERR_INVALIDCALL;
     }
-    return notImplemented("IDirect3DDevice9::CreateAdditionalSwapChain");
+    *swapChain = nullptr;
+    if (!backBufferCountAllowed(*parameters)) {
+        return D3DERR_INVALIDCALL;
+    }
+    if (!parameters->Windowed) {
+        std::fprintf(stderr, "d3d9: CreateAdditionalSwapChain refused: only windowed swap chains are made\n");
+        return D3DERR_INVALIDCALL;
+    }
+    SDL_Window* chainWindow = platform::win32::sdlWindowOf(parameters->hDeviceWindow != nullptr
+                                                               ? parameters->hDeviceWindow
+                                                               : creation.hFocusWindow);
+    if (chainWindow == nullptr || (SDL_GetWindowFlags(chainWindow) & SDL_WINDOW_OPENGL) == 0 || !makeCurrent()) {
+        return D3DERR_INVALIDCALL;
+    }
+    D3DPRESENT_PARAMETERS resolved = *parameters;
+    resolvePresentation(chainWindow, resolved);
+    std::vector<IDirect3DSurface9*> backBuffers;
+    for (UINT i = 0; i < resolved.BackBufferCount; ++i) {
+        IDirect3DSurface9* surface = nullptr;
+        const HRESULT made = CreateRenderTarget(resolved.BackBufferWidth, resolved.BackBufferHeight,
+                                                resolved.BackBufferFormat, D3DMULTISAMPLE_NONE, 0, FALSE, &surface,
+                                                nullptr);
+        if (FAILED(made)) {
+            for (IDirect3DSurface9* madeBefore : backBuffers) {
+                madeBefore->Release();
+            }
+            return made;
+        }
+        backBuffers.push_back(surface);
+    }
+    *parameters = resolved;
+    *swapChain = new AdditionalSwapChain(*this, chainWindow, resolved, std::move(backBuffers));
+    return D3D_OK;
+}
+
+void Device::forget(AdditionalSwapChain* chain) {
+    additionalChains.erase(std::remove(additionalChains.begin(), additionalChains.end(), chain),
+                           additionalChains.end());
 }
 
 HRESULT Device::GetSwapChain(UINT index, IDirect3DSwapChain9** result) {
@@ -345,14 +385,18 @@ HRESULT Device::GetSwapChain(UINT index, IDirect3DSwapChain9** result) {
         return D3DERR_INVALIDCALL;
     }
     *result = nullptr;
-    if (index != 0) {
+    if (index > additionalChains.size()) {
         return D3DERR_INVALIDCALL;
     }
-    if (swapChain == nullptr) {
-        swapChain = std::make_unique<ImplicitSwapChain>(*this);
+    if (index > 0) {
+        *result = additionalChains[index - 1];
+    } else {
+        if (swapChain == nullptr) {
+            swapChain = std::make_unique<ImplicitSwapChain>(*this);
+        }
+        *result = swapChain.get();
     }
-    swapChain->AddRef();
-    *result = swapChain.get();
+    (*result)->AddRef();
     return D3D_OK;
 }
 
@@ -487,23 +531,51 @@ HRESULT Device::Present(const RECT* sourceRect, const RECT* destRect, HWND, cons
     if (!makeCurrent()) {
         return D3DERR_DEVICELOST;
     }
-    int windowWidth = 0, windowHeight = 0;
-    SDL_GL_GetDrawableSize(window, &windowWidth, &windowHeight);
-    RECT source = sourceRect ? *sourceRect
-                             : RECT{0, 0, LONG(presentation.BackBufferWidth), LONG(presentation.BackBufferHeight)};
-    RECT dest = destRect ? *destRect : RECT{0, 0, windowWidth, windowHeight};
     keepPresentedFrame();
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, targets.framebufferOf(*targets.backBuffer()));
+    const HRESULT shown = presentInto(window, targets.backBuffer(), sourceRect, destRect);
+    if (SUCCEEDED(shown)) {
+        targets.rotateBackBuffers();
+    }
+    return shown;
+}
+
+// The context is made current on another swap chain's window for the copy
+// and its swap, then on the device's window again.
+HRESULT Device::presentInto(SDL_Window* target, IDirect3DSurface9* shownSurface, const RECT* sourceRect,
+                            const RECT* destRect) {
+    flush();
+    const Surface* shown = surfaceOf(shownSurface);
+    if (shown == nullptr || !makeCurrent()) {
+        return D3DERR_DEVICELOST;
+    }
+    const GLuint read = targets.framebufferOf(*shown);
+    if (target != window && SDL_GL_MakeCurrent(target, context) != 0) {
+        return D3DERR_DEVICELOST;
+    }
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GL_GetDrawableSize(target, &windowWidth, &windowHeight);
+    const RECT source = sourceRect ? *sourceRect : RECT{0, 0, LONG(shown->width()), LONG(shown->height())};
+    const RECT dest = destRect ? *destRect : RECT{0, 0, windowWidth, windowHeight};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     // The back buffer's rows run top-down, the window's bottom-up.
     bool scaled = (source.right - source.left) != (dest.right - dest.left) ||
                   (source.bottom - source.top) != (dest.bottom - dest.top);
     glBlitFramebuffer(source.left, source.top, source.right, source.bottom, dest.left, windowHeight - dest.top,
                       dest.right, windowHeight - dest.bottom, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
-    SDL_GL_SwapWindow(window);
-    targets.rotateBackBuffers();
+    SDL_GL_SwapWindow(target);
+    if (target != window) {
+        SDL_GL_MakeCurrent(window, context);
+    }
     changed(kDirtyTarget);
     return D3D_OK;
+}
+
+void Device::rotateContents(const std::vector<IDirect3DSurface9*>& backBuffers) {
+    for (size_t i = 0; i + 1 < backBuffers.size(); ++i) {
+        Surface::swapPixels(*surfaceOf(backBuffers[i]), *surfaceOf(backBuffers[i + 1]));
+    }
+    changed(kDirtyTarget);
 }
 
 }  // namespace platform::d3d9

@@ -17,6 +17,7 @@
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "d3d9.h"
 #include "d3d9/device/AttributeBinder.h"
@@ -35,6 +36,7 @@
 
 namespace platform::d3d9 {
 
+class AdditionalSwapChain;
 class ImplicitSwapChain;
 class Query;
 class StateBlock;
@@ -69,7 +71,7 @@ public:
     HRESULT CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS* presentationParameters,
                                       IDirect3DSwapChain9** swapChain) override;
     HRESULT GetSwapChain(UINT swapChain, IDirect3DSwapChain9** result) override;
-    UINT GetNumberOfSwapChains() override { return 1; }
+    UINT GetNumberOfSwapChains() override { return UINT(1 + additionalChains.size()); }
     // What swap chain 0 answers to GetPresentParameters.
     const D3DPRESENT_PARAMETERS& presentationParameters() const { return presentation; }
     HRESULT Reset(D3DPRESENT_PARAMETERS* presentationParameters) override;
@@ -247,6 +249,15 @@ public:
     void occlusionClosed(Query* query);
     bool recordingStateBlock() const { return recording != nullptr; }
 
+    // ---- For swap chains (Device.cpp) ----
+    // Additional swap chains, in the order made: swap chains 1 and up.
+    void adopt(AdditionalSwapChain* chain) { additionalChains.push_back(chain); }
+    void forget(AdditionalSwapChain* chain);
+    // Shows a back buffer in a window (the device's or another swap chain's).
+    HRESULT presentInto(SDL_Window* target, IDirect3DSurface9* shown, const RECT* sourceRect, const RECT* destRect);
+    // After Present each back buffer takes the next one's pixels.
+    void rotateContents(const std::vector<IDirect3DSurface9*>& backBuffers);
+
 private:
     Device(IDirect3D9* direct3d, SDL_Window* window, SDL_GLContext context, HWND focusWindow, DWORD behaviorFlags,
            const D3DPRESENT_PARAMETERS& parameters);
@@ -306,6 +317,8 @@ private:
     void gather(const VertexDeclaration& declaration, UINT stride, GLenum mode);
     void unsetUserPointerSources(bool indices);
     bool placeStreams(int64_t first, int64_t last, UINT instances, StreamSlots& slots);
+    void readPackedStreamsFromCopies(const VertexDeclaration& declaration, const uint64_t (&ends)[RecordedState::kStreams],
+                                     StreamSlots& slots);
     bool prepareBufferDraw(int64_t first, int64_t last, UINT instances);
     const BYTE* wrappedStreamVertex(GLenum mode, int64_t first, UINT count) const;
     UINT instanceCount() const;
@@ -335,6 +348,7 @@ private:
     std::array<UnitBinding, RecordedState::kSamplers> unitBindings{};
     Surface* frontCopy = nullptr;  // the last presented frame, kept for GetFrontBufferData
     std::unique_ptr<ImplicitSwapChain> swapChain;  // GetSwapChain(0), made on first use
+    std::vector<AdditionalSwapChain*> additionalChains;
     // While a state block records: the device's record, put aside.
     std::unique_ptr<RecordedState> recording;
     std::unordered_set<shaders::LiveShader*> liveShaders;  // every live shader, likewise
@@ -353,6 +367,7 @@ private:
     // GL objects and what was last given to GL.
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
+    GLuint packedStreamBuffer = 0;  // streams with UDEC3 or DEC3N elements, given w = 1
     GLuint indexBuffer = 0;
     FixedFunctionPipeline fixedFunction;
     ProgramLinker linker;

@@ -144,9 +144,9 @@ void describeCaps(D3DCAPS9& caps, const GlLimits& limits) {
     caps.MaxVertexIndex = 0xffffff;
     caps.MaxStreams = 16;
     caps.MaxStreamStride = 508;
-    // Not UDEC3 and DEC3N: GL reads their two top bits as w, where Direct3D gives 1.
     caps.DeclTypes = D3DDTCAPS_UBYTE4 | D3DDTCAPS_UBYTE4N | D3DDTCAPS_SHORT2N | D3DDTCAPS_SHORT4N | D3DDTCAPS_USHORT2N |
-                     D3DDTCAPS_USHORT4N | D3DDTCAPS_FLOAT16_2 | D3DDTCAPS_FLOAT16_4;
+                     D3DDTCAPS_USHORT4N | D3DDTCAPS_UDEC3 | D3DDTCAPS_DEC3N | D3DDTCAPS_FLOAT16_2 |
+                     D3DDTCAPS_FLOAT16_4;
     caps.DevCaps2 = D3DDEVCAPS2_STREAMOFFSET | D3DDEVCAPS2_VERTEXELEMENTSCANSHARESTREAMOFFSET |
                     D3DDEVCAPS2_CAN_STRETCHRECT_FROM_TEXTURES;
     shaders::describeShaderCaps(caps);

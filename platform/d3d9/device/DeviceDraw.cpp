@@ -167,6 +167,12 @@ void Device::flush() {
         vertexBytes = &wrappedVertices;
         indices = &wrappedIndices;
     }
+    std::vector<BYTE> packedVertices;
+    if (hasPackedElements(declaration.terminated(), 0)) {
+        packedVertices = *vertexBytes;
+        givePackedElementsW(declaration.terminated(), 0, packedVertices.data(), packedVertices.size(), batch.stride());
+        vertexBytes = &packedVertices;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexBytes->size()), vertexBytes->data(), GL_STREAM_DRAW);
     StreamSlots streams{};
@@ -191,6 +197,7 @@ bool Device::placeStreams(int64_t first, int64_t last, UINT instances, StreamSlo
         reportOnce("d3d9: a draw refused: its base vertex index reaches below vertex 0");
         return false;
     }
+    uint64_t streamEnds[RecordedState::kStreams] = {};
     for (const VertexInput& input : vertexHalf->inputs()) {
         const D3DVERTEXELEMENT9* element = declaration.find(input.usage, input.usageIndex);
         if (element == nullptr) {
@@ -219,8 +226,42 @@ bool Device::placeStreams(int64_t first, int64_t last, UINT instances, StreamSlo
         slot.offset = GLintptr(stream.offset);
         slot.stride = GLsizei(stream.stride);
         slot.divisor = stream.stride == 0 ? kRepeatFirstElement : perInstance ? frequency : 0;
+        streamEnds[element->Stream] = std::max(streamEnds[element->Stream], needed);
     }
+    readPackedStreamsFromCopies(declaration, streamEnds, slots);
     return true;
+}
+
+// The streams that hold UDEC3 or DEC3N elements are read from a copy of
+// their bytes up to `ends` (from the buffer's own copy), given w = 1 there.
+void Device::readPackedStreamsFromCopies(const VertexDeclaration& declaration, const uint64_t (&ends)[RecordedState::kStreams],
+                                         StreamSlots& slots) {
+    std::vector<BYTE> copies;
+    bool copied[RecordedState::kStreams] = {};
+    for (UINT s = 0; s < RecordedState::kStreams; ++s) {
+        if (ends[s] == 0 || !hasPackedElements(declaration.terminated(), s)) {
+            continue;
+        }
+        const StreamSource& stream = state.streams[s];
+        const BYTE* source = vertexBufferOf(stream.buffer.get())->storage().data() + stream.offset;
+        const size_t size = size_t(ends[s] - stream.offset);
+        const size_t start = (copies.size() + 15) & ~size_t(15);
+        copies.resize(start + size);
+        std::memcpy(copies.data() + start, source, size);
+        givePackedElementsW(declaration.terminated(), s, copies.data() + start, size, stream.stride);
+        slots[s].offset = GLintptr(start);
+        copied[s] = true;
+    }
+    if (copies.empty()) {
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, packedStreamBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(copies.size()), copies.data(), GL_STREAM_DRAW);
+    for (UINT s = 0; s < RecordedState::kStreams; ++s) {
+        if (copied[s]) {
+            slots[s].buffer = packedStreamBuffer;
+        }
+    }
 }
 
 // Everything a buffer draw needs before GL draws: the gathered draws out,

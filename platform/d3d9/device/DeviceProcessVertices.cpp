@@ -1,14 +1,17 @@
 // ProcessVertices: the fixed-function vertex transform run on the CPU, from
 // the streams the current declaration reads into a vertex buffer of
 // screen-space vertices (x, y in pixels, z in the viewport's depth range,
-// 1/w), with the colours and texture coordinates copied along.
+// 1/w), lit as the vertex stage lights them when LIGHTING is on, the
+// colours copied along otherwise, texture coordinates copied along.
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "d3d9/device/Device.h"
 #include "d3d9/device/NotImplemented.h"
+#include "d3d9/pipeline/Lighting.h"
 #include "d3d9/resources/VertexBuffer.h"
 #include "d3d9/resources/VertexDeclaration.h"
 #include "d3d9/resources/VertexFormat.h"
@@ -72,6 +75,23 @@ Values sourceValue(const RecordedState& state, const VertexDeclaration& declarat
     return diffuse ? Values{1, 1, 1, 1} : Values{0, 0, 0, usage == D3DDECLUSAGE_COLOR ? 0.0f : 1.0f};
 }
 
+// The colours lighting gives the vertex: its position and normal in camera
+// space (the position divided by w, as the vertex stage does).
+LitColors litColors(const RecordedState& state, const VertexLighting& lighting, const D3DMATRIX& worldView,
+                    const float normals[9], UINT vertex, const VertexDeclaration& input) {
+    const Values eye4 = transform(sourceValue(state, input, D3DDECLUSAGE_POSITION, 0, vertex), worldView);
+    const float w = eye4[3] != 0.0f ? eye4[3] : 1.0f;
+    const Values n = sourceValue(state, input, D3DDECLUSAGE_NORMAL, 0, vertex);
+    const bool hasNormal = input.find(D3DDECLUSAGE_NORMAL, 0) != nullptr;
+    std::array<float, 3> normal{};
+    for (int c = 0; hasNormal && c < 3; ++c) {
+        normal[size_t(c)] = n[0] * normals[c] + n[1] * normals[3 + c] + n[2] * normals[6 + c];
+    }
+    return lighting.light({eye4[0] / w, eye4[1] / w, eye4[2] / w}, normal,
+                          sourceValue(state, input, D3DDECLUSAGE_COLOR, 0, vertex),
+                          sourceValue(state, input, D3DDECLUSAGE_COLOR, 1, vertex));
+}
+
 }  // namespace
 
 HRESULT Device::ProcessVertices(UINT srcStartIndex, UINT destIndex, UINT vertexCount,
@@ -103,9 +123,6 @@ HRESULT Device::ProcessVertices(UINT srcStartIndex, UINT destIndex, UINT vertexC
     if (!screenPosition || outputSize == 0 || uint64_t(destIndex + uint64_t(vertexCount)) * outputSize > desc.Size) {
         return D3DERR_INVALIDCALL;
     }
-    if (state.renderStates[D3DRS_LIGHTING]) {
-        reportOnce("d3d9: ProcessVertices does not light vertices: colours are copied as they are");
-    }
     flush();
 
     D3DMATRIX worldView{}, clip{};
@@ -120,6 +137,14 @@ HRESULT Device::ProcessVertices(UINT srcStartIndex, UINT destIndex, UINT vertexC
     multiply(state.world[0], state.view, worldView);
     multiply(worldView, state.projection, clip);
     const D3DVIEWPORT9& viewport = state.viewport;
+    const bool lit = state.renderStates[D3DRS_LIGHTING] != FALSE && !input->pretransformed();
+    std::optional<VertexLighting> lighting;
+    float normals[9] = {};
+    if (lit) {
+        lighting.emplace(state, input->find(D3DDECLUSAGE_COLOR, 0) != nullptr,
+                         input->find(D3DDECLUSAGE_COLOR, 1) != nullptr);
+        normalMatrix(worldView, normals);
+    }
 
     void* bits = nullptr;
     if (FAILED(destBuffer->Lock(destIndex * outputSize, vertexCount * outputSize, &bits, 0))) {
@@ -128,6 +153,10 @@ HRESULT Device::ProcessVertices(UINT srcStartIndex, UINT destIndex, UINT vertexC
     for (UINT i = 0; i < vertexCount; ++i) {
         BYTE* out = static_cast<BYTE*>(bits) + size_t(i) * outputSize;
         const UINT vertex = srcStartIndex + i;
+        LitColors colors;
+        if (lit) {
+            colors = litColors(state, *lighting, worldView, normals, vertex, *input);
+        }
         for (const D3DVERTEXELEMENT9& element : outputs) {
             if (element.Stream != 0 || !handled(element.Type)) {
                 continue;
@@ -142,6 +171,9 @@ HRESULT Device::ProcessVertices(UINT srcStartIndex, UINT destIndex, UINT vertexC
                                 viewport.MinZ + c[2] * rhw * (viewport.MaxZ - viewport.MinZ), rhw};
                 }
                 writeElement(out + element.Offset, element.Type, position);
+            } else if (lit && element.Usage == D3DDECLUSAGE_COLOR && element.UsageIndex < 2) {
+                writeElement(out + element.Offset, element.Type,
+                             element.UsageIndex == 0 ? colors.diffuse : colors.specular);
             } else if ((flags & D3DPV_DONOTCOPYDATA) == 0 &&
                        (element.Usage == D3DDECLUSAGE_COLOR || element.Usage == D3DDECLUSAGE_TEXCOORD ||
                         element.Usage == D3DDECLUSAGE_PSIZE)) {

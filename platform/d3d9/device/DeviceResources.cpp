@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/testing.h"
+#include "d3d9/device/AdditionalSwapChain.h"
 #include "d3d9/device/Device.h"
 #include "d3d9/device/Query.h"
 #include "d3d9/resources/CubeTexture.h"
@@ -262,6 +263,9 @@ HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE, ID
         return D3DERR_INVALIDCALL;
     }
     *surface = nullptr;
+    if (swapChain > 0 && swapChain <= additionalChains.size()) {
+        return additionalChains[swapChain - 1]->GetBackBuffer(index, D3DBACKBUFFER_TYPE_MONO, surface);
+    }
     if (swapChain != 0 || index >= targets.backBufferCount()) {
         return D3DERR_INVALIDCALL;
     }

@@ -32,10 +32,29 @@ bool renderTargetFormat(D3DFORMAT format) {
 
 // SRGBWRITEENABLE encodes what a draw or a Clear writes; offered for the
 // targets of eight bits a channel, where the encoding keeps its precision.
-// sRGB reads are not offered: a pixel shader samples the texels as stored.
 bool srgbWriteFormat(D3DFORMAT format) {
     return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8B8G8R8 ||
            format == D3DFMT_X8B8G8R8;
+}
+
+// SRGBTEXTURE decodes what the fixed-function stages and shaders read;
+// offered for the colour formats of eight bits a channel and the DXT blocks,
+// the ones sRGB images are stored in.
+bool srgbReadFormat(D3DFORMAT format) {
+    switch (format) {
+        case D3DFMT_A8R8G8B8:
+        case D3DFMT_X8R8G8B8:
+        case D3DFMT_A8B8G8R8:
+        case D3DFMT_X8B8G8R8:
+        case D3DFMT_L8:
+        case D3DFMT_A8L8:
+        case D3DFMT_DXT1:
+        case D3DFMT_DXT2:
+        case D3DFMT_DXT3:
+        case D3DFMT_DXT4:
+        case D3DFMT_DXT5: return true;
+        default: return false;
+    }
 }
 
 bool depthFormat(D3DFORMAT format) {
@@ -123,10 +142,12 @@ HRESULT Direct3D::CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORM
     if (deviceType != D3DDEVTYPE_HAL) {
         return D3DERR_NOTAVAILABLE;
     }
-    if ((usage & D3DUSAGE_QUERY_SRGBWRITE) != 0 && !srgbWriteFormat(checkFormat)) {
+    if (((usage & D3DUSAGE_QUERY_SRGBWRITE) != 0 && !srgbWriteFormat(checkFormat)) ||
+        ((usage & D3DUSAGE_QUERY_SRGBREAD) != 0 && !srgbReadFormat(checkFormat))) {
         return D3DERR_NOTAVAILABLE;
     }
-    return checkFormatSupport(checkFormat, usage & ~DWORD(D3DUSAGE_QUERY_SRGBWRITE), resourceType);
+    return checkFormatSupport(checkFormat, usage & ~DWORD(D3DUSAGE_QUERY_SRGBWRITE | D3DUSAGE_QUERY_SRGBREAD),
+                              resourceType);
 }
 
 // Multisampled targets are not offered: only D3DMULTISAMPLE_NONE.

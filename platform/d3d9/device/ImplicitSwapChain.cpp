@@ -4,19 +4,6 @@
 
 namespace platform::d3d9 {
 
-HRESULT ImplicitSwapChain::QueryInterface(REFIID riid, void** object) {
-    if (object == nullptr) {
-        return E_POINTER;
-    }
-    if (riid == IID_IUnknown || riid == IID_IDirect3DSwapChain9) {
-        AddRef();
-        *object = static_cast<IDirect3DSwapChain9*>(this);
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
 ULONG ImplicitSwapChain::AddRef() {
     if (references++ == 0) {
         device.AddRef();
@@ -46,21 +33,6 @@ HRESULT ImplicitSwapChain::GetFrontBufferData(IDirect3DSurface9* destSurface) {
 
 HRESULT ImplicitSwapChain::GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) {
     return device.GetBackBuffer(0, backBuffer, type, surface);
-}
-
-HRESULT ImplicitSwapChain::GetRasterStatus(D3DRASTER_STATUS* rasterStatus) {
-    return device.GetRasterStatus(0, rasterStatus);
-}
-
-HRESULT ImplicitSwapChain::GetDisplayMode(D3DDISPLAYMODE* mode) { return device.GetDisplayMode(0, mode); }
-
-HRESULT ImplicitSwapChain::GetDevice(IDirect3DDevice9** out) {
-    if (out == nullptr) {
-        return D3DERR_INVALIDCALL;
-    }
-    device.AddRef();
-    *out = &device;
-    return D3D_OK;
 }
 
 HRESULT ImplicitSwapChain::GetPresentParameters(D3DPRESENT_PARAMETERS* parameters) {

@@ -5,32 +5,24 @@
 #pragma once
 
 #include "d3d9.h"
+#include "d3d9/device/SwapChainBase.h"
 
 namespace platform::d3d9 {
 
-class Device;
-
-class ImplicitSwapChain final : public IDirect3DSwapChain9 {
+class ImplicitSwapChain final : public SwapChainBase {
 public:
-    explicit ImplicitSwapChain(Device& owner) : device(owner) {}
-    ImplicitSwapChain(const ImplicitSwapChain&) = delete;
-    ImplicitSwapChain& operator=(const ImplicitSwapChain&) = delete;
+    explicit ImplicitSwapChain(Device& owner) : SwapChainBase(owner) {}
     ~ImplicitSwapChain() = default;
 
-    HRESULT QueryInterface(REFIID riid, void** object) override;
     ULONG AddRef() override;
     ULONG Release() override;
     HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindowOverride, const RGNDATA* dirtyRegion,
                     DWORD flags) override;
     HRESULT GetFrontBufferData(IDirect3DSurface9* destSurface) override;
     HRESULT GetBackBuffer(UINT backBuffer, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override;
-    HRESULT GetRasterStatus(D3DRASTER_STATUS* rasterStatus) override;
-    HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
-    HRESULT GetDevice(IDirect3DDevice9** out) override;
     HRESULT GetPresentParameters(D3DPRESENT_PARAMETERS* parameters) override;
 
 private:
-    Device& device;
     ULONG references = 0;
 };
 

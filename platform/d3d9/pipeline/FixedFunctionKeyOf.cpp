@@ -2,6 +2,7 @@
 // fragment half must do for the next draw.
 #include "d3d9/device/RecordedState.h"
 #include "d3d9/pipeline/FixedFunctionKey.h"
+#include "d3d9/pipeline/Lighting.h"
 
 namespace platform::d3d9 {
 
@@ -24,12 +25,8 @@ uint8_t componentCount(BYTE type) {
     }
 }
 
-// A colour source the vertex can feed, or the material when it cannot.
 uint8_t colorSource(DWORD source, bool colorVertex, const FixedVertexInputs& inputs) {
-    if (!colorVertex || (source == D3DMCS_COLOR1 && !inputs.diffuse) || (source == D3DMCS_COLOR2 && !inputs.specular)) {
-        return D3DMCS_MATERIAL;
-    }
-    return source <= D3DMCS_COLOR2 ? uint8_t(source) : uint8_t(D3DMCS_MATERIAL);
+    return materialColorSource(source, colorVertex, inputs.diffuse, inputs.specular);
 }
 
 uint8_t textureKind(IDirect3DBaseTexture9* texture) {

@@ -1,11 +1,13 @@
 #include "d3d9/pipeline/FixedStages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "d3d9/pipeline/ClipSpace.h"
+#include "d3d9/pipeline/Lighting.h"
 #include "d3d9/pipeline/ShaderCompile.h"
 #include "d3d9/pipeline/StageId.h"
 
@@ -33,31 +35,6 @@ void colorToVec4(D3DCOLOR color, float out[4]) {
 float renderFloat(const RecordedState& state, D3DRENDERSTATETYPE type) { return bitsFloat(state.renderStates[type]); }
 
 GLint locationOf(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
-
-// The transpose of the inverse of m's upper 3 x 3, as a row-major 3 x 3
-// for row vectors: how normals go to camera space.
-void normalMatrix(const D3DMATRIX& m, float out[9]) {
-    const float a = m._11, b = m._12, c = m._13, d = m._21, e = m._22, f = m._23, g = m._31, h = m._32, i = m._33;
-    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
-    float det = a * A + b * B + c * C;
-    if (std::fabs(det) < 1e-20f) {
-        det = 1.0f;
-    }
-    const float s = 1.0f / det;
-    // inverse = adjugate / det; its transpose is the cofactor matrix / det.
-    const float cofactor[9] = {A,
-                               B,
-                               C,
-                               -(b * i - c * h),
-                               a * i - c * g,
-                               -(a * h - b * g),
-                               b * f - c * e,
-                               -(a * f - c * d),
-                               a * e - b * d};
-    for (int k = 0; k < 9; ++k) {
-        out[k] = cofactor[k] * s;
-    }
-}
 
 // A GLSL mat3 read from a row-major 3 x 3 gives M * v = v·M, as mat4 does.
 class FixedVertexUniforms final : public StageUniforms {
@@ -152,36 +129,19 @@ private:
         float diffuse[kFixedLights][4] = {}, specular[kFixedLights][4] = {}, ambient[kFixedLights][4] = {};
         float position[kFixedLights][3] = {}, direction[kFixedLights][3] = {};
         float attenuation[kFixedLights][4] = {}, spot[kFixedLights][3] = {};
-        const D3DMATRIX& v = state.view;
         int count = 0;
         for (const auto& [index, recorded] : state.lights) {
             if (!recorded.enabled || count == kFixedLights) {
                 continue;
             }
-            const D3DLIGHT9& l = recorded.light;
-            std::memcpy(diffuse[count], &l.Diffuse, sizeof diffuse[count]);
-            std::memcpy(specular[count], &l.Specular, sizeof specular[count]);
-            std::memcpy(ambient[count], &l.Ambient, sizeof ambient[count]);
-            const D3DVECTOR& p = l.Position;
-            position[count][0] = p.x * v._11 + p.y * v._21 + p.z * v._31 + v._41;
-            position[count][1] = p.x * v._12 + p.y * v._22 + p.z * v._32 + v._42;
-            position[count][2] = p.x * v._13 + p.y * v._23 + p.z * v._33 + v._43;
-            const D3DVECTOR& d = l.Direction;
-            float dx = d.x * v._11 + d.y * v._21 + d.z * v._31;
-            float dy = d.x * v._12 + d.y * v._22 + d.z * v._32;
-            float dz = d.x * v._13 + d.y * v._23 + d.z * v._33;
-            float length = std::sqrt(dx * dx + dy * dy + dz * dz);
-            float scale = length > 0.0f ? 1.0f / length : 0.0f;
-            direction[count][0] = dx * scale;
-            direction[count][1] = dy * scale;
-            direction[count][2] = dz * scale;
-            attenuation[count][0] = l.Attenuation0;
-            attenuation[count][1] = l.Attenuation1;
-            attenuation[count][2] = l.Attenuation2;
-            attenuation[count][3] = l.Range;
-            spot[count][0] = std::cos(l.Theta * 0.5f);
-            spot[count][1] = std::cos(l.Phi * 0.5f);
-            spot[count][2] = l.Falloff;
+            const CameraLight l = cameraLight(recorded.light, state.view);
+            std::copy(l.diffuse.begin(), l.diffuse.end(), diffuse[count]);
+            std::copy(l.specular.begin(), l.specular.end(), specular[count]);
+            std::copy(l.ambient.begin(), l.ambient.end(), ambient[count]);
+            std::copy(l.position.begin(), l.position.end(), position[count]);
+            std::copy(l.direction.begin(), l.direction.end(), direction[count]);
+            std::copy(l.attenuation.begin(), l.attenuation.end(), attenuation[count]);
+            std::copy(l.spot.begin(), l.spot.end(), spot[count]);
             ++count;
         }
         glUniform4fv(lightDiffuse, kFixedLights, &diffuse[0][0]);

@@ -123,8 +123,9 @@ HRESULT checkFormatSupport(D3DFORMAT format, DWORD usage, D3DRESOURCETYPE type) 
         default:
             return D3DERR_NOTAVAILABLE;
     }
-    // Depth textures, sRGB conversions and the legacy bump map are not
-    // offered; filtering and blending follow the table. Vertex shaders
+    // Depth textures and the legacy bump map are not offered, and the sRGB
+    // usages are the adapter's to answer per format (CheckDeviceFormat);
+    // filtering and blending follow the table. Vertex shaders
     // sample every texture format (vertex samplers are GL texture units).
     const DWORD refused =
         D3DUSAGE_QUERY_SRGBREAD | D3DUSAGE_QUERY_SRGBWRITE | D3DUSAGE_QUERY_LEGACYBUMPMAP | D3DUSAGE_DMAP;

@@ -38,6 +38,40 @@ UINT declTypeSize(BYTE type) { return type < kTypeCount ? kTypes[type].bytes : 0
 
 AttributeFormat attributeFormat(BYTE type) { return kTypes[type < kTypeCount ? type : 0].format; }
 
+namespace {
+
+bool packed(const D3DVERTEXELEMENT9& element, UINT stream) {
+    return element.Stream == stream && (element.Type == D3DDECLTYPE_UDEC3 || element.Type == D3DDECLTYPE_DEC3N);
+}
+
+}  // namespace
+
+bool hasPackedElements(const D3DVERTEXELEMENT9* terminated, UINT stream) {
+    for (const D3DVERTEXELEMENT9* e = terminated; e->Stream != 0xff; ++e) {
+        if (packed(*e, stream)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void givePackedElementsW(const D3DVERTEXELEMENT9* terminated, UINT stream, BYTE* bytes, size_t size, UINT stride) {
+    const size_t records = stride == 0 ? 1 : size / stride + 1;
+    for (const D3DVERTEXELEMENT9* e = terminated; e->Stream != 0xff; ++e) {
+        if (!packed(*e, stream)) {
+            continue;
+        }
+        for (size_t record = 0; record < records; ++record) {
+            const size_t at = record * stride + e->Offset;
+            if (at + 4 > size) {
+                break;
+            }
+            // Little-endian: the top two bits are those of the fourth byte.
+            bytes[at + 3] = BYTE((bytes[at + 3] & 0x3f) | 0x40);
+        }
+    }
+}
+
 bool fvfElements(DWORD fvf, std::vector<D3DVERTEXELEMENT9>& elements, UINT* vertexSize) {
     elements.clear();
     WORD offset = 0;

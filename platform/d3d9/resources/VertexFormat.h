@@ -23,8 +23,17 @@ struct AttributeFormat {
 UINT declTypeSize(BYTE type);
 // The GL format of a declaration type (a known one: declTypeSize is not 0).
 // D3DCOLOR reads its bytes B, G, R, A as (R, G, B, A); UDEC3 and DEC3N read
-// their fourth component from the two top bits, where Direct3D answers 1.
+// their fourth component from the two top bits, where Direct3D answers 1
+// (see givePackedElementsW).
 AttributeFormat attributeFormat(BYTE type);
+
+// Whether a declaration has a UDEC3 or DEC3N element on the stream.
+bool hasPackedElements(const D3DVERTEXELEMENT9* terminated, UINT stream);
+// Sets the two top bits of every UDEC3 and DEC3N element on the stream to
+// 01, in each record of `bytes` laid `stride` apart (one record for a stride
+// of 0): GL then reads w as 1, unsigned and signed normalised alike, which is
+// Direct3D's w for these types. Elements that end past `bytes` are left.
+void givePackedElementsW(const D3DVERTEXELEMENT9* terminated, UINT stream, BYTE* bytes, size_t size, UINT stride);
 
 // The elements of an FVF code in Direct3D's order (position, blend weights
 // and indices, normal, point size, diffuse, specular, texture coordinate

@@ -102,6 +102,84 @@ void copyWithSourceAsScratch(const Instruction& in, std::vector<uint32_t>& out) 
     out[out.size() - 2] = source;
 }
 
+// ---- Co-issued pairs (model 1 pixel shaders) ----
+
+constexpr uint32_t kCoissue = 1u << 30;
+
+bool sameRegister(uint32_t a, uint32_t b) {
+    return registerType(a) == registerType(b) && registerNumber(a) == registerNumber(b);
+}
+
+// The components of a source register an instruction reads: the swizzle's
+// picks for the components it writes, or for all it takes in (dp3, dp4 and
+// whatever else does not work component by component).
+uint32_t componentsRead(const Instruction& in, uint32_t source) {
+    uint32_t positions = 0xF;
+    switch (in.opcode()) {
+        case op::kDp3: positions = 0x7; break;
+        case op::kMov: case op::kAdd: case op::kSub: case op::kMad: case op::kMul: case op::kMin: case op::kMax:
+        case op::kLrp: case op::kCnd: case op::kCmp: positions = (in.parameters[0] >> 16) & 0xF; break;
+        default: break;
+    }
+    uint32_t read = 0;
+    for (uint32_t i = 0; i < 4; ++i) {
+        if (positions & (1u << i)) {
+            read |= 1u << ((source >> (16 + 2 * i)) & 3);
+        }
+    }
+    return read;
+}
+
+// Whether `reader` reads a component `writer` writes.
+bool readsWhatItWrites(const Instruction& reader, const Instruction& writer) {
+    const uint32_t written = writer.parameters[0];
+    for (size_t p = 1; p < reader.count; ++p) {
+        if (sameRegister(reader.parameters[p], written) &&
+            (componentsRead(reader, reader.parameters[p]) & (written >> 16) & 0xF) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void copyWithoutCoissue(const Instruction& in, std::vector<uint32_t>& out) {
+    out.push_back(in.token & ~kCoissue);
+    out.insert(out.end(), in.parameters, in.parameters + in.count);
+}
+
+// A co-issued pair reads the registers as they were before it; MojoShader
+// runs it in order. So the pair goes in an order where neither reads what
+// the other has written, or, when each reads the other's result, the second
+// reads a copy of the first's destination made before the pair.
+void orderCoissuedPair(const Instruction& first, const Instruction& second, uint32_t scratch,
+                       std::vector<uint32_t>& out) {
+    if (!readsWhatItWrites(second, first)) {
+        copyWithoutCoissue(first, out);
+        copyWithoutCoissue(second, out);
+    } else if (!readsWhatItWrites(first, second)) {
+        copyWithoutCoissue(second, out);
+        copyWithoutCoissue(first, out);
+    } else {
+        const uint32_t written = first.parameters[0];
+        out.insert(out.end(), {op::kMov, 0x800F0000u | scratch, 0x80E40000u | (written & 0x70001FFFu)});
+        copyWithoutCoissue(first, out);
+        out.push_back(second.token & ~kCoissue);
+        out.push_back(second.parameters[0]);
+        for (size_t p = 1; p < second.count; ++p) {
+            const uint32_t source = second.parameters[p];
+            // The same swizzle and modifier, on the copy.
+            out.push_back(sameRegister(source, written) ? 0x80000000u | (source & 0x0FFF0000u) | scratch : source);
+        }
+    }
+}
+
+bool pairs(const std::vector<Instruction>& instructions, size_t first, const StreamVersion& version) {
+    return !version.vertex && version.major == 1 && first + 1 < instructions.size() &&
+           (instructions[first + 1].token & kCoissue) != 0 && instructions[first].count >= 2 &&
+           instructions[first + 1].count >= 2 && instructions[first].parameters + instructions[first].count + 1 ==
+                                                      instructions[first + 1].parameters;
+}
+
 bool declaresPixelPosition(const Instruction& in, const StreamVersion& version) {
     if (version.vertex || version.major < 3 || in.opcode() != op::kDcl || in.count < 2) {
         return false;
@@ -155,6 +233,10 @@ bool prepareForTranslation(const uint32_t* tokens, const MeasuredStream& measure
             expandNormalise(in, scratch, out);
         } else if (in.opcode() == op::kSgn && (in.count == 4 || in.count == 5) && plain) {
             copyWithSourceAsScratch(in, out);
+        } else if (pairs(instructions, next - 1, measured.version)) {
+            const Instruction& second = instructions[next++];
+            orderCoissuedPair(in, second, scratch, out);
+            at += 1 + second.count;
         } else {
             out.insert(out.end(), tokens + at, tokens + at + 1 + in.count);
         }

@@ -8,6 +8,10 @@
 //     the written components by their own length, Direct3D by that of xyz);
 //   - sgn's two scratch registers are operands MojoShader checks as reads of
 //     uninitialised registers: they become copies of the source;
+//   - the halves of a co-issued pair of model 1 pixel shaders both read the
+//     registers as they were before the pair, where MojoShader runs them one
+//     after the other: the pair is put in an order where neither reads the
+//     other's result, or the second reads a copy made before the pair;
 //   - a ps_3_0 input declared POSITION0 is refused, as Direct3D refuses it.
 #pragma once
 

@@ -70,4 +70,27 @@ void ProjectionUniforms::upload(const RecordedState& state) {
     }
 }
 
+SrgbReadUniforms::SrgbReadUniforms(GLuint program, bool vertexHalf) : vertex(vertexHalf) {
+    const int samplers = vertex ? 4 : 16;
+    locations.fill(-1);
+    for (int s = 0; s < samplers; ++s) {
+        const std::string sampler = (vertex ? "vs_s" : "ps_s") + std::to_string(s);
+        locations[size_t(s)] = glGetUniformLocation(program, srgbSwitchName(sampler).c_str());
+        any |= locations[size_t(s)] >= 0;
+    }
+}
+
+void SrgbReadUniforms::upload(const RecordedState& state) {
+    if (!any || seenSamplers == state.samplerVersion) {
+        return;
+    }
+    seenSamplers = state.samplerVersion;
+    for (size_t s = 0; s < locations.size(); ++s) {
+        if (locations[s] >= 0) {
+            const size_t slot = vertex ? RecordedState::kPixelSamplers + s : s;
+            glUniform1f(locations[s], state.samplerStates[slot][D3DSAMP_SRGBTEXTURE] != FALSE ? 1.0f : 0.0f);
+        }
+    }
+}
+
 }  // namespace platform::d3d9::shaders

@@ -1,6 +1,6 @@
-// The uniforms behind TextureStageReads: bump values of the stage states for
-// the float register map's codes, and each stage's projection divisor
-// (platform-internal).
+// The uniforms behind TextureStageReads and SrgbReads: bump values of the
+// stage states for the float register map's codes, each stage's projection
+// divisor, and each sampler's sRGB decode switch (platform-internal).
 #pragma once
 
 #include <epoxy/gl.h>
@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "d3d9/device/RecordedState.h"
+#include "d3d9/shaders/SrgbReads.h"
 #include "d3d9/shaders/TextureStageReads.h"
 
 namespace platform::d3d9::shaders {
@@ -25,6 +26,19 @@ public:
 private:
     std::array<GLint, 8> locations{};
     Version seenStages = 0, seenDeclaration = 0, seenShaders = 0;
+};
+
+// The decode switches of the samplers a linked program's half reads.
+class SrgbReadUniforms {
+public:
+    SrgbReadUniforms(GLuint program, bool vertex);
+    void upload(const RecordedState& state);
+
+private:
+    bool vertex;
+    std::array<GLint, 16> locations{};
+    bool any = false;
+    Version seenSamplers = 0;
 };
 
 }  // namespace platform::d3d9::shaders

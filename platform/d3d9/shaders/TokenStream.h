@@ -52,7 +52,8 @@ namespace reg {
 constexpr uint32_t kTemp = 0, kInput = 1, kConst = 2, kTexture = 3, kConst2 = 11, kConst3 = 12, kConst4 = 13;
 }
 namespace op {
-constexpr uint32_t kMov = 0x01, kMul = 0x05, kRsq = 0x07, kDp3 = 0x08, kDcl = 0x1F, kSgn = 0x22, kNrm = 0x24,
+constexpr uint32_t kMov = 0x01, kAdd = 0x02, kSub = 0x03, kMad = 0x04, kMul = 0x05, kRsq = 0x07, kDp3 = 0x08,
+                   kMin = 0x0A, kMax = 0x0B, kLrp = 0x12, kCnd = 0x50, kCmp = 0x58, kDcl = 0x1F, kSgn = 0x22, kNrm = 0x24,
                    kDefB = 0x2F, kDefI = 0x30, kTexcoord = 0x40, kTexkill = 0x41, kTex = 0x42, kTexbem = 0x43,
                    kTexbeml = 0x44, kTexreg2ar = 0x45, kTexreg2gb = 0x46, kDef = 0x51, kTexreg2rgb = 0x52,
                    kTexdp3tex = 0x53, kTexm3x2depth = 0x54, kTexdp3 = 0x55, kTexm3x3 = 0x56, kTexdepth = 0x57,

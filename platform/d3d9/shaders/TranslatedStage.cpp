@@ -49,7 +49,10 @@ UniformArray findArray(GLuint program, const std::string& name, const std::vecto
 class TranslatedUniforms final : public StageUniforms {
 public:
     TranslatedUniforms(GLuint program, const Translation& translation)
-        : vertex(translation.version.vertex), operations(program), projections(program, translation.projectedStages) {
+        : vertex(translation.version.vertex),
+          operations(program),
+          projections(program, translation.projectedStages),
+          srgbReads(program, vertex) {
         const std::string prefix = vertex ? "vs_uniforms_" : "ps_uniforms_";
         const bool byIndex = translation.registersByIndex;
         floats = findArray(program, prefix + "vec4", translation.registers.floats, byIndex);
@@ -81,6 +84,7 @@ public:
     }
 
     void upload(const RecordedState& state) override {
+        srgbReads.upload(state);
         if (vertex) {
             uploadConstants(state.vertexConstants, state);
             const DWORD pointMin = state.renderStates[D3DRS_POINTSIZE_MIN];
@@ -162,6 +166,7 @@ private:
     bool vertex;
     PixelOperationUniforms operations;
     ProjectionUniforms projections;
+    SrgbReadUniforms srgbReads;
     UniformArray floats, ints, bools;
     GLint fixup = -1;
     bool readsStages = false;  // bump values of the stage states among the floats

@@ -7,8 +7,10 @@
 
 #include "d3d9/shaders/BytecodePrepass.h"
 #include "d3d9/shaders/CompiledContainer.h"
+#include "d3d9/shaders/LoopIndexedRegisters.h"
 #include "d3d9/shaders/MojoShaderCall.h"
 #include "d3d9/shaders/PixelOperations.h"
+#include "d3d9/shaders/SrgbReads.h"
 #include "d3d9/shaders/TextureReads.h"
 #include "d3d9/shaders/TextureStageReads.h"
 
@@ -185,6 +187,7 @@ bool fromRecord(const CompiledShader& record, Translation& out, std::string& err
         out.inputs.push_back({input.usage, input.usageIndex, input.name});
     }
     out.writesPointSize = out.glsl.find("gl_PointSize") != std::string::npos;
+    decodeSrgbReads(out.glsl);
     return (!out.version.vertex || bindInputLocations(out.glsl, out.inputs, error)) &&
            wrapMain(out.glsl, out.version.vertex, "", "", error);
 }
@@ -196,6 +199,13 @@ bool fromBytecode(const uint32_t* original, const MeasuredStream& given, Transla
         return false;
     }
     const uint32_t* tokens = prepared.data();
+    LoopIndexedRegisters indexed;
+    std::vector<uint32_t> unindexed;
+    MeasuredStream unindexedMeasure;
+    if (indexed.rewrite(tokens, measured, unindexed, unindexedMeasure)) {
+        tokens = unindexed.data();
+        measured = unindexedMeasure;
+    }
     // Model 1 texture reads MojoShader does not translate are rewritten next.
     TextureReads reads;
     std::vector<uint32_t> rewritten;
@@ -218,6 +228,7 @@ bool fromBytecode(const uint32_t* original, const MeasuredStream& given, Transla
     }
     out.glsl.assign(parse->output, size_t(parse->output_len));
     fixLoopBounds(out.glsl);
+    indexed.apply(out.glsl);
     out.defined = definedFloats(tokens, measured);
     correctGlsl(out.glsl, out.version, out.defined);
     mapRegisters(*parse, out.registers);
@@ -241,6 +252,7 @@ bool fromBytecode(const uint32_t* original, const MeasuredStream& given, Transla
             out.projectedStages = readStageValues(out.glsl, out.registers.floats);
         }
     }
+    decodeSrgbReads(out.glsl);
     const std::string fog = carryFog(out.glsl, out.version.vertex);
     if (out.version.vertex && !bindInputLocations(out.glsl, out.inputs, error)) {
         return false;
