@@ -44,7 +44,7 @@ TEST(FoundationRun, HelpAndVersionAnswerWithoutARun) {
     }
     auto version = folder.run({"--version"});
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_TRUE(std::regex_match(version.out, std::regex(R"(Tarvine \(Build: \d\d:\d\d:\d\d [A-Z][a-z]{2} [ 1-3]\d \d{4}\)\n)")))
+    EXPECT_TRUE(std::regex_match(version.out, std::regex(R"(Tarvine \(Build: \d\d:\d\d:\d\d [A-Z][a-z]{2} [ 1-3]\d \d{4}\)\nversion \d+\.\d+\.\d+\n)")))
         << version.out;
     EXPECT_FALSE(folder.exists("log.txt")) << "no run, no log";
 }
