@@ -27,6 +27,7 @@ TEST(FoundationRun, MissingDriverPrintsBannerAndTwoLogLines) {
     EXPECT_EQ(lines[4], "ERROR loadlibrary: fx/demoxml.dll not found\r");
     EXPECT_EQ(folder.readFile("log.txt"),
               "loadlibrary: fx/demoxml.dll\r\nERROR loadlibrary: fx/demoxml.dll not found\r\n");
+    EXPECT_NE(result.err.find("tarvine-new DIR"), std::string::npos) << "where a driver is found:\n" << result.err;
 }
 
 // --help and --version answer in any folder, without a driver, a log or a
