@@ -82,6 +82,13 @@ int run() {
     }
     kernelInterface->loadLibrary(driverModule);
     int status = kernel->lastLoadEntered ? kernel->exitStatus : TARVINE_EXIT_RUN_FAILURE;
+    if (!kernel->lastLoadEntered) {
+        // The log line says what failed; this one says where a driver is found.
+        std::fprintf(stderr,
+                     "tarvine: %s did not load here; run tarvine in a demo folder"
+                     " (tarvine-new DIR lays one out; tarvine --help)\n",
+                     driverModule);
+    }
     delete kernel;
     return status;
 }

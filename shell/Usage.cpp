@@ -6,10 +6,15 @@
 #include "modules/demoxml/RunSwitches.h"
 #include "shell/BuildStamp.h"
 
-void printVersion() { std::printf("Tarvine (Build: %s %s)\n", buildTime(), buildDate()); }
+static void printBanner() { std::printf("Tarvine (Build: %s %s)\n", buildTime(), buildDate()); }
+
+void printVersion() {
+    printBanner();
+    std::printf("version %s\n", TARVINE_VERSION);
+}
 
 void printUsage() {
-    printVersion();
+    printBanner();
     std::printf(
         "\n"
         "Usage: tarvine [SCRIPT [SWITCHES]]\n"

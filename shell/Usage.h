@@ -5,5 +5,5 @@
 // The usage: the script, the switches and keys of the driver, the exit
 // statuses and where the documentation is.
 void printUsage();
-// The build, as the banner names it.
+// The banner, which names the build, and the release (the package's version).
 void printVersion();

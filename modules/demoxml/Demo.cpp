@@ -91,7 +91,8 @@ void Demo::run() {
     std::string name = kernel.getScriptName() != nullptr ? kernel.getScriptName() : "";
     std::string text;
     if (!readWholeFile(name, maximumScriptBytes, text)) {
-        kernel.log("ERROR script %s: the file cannot be read", name.c_str());
+        kernel.log("ERROR script %s: the file cannot be read; name the script to play: tarvine SCRIPT (tarvine --help)",
+                   name.c_str());
         setOutcome(TARVINE_EXIT_USAGE_ERROR);
         return;
     }

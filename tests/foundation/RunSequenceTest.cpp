@@ -27,6 +27,7 @@ TEST(FoundationRun, MissingDriverPrintsBannerAndTwoLogLines) {
     EXPECT_EQ(lines[4], "ERROR loadlibrary: fx/demoxml.dll not found\r");
     EXPECT_EQ(folder.readFile("log.txt"),
               "loadlibrary: fx/demoxml.dll\r\nERROR loadlibrary: fx/demoxml.dll not found\r\n");
+    EXPECT_NE(result.err.find("tarvine-new DIR"), std::string::npos) << "where a driver is found:\n" << result.err;
 }
 
 // --help and --version answer in any folder, without a driver, a log or a
@@ -44,7 +45,7 @@ TEST(FoundationRun, HelpAndVersionAnswerWithoutARun) {
     }
     auto version = folder.run({"--version"});
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_TRUE(std::regex_match(version.out, std::regex(R"(Tarvine \(Build: \d\d:\d\d:\d\d [A-Z][a-z]{2} [ 1-3]\d \d{4}\)\n)")))
+    EXPECT_TRUE(std::regex_match(version.out, std::regex(R"(Tarvine \(Build: \d\d:\d\d:\d\d [A-Z][a-z]{2} [ 1-3]\d \d{4}\)\nversion \d+\.\d+\.\d+\n)")))
         << version.out;
     EXPECT_FALSE(folder.exists("log.txt")) << "no run, no log";
 }

@@ -46,7 +46,6 @@ const MOJOSHADER_parseData* MojoShaderCall::parse(const char* profile, const uin
 }
 
 const MOJOSHADER_parseData* MojoShaderCall::assemble(const std::string& source, const AssemblyInput& input) {
-    include = input.includeData;
     return guarded([&] {
         return MOJOSHADER_assemble(input.filename, source.data(), unsigned(source.size()), nullptr, 0, nullptr, 0,
                                    input.defines, input.defineCount, input.open, input.close, allocate, release, this);

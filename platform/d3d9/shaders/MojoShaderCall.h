@@ -15,15 +15,14 @@ namespace platform::d3d9::shaders {
 
 // What an assembly may take beside its text: the file name its messages
 // name, macros, and the callbacks that open #include files. MojoShader hands
-// the callbacks the arena's own pointer; includeData(that pointer) gives
-// back `includeData` here.
+// the callbacks the arena's own pointer, so they find their context
+// elsewhere.
 struct AssemblyInput {
     const char* filename = nullptr;
     const MOJOSHADER_preprocessorDefine* defines = nullptr;
     unsigned defineCount = 0;
     MOJOSHADER_includeOpen open = nullptr;
     MOJOSHADER_includeClose close = nullptr;
-    void* includeData = nullptr;
 };
 
 class MojoShaderCall {
@@ -38,8 +37,6 @@ public:
     const MOJOSHADER_parseData* parse(const char* profile, const uint32_t* tokens, size_t dwords);
     // The bytecode of assembly source, or null likewise.
     const MOJOSHADER_parseData* assemble(const std::string& source, const AssemblyInput& input = {});
-    // Inside an include callback: the includeData of the assembly it serves.
-    static void* includeData(void* callbackData) { return static_cast<MojoShaderCall*>(callbackData)->include; }
 
 private:
     template <typename Call>
@@ -48,7 +45,6 @@ private:
     static void release(void* block, void* self);
 
     std::vector<void*> blocks;
-    void* include = nullptr;
 };
 
 }  // namespace platform::d3d9::shaders

@@ -75,7 +75,7 @@ AssembledShader assembleShader(const SourceText& source, const D3DXMACRO* define
     // source ends this assembly, not the process.
     d3d9::shaders::MojoShaderCall call;
     const MOJOSHADER_parseData* data = call.assemble(
-        *text, {source.name.c_str(), macros.data(), unsigned(macros.size()), openInclude, closeInclude, nullptr});
+        *text, {source.name.c_str(), macros.data(), unsigned(macros.size()), openInclude, closeInclude});
     currentAssembly = nullptr;
     AssembledShader assembled;
     if (!data) {
