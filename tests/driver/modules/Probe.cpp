@@ -2,7 +2,8 @@
 // it (its parameters, the client size, each render with the demo time, the
 // frame step and the music position) and a key listener logs every trigger.
 // Parameter "stall" makes one update sleep, as a slow frame would; "pixel"
-// on logs the colour at the middle of what was drawn before it.
+// on logs the colour at the middle of what was drawn before it; "scene"
+// loads a scene file at init and again when "reloaded" names its file.
 #include <time.h>
 
 #include <cstdio>
@@ -27,10 +28,12 @@ FloatParameter seekParameter("seek", "demo time at which the left button is held
 TextParameter pressParameter("press", "keys tapped within one frame: 'frame:virtualkey ...', frames counted from 0 (27 closes)", "", 255);
 SwitchParameter pixelParameter("pixel", "log the colour at the middle of the frame drawn so far", 0);
 TextParameter typeParameter("type", "characters typed as live keys: 'frame:character ...', frames counted from 0", "", 255);
+TextParameter sceneParameter("scene", "a scene file loaded at init, logged with its first values", "", 255);
+TextParameter reloadedParameter("reloaded", "a file the driver saw saved", "", 255);
 const Parameter* const parameters[] = {&valueParameter,   &onParameter,       &labelParameter, &channelParameter,
                                        &stallParameter,   &progressParameter, &seekParameter,  &pressParameter,
-                                       &typeParameter,    &pixelParameter};
-constexpr uint32_t parameterCount = 10;
+                                       &typeParameter,    &pixelParameter,    &sceneParameter, &reloadedParameter};
+constexpr uint32_t parameterCount = 12;
 
 class Probe : public Effect {
 public:
@@ -42,6 +45,7 @@ public:
         kernel->log("probe init %s value=%g on=%u label=%s width=%g height=%g volume=%g", instanceName,
                     static_cast<double>(value), on, label.c_str(), static_cast<double>(kernel->getWidth()),
                     static_cast<double>(kernel->getHeight()), static_cast<double>(volume));
+        if (!sceneName.empty()) loadScene();
     }
     void update(float step) override {
         lastStep = step;
@@ -79,6 +83,8 @@ public:
             case 7: presses = static_cast<const char*>(v); return 0;
             case 8: typed = static_cast<const char*>(v); return 0;
             case 9: pixel = *static_cast<const uint32_t*>(v); return 0;
+            case 10: sceneName = static_cast<const char*>(v); return 0;
+            case 11: reloaded(static_cast<const char*>(v)); return 0;
             case 5:
                 kernel->log("probe progress %s %.3f", instanceName, static_cast<double>(*static_cast<const float*>(v)));
                 return 0;
@@ -87,6 +93,27 @@ public:
     }
 
 private:
+    // A scene file is read again as a module should: the new scene is loaded
+    // first, and the old one released only when the new one loaded, so a
+    // broken save leaves the last good scene in use.
+    void loadScene() {
+        Scene* fresh = nullptr;
+        if (kernel->loadScene(sceneName.c_str(), 0, &fresh) != 0) {
+            kernel->log("probe scene %s kept %d", instanceName, scene != nullptr ? static_cast<int>(scene->value0) : -1);
+            return;
+        }
+        if (scene != nullptr) kernel->releaseScene(scene);
+        scene = fresh;
+        kernel->log("probe scene %s value0 %d records %u", instanceName, static_cast<int>(scene->value0),
+                    scene->recordCount);
+    }
+    void reloaded(const std::string& path) {
+        if (!sceneName.empty() && path.size() >= sceneName.size() &&
+            path.compare(path.size() - sceneName.size(), sceneName.size(), sceneName) == 0) {
+            loadScene();
+        }
+    }
+
     // Taps each key of `presses` in its frame: the press and the release are
     // both posted to the window, so the next frame's pump takes them together.
     void pressKeys() {
@@ -130,6 +157,8 @@ private:
     int seekFrames = 0;
     float lastStep = 0.0f;
     uint32_t pixel = 0;
+    std::string sceneName;
+    Scene* scene = nullptr;
 
     void logPixel() {
         IDirect3DSurface9* back = nullptr;
