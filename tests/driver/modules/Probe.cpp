@@ -3,7 +3,9 @@
 // frame step and the music position) and a key listener logs every trigger.
 // Parameter "stall" makes one update sleep, as a slow frame would; "pixel"
 // on logs the colour at the middle of what was drawn before it; "scene"
-// loads a scene file at init and again when "reloaded" names its file.
+// loads a scene file at init and again when "reloaded" names its file;
+// "front" names a PNG file that each frame replaces with the frame shown
+// before it (the driver's overlay included).
 #include <time.h>
 
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "KernelInterface.h"
 #include "KeyReplay.h"
 #include "bass.h"
+#include "d3dx9.h"
 #include "windows.h"
 
 namespace {
@@ -30,10 +33,12 @@ SwitchParameter pixelParameter("pixel", "log the colour at the middle of the fra
 TextParameter typeParameter("type", "characters typed as live keys: 'frame:character ...', frames counted from 0", "", 255);
 TextParameter sceneParameter("scene", "a scene file loaded at init, logged with its first values", "", 255);
 TextParameter reloadedParameter("reloaded", "a file the driver saw saved", "", 255);
+TextParameter frontParameter("front", "a PNG file each frame writes the frame shown before it to", "", 255);
 const Parameter* const parameters[] = {&valueParameter,   &onParameter,       &labelParameter, &channelParameter,
                                        &stallParameter,   &progressParameter, &seekParameter,  &pressParameter,
-                                       &typeParameter,    &pixelParameter,    &sceneParameter, &reloadedParameter};
-constexpr uint32_t parameterCount = 12;
+                                       &typeParameter,    &pixelParameter,    &sceneParameter, &reloadedParameter,
+                                       &frontParameter};
+constexpr uint32_t parameterCount = 13;
 
 class Probe : public Effect {
 public:
@@ -65,6 +70,7 @@ public:
             PostMessageA(GetFocus(), WM_LBUTTONUP, 0, 0);
         }
         pressKeys();
+        if (!front.empty()) saveFront();
         double music = channel != 0 ? BASS_ChannelBytes2Seconds(channel, BASS_ChannelGetPosition(channel, BASS_POS_BYTE))
                                     : -1.0;
         kernel->log("probe render %s %.3f step %.2f music %.3f value %.3f on %u", instanceName,
@@ -85,6 +91,7 @@ public:
             case 9: pixel = *static_cast<const uint32_t*>(v); return 0;
             case 10: sceneName = static_cast<const char*>(v); return 0;
             case 11: reloaded(static_cast<const char*>(v)); return 0;
+            case 12: front = static_cast<const char*>(v); return 0;
             case 5:
                 kernel->log("probe progress %s %.3f", instanceName, static_cast<double>(*static_cast<const float*>(v)));
                 return 0;
@@ -157,8 +164,25 @@ private:
     int seekFrames = 0;
     float lastStep = 0.0f;
     uint32_t pixel = 0;
+    std::string front;
     std::string sceneName;
     Scene* scene = nullptr;
+
+    // Written beside and renamed over, so a reader never sees half a picture.
+    void saveFront() {
+        IDirect3DDevice9* device = kernel->getDevice();
+        IDirect3DSurface9* copy = nullptr;
+        UINT width = static_cast<UINT>(kernel->getWidth()), height = static_cast<UINT>(kernel->getHeight());
+        if (FAILED(device->CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr))) {
+            return;
+        }
+        const std::string fresh = front + ".new";
+        if (SUCCEEDED(device->GetFrontBufferData(0, copy)) &&
+            SUCCEEDED(D3DXSaveSurfaceToFileA(fresh.c_str(), D3DXIFF_PNG, copy, nullptr, nullptr))) {
+            std::rename(fresh.c_str(), front.c_str());
+        }
+        copy->Release();
+    }
 
     void logPixel() {
         IDirect3DSurface9* back = nullptr;
