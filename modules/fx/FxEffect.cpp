@@ -49,12 +49,8 @@ void FxEffect::init() {
 }
 
 // A saved file heard, a finished build taken in, and the effect made anew of
-// a new build. The old one draws until the new one is ready, and the cost of
-// the new one is spread so that no frame carries all of it: the frame the
-// build arrives makes its device objects, the next draws it once off screen
-// (where the device compiles its shaders for the states they draw with), the
-// one after that draws with it.
-void FxEffect::followReloads(IDirect3DDevice9* device) {
+// a new build: the old one draws until the new one is made.
+void FxEffect::followReloads() {
     if (values.changes(Reloaded) != reloadSeen_) {
         reloadSeen_ = values.changes(Reloaded);
         owner_.fileSaved(values.text(Reloaded));
@@ -63,61 +59,20 @@ void FxEffect::followReloads(IDirect3DDevice9* device) {
         }
     }
     owner_.poll();
-    if (built_ != owner_.buildNumber()) {
-        built_ = owner_.buildNumber();
-        dropPending();
-        pending_ = owner_.makeEffect(instanceName);
-        pendingFed_.assign(owner_.offered().size(), ~0u);
-    } else if (pending_ && !pendingDrawn_) {
-        drawPendingOffScreen(device);
-        pendingDrawn_ = true;
-    } else if (pending_) {
+    if (built_ == owner_.buildNumber()) {
+        return;
+    }
+    built_ = owner_.buildNumber();
+    if (ID3DXEffect* fresh = owner_.makeEffect(instanceName)) {
         if (effect_) {
             effect_->Release();
         }
-        effect_ = pending_;
-        pending_ = nullptr;
-        fed_.swap(pendingFed_);
+        effect_ = fresh;
+        fed_.assign(owner_.offered().size(), ~0u);   // every value again, to the new effect
     }
-}
-
-void FxEffect::drawPendingOffScreen(IDirect3DDevice9* device) {
-    IDirect3DSurface9* screen = nullptr;
-    IDirect3DSurface9* offScreen = nullptr;
-    D3DSURFACE_DESC desc{};
-    D3DVIEWPORT9 viewport{};
-    if (!device || FAILED(device->GetRenderTarget(0, &screen))) {
-        return;
-    }
-    // Small, but of the screen's format and sampling: the shaders are compiled for what they draw to.
-    if (SUCCEEDED(screen->GetDesc(&desc)) && SUCCEEDED(device->GetViewport(&viewport)) &&
-        SUCCEEDED(device->CreateRenderTarget(16, 16, desc.Format, desc.MultiSampleType, desc.MultiSampleQuality, FALSE,
-                                             &offScreen, nullptr)) &&
-        SUCCEEDED(device->SetRenderTarget(0, offScreen))) {
-        std::swap(effect_, pending_);
-        fed_.swap(pendingFed_);
-        draw(device);
-        std::swap(effect_, pending_);
-        fed_.swap(pendingFed_);
-        device->SetRenderTarget(0, screen);
-        device->SetViewport(&viewport);
-    }
-    if (offScreen) {
-        offScreen->Release();
-    }
-    screen->Release();
-}
-
-void FxEffect::dropPending() {
-    if (pending_) {
-        pending_->Release();
-        pending_ = nullptr;
-    }
-    pendingDrawn_ = false;
 }
 
 void FxEffect::release() {
-    dropPending();
     if (effect_) {
         effect_->Release();
         effect_ = nullptr;
@@ -306,13 +261,10 @@ void FxEffect::drawQuad(IDirect3DDevice9* device) {
 
 void FxEffect::render() {
     IDirect3DDevice9* device = kernel->getDevice();
-    followReloads(device);
-    if (device && effect_ && draw(device)) {
-        ++frames_;
+    followReloads();
+    if (!device || !effect_) {
+        return;
     }
-}
-
-bool FxEffect::draw(IDirect3DDevice9* device) {
     makeShape();
     feedParameters();
     D3DXMATRIX world, view, projection;
@@ -333,12 +285,12 @@ bool FxEffect::draw(IDirect3DDevice9* device) {
         effect_->FindNextValidTechnique(nullptr, &chosen);
     }
     if (!chosen || FAILED(effect_->SetTechnique(chosen))) {
-        return false;
+        return;
     }
     prepareDevice(device, world, view, projection);
     UINT passes = 0;
     if (FAILED(effect_->Begin(&passes, 0))) {
-        return false;
+        return;
     }
     for (UINT p = 0; p < passes; ++p) {
         effect_->BeginPass(p);
@@ -346,7 +298,7 @@ bool FxEffect::draw(IDirect3DDevice9* device) {
         effect_->EndPass();
     }
     effect_->End();
-    return true;
+    ++frames_;
 }
 
 }  // namespace tarvine::fx::shader

@@ -26,11 +26,7 @@ public:
 
 private:
     void release();
-    void followReloads(IDirect3DDevice9* device);
-    void drawPendingOffScreen(IDirect3DDevice9* device);
-    void dropPending();
-    // The technique's passes with the frame's values; false when it cannot draw.
-    bool draw(IDirect3DDevice9* device);
+    void followReloads();
     void feedParameters();
     void feedSemantics(const D3DXMATRIX& world, const D3DXMATRIX& view, const D3DXMATRIX& projection);
     void feedMusic();
@@ -45,9 +41,6 @@ private:
     uint32_t built_ = 0;          // the class's build number the effect was made of
     uint32_t reloadSeen_ = 0;     // values.changes(Reloaded) last looked at
     ID3DXEffect* effect_ = nullptr;
-    ID3DXEffect* pending_ = nullptr;   // made of a newer build, drawn once off screen before it takes over
-    bool pendingDrawn_ = false;
-    std::vector<uint32_t> pendingFed_;
     ID3DXMesh* shape_ = nullptr;
     std::string shapeName_;
     std::vector<uint32_t> fed_;  // the change count of each value last fed
