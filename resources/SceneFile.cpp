@@ -1,5 +1,7 @@
 #include "resources/SceneFile.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -94,12 +96,13 @@ int32_t readScene(Scene& scene, MemoryStream& stream, KernelInterface& kernel) {
 
 int32_t loadSceneFile(Scene& scene, const char* name, KernelInterface& kernel) {
     MemoryStream stream(name);
-    if (stream.size() == 0) {
+    // A file that is there (even empty) is watched; one that no longer reads
+    // says why (log and overlay) until it reads again.
+    const std::string path = dataPathOf(name);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
         return readScene(scene, stream, kernel);
     }
-    // A file that is there is watched; one that no longer reads says why
-    // (log and overlay) until it reads again.
-    const std::string path = dataPathOf(name);
     TarvineFileRead(path.c_str(), nullptr);
     if (readScene(scene, stream, kernel) != 0) {
         char problem[640];

@@ -213,8 +213,8 @@ std::string sceneFile(uint32_t value, uint32_t records, size_t cut = 0) {
 }  // namespace
 
 // A scene file saved while the show runs reaches the module that loaded it,
-// which loads it again; a truncated save is an error on the log and the
-// module keeps the last good scene; saved whole again, it loads.
+// which loads it again; a truncated or emptied save is an error on the log
+// and the module keeps the last good scene; saved whole again, it loads.
 TEST_F(LiveReload, ASavedSceneFileIsLoadedAgainAndATruncatedOneKeepsTheLastGoodOne) {
     folder.writeFile("data/scenes/s.zen", sceneFile(7, 1));
     std::string script = probeScript("1");
@@ -228,6 +228,11 @@ TEST_F(LiveReload, ASavedSceneFileIsLoadedAgainAndATruncatedOneKeepsTheLastGoodO
         << folder.readFile("log.txt");
     EXPECT_TRUE(waitFor("probe scene p kept 7")) << folder.readFile("log.txt");
     ASSERT_TRUE(waitFor("reload: data/scenes/s.zen saved at")) << folder.readFile("log.txt");
+
+    save("data/scenes/s.zen", "");
+    EXPECT_TRUE(waitFor("ERROR data/scenes/s.zen:1:1: the scene file ends before its layout says (0 bytes)"))
+        << folder.readFile("log.txt");
+    EXPECT_TRUE(waitFor("probe scene p kept 7")) << folder.readFile("log.txt");
 
     save("data/scenes/s.zen", sceneFile(9, 2));
     EXPECT_TRUE(waitFor("probe scene p value0 9 records 2")) << folder.readFile("log.txt");
