@@ -15,6 +15,14 @@
 //     from that file and, when that fails, keeps what it had and says why
 //     with TarvineSetFileProblem.
 //
+// Scene files (loadScene) are watched too and told the same way. The host
+// does not swap a scene in place: a module holds the Scene and pointers
+// into its records and textures, and may have made its own data of them, so
+// only the module knows when the old one is no longer used. On a save it
+// calls loadScene again and, when that succeeds, releaseScene on the old
+// scene; when it fails (-1) it keeps the old one, and the host has already
+// logged the file's problem and shows it until the file reads again.
+//
 // Any thread may call these.
 #pragma once
 

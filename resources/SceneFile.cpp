@@ -1,8 +1,14 @@
 #include "resources/SceneFile.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <new>
 
+#include "AssetFiles.h"
+#include "resources/DataPath.h"
 #include "resources/MemoryStream.h"
 
 namespace {
@@ -90,7 +96,25 @@ int32_t readScene(Scene& scene, MemoryStream& stream, KernelInterface& kernel) {
 
 int32_t loadSceneFile(Scene& scene, const char* name, KernelInterface& kernel) {
     MemoryStream stream(name);
-    return readScene(scene, stream, kernel);
+    // A file that is there (even empty) is watched; one that no longer reads
+    // says why (log and overlay) until it reads again.
+    const std::string path = dataPathOf(name);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return readScene(scene, stream, kernel);
+    }
+    TarvineFileRead(path.c_str(), nullptr);
+    if (readScene(scene, stream, kernel) != 0) {
+        char problem[640];
+        std::snprintf(problem, sizeof problem,
+                      "%s:1:1: the scene file ends before its layout says (%u bytes); the scene is not loaded",
+                      path.c_str(), stream.size());
+        TarvineSetFileProblem(path.c_str(), problem);
+        kernel.log("ERROR %s", problem);
+        return -1;
+    }
+    TarvineSetFileProblem(path.c_str(), nullptr);
+    return 0;
 }
 
 void destroySceneArrays(Scene& scene) {

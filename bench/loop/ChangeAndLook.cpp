@@ -14,7 +14,8 @@
 //   shader edit   the colour in patch.fx changed and saved
 //   texture swap  the texture's file replaced by a picture of another colour
 // and, for the shader edits, the longest frame from the save to the frame
-// that shows it, against the median frame of the whole run.
+// that shows it, against the median frame of the whole run and against the
+// longest frame of the idle 200 ms before each save (the machine's noise).
 // The figure is the median of the rounds, with the fastest and the slowest.
 #include <fcntl.h>
 #include <signal.h>
@@ -153,6 +154,15 @@ void stop(pid_t child) {
     waitpid(child, &status, 0);
 }
 
+// The longest frame that ended after `from` and began before `to`.
+int64_t longestFrame(const std::vector<int64_t>& frames, int64_t from, int64_t to) {
+    int64_t longest = 0;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        if (frames[i] > from && frames[i - 1] <= to) longest = std::max(longest, frames[i] - frames[i - 1]);
+    }
+    return longest;
+}
+
 void report(const char* what, std::vector<double> times) {
     if (times.empty()) {
         std::printf("%-12s no round saw its change\n", what);
@@ -225,12 +235,13 @@ int main(int argc, char** argv) {
     if (child < 0 || waitForColour(seen, lines, 1, "FFFFFF") < 0) {
         std::fprintf(stderr, "change_and_look: the demo never drew its patch\n");
     }
-    std::vector<double> shaderEdits, textureSwaps, longestFrames;
+    std::vector<double> shaderEdits, textureSwaps, longestFrames, idleLongestFrames;
     const char* const seenPatch[] = {"FFFFFF", "FFFF00"};
     const std::string textures[] = {solidTga(255, 255, 255), solidTga(0, 255, 0)};
     const char* const seenTextures[] = {"FFFF00", "00FF00"};   // the yellow colour times white, then green
     for (int round = 0; round < rounds; ++round) {
         int next = (round + 1) % 2;
+        int64_t idle = monotonicNanoseconds();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         int64_t saved = monotonicNanoseconds();
         saveAs(root + "/data/effects/patch.fx", patchFx(next));
@@ -238,11 +249,9 @@ int main(int argc, char** argv) {
         if (shown > 0) {
             shaderEdits.push_back(static_cast<double>(shown - saved) / 1e6);
             std::vector<int64_t> frames = frameTimes(root + "/frames.txt");
-            int64_t longest = 0;
-            for (size_t i = 1; i < frames.size(); ++i) {
-                if (frames[i] > saved && frames[i - 1] <= shown) longest = std::max(longest, frames[i] - frames[i - 1]);
-            }
-            longestFrames.push_back(static_cast<double>(longest) / 1e6);
+            longestFrames.push_back(static_cast<double>(longestFrame(frames, saved, shown)) / 1e6);
+            // The same figure over the idle stretch before the save: what the machine's own noise gives.
+            idleLongestFrames.push_back(static_cast<double>(longestFrame(frames, idle, saved)) / 1e6);
         }
         if (next == 1) {   // yellow: the texture's green shows through
             for (int t : {1, 0}) {
@@ -262,6 +271,7 @@ int main(int argc, char** argv) {
     report("shader edit", shaderEdits);
     report("texture swap", textureSwaps);
     report("swap frame", longestFrames);
+    report("idle frame", idleLongestFrames);
     if (!intervals.empty()) {
         std::printf("%-12s median %6.1f ms over %zu frames of the demo\n", "frame", intervals[intervals.size() / 2],
                     intervals.size());

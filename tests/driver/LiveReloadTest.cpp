@@ -198,6 +198,50 @@ TEST_F(LiveReload, RenamingAnEffectOnEverySaveNeverRunsOutOfPlaces) {
 
 namespace {
 
+// A scene file of no textures and `records` records, whose value0 is
+// `value`; `cut` bytes short of whole.
+std::string sceneFile(uint32_t value, uint32_t records, size_t cut = 0) {
+    std::string file(36 + 36 * records, '\0');
+    auto put = [&](size_t at, uint32_t word) {
+        for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(word >> (8 * i));
+    };
+    put(20, records);
+    put(24, value);
+    return file.substr(0, file.size() - cut);
+}
+
+}  // namespace
+
+// A scene file saved while the show runs reaches the module that loaded it,
+// which loads it again; a truncated or emptied save is an error on the log
+// and the module keeps the last good scene; saved whole again, it loads.
+TEST_F(LiveReload, ASavedSceneFileIsLoadedAgainAndATruncatedOneKeepsTheLastGoodOne) {
+    folder.writeFile("data/scenes/s.zen", sceneFile(7, 1));
+    std::string script = probeScript("1");
+    script.insert(script.find("</effect>"), "<param name=\"scene\" value=\"s.zen\"/>");
+    folder.writeFile("script.txt", script);
+    std::future<RunResult> show = std::async(std::launch::async, [&] { return folder.run({}, {}, 60); });
+    ASSERT_TRUE(waitFor("probe scene p value0 7 records 1")) << folder.readFile("log.txt");
+
+    save("data/scenes/s.zen", sceneFile(8, 2, 1));
+    ASSERT_TRUE(waitFor("ERROR data/scenes/s.zen:1:1: the scene file ends before its layout says (107 bytes)"))
+        << folder.readFile("log.txt");
+    EXPECT_TRUE(waitFor("probe scene p kept 7")) << folder.readFile("log.txt");
+    ASSERT_TRUE(waitFor("reload: data/scenes/s.zen saved at")) << folder.readFile("log.txt");
+
+    save("data/scenes/s.zen", "");
+    EXPECT_TRUE(waitFor("ERROR data/scenes/s.zen:1:1: the scene file ends before its layout says (0 bytes)"))
+        << folder.readFile("log.txt");
+    EXPECT_TRUE(waitFor("probe scene p kept 7")) << folder.readFile("log.txt");
+
+    save("data/scenes/s.zen", sceneFile(9, 2));
+    EXPECT_TRUE(waitFor("probe scene p value0 9 records 2")) << folder.readFile("log.txt");
+    RunResult result = show.get();
+    EXPECT_EQ(result.exitStatus, 0);
+}
+
+namespace {
+
 // A shader effect (over data/effects/black.fx, which clears the frame)
 // under a probe that logs the middle pixel of each frame.
 std::string shaderScript(const std::string& effectClass, const std::string& more = "", const std::string& params = "") {

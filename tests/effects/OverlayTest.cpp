@@ -6,7 +6,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GlyphDesigns.h"
@@ -91,6 +94,65 @@ TEST(Overlay, ALongMessageWrapsWholeOnAnOpaquePanelWithEveryCharacterDrawn) {
 
     // Over white, the panel between the letters stays dark.
     for (uint32_t y : {2u, 100u, 200u}) EXPECT_LT(redAt(shot, 3, y), 40) << y;
+}
+
+// A live run: the fx module drawing data/effects/c.fx, under the driver's
+// overlay, and the probe saving each frame shown as front.png.
+class LiveOverlay : public ::testing::Test {
+protected:
+    LiveOverlay() {
+        folder.installModule(std::string(TARVINE_BUILD_DIR) + "/fx/demoxml.dll");
+        folder.installModule(std::string(TARVINE_BUILD_DIR) + "/fx/fx.dll", "fx.dll");
+        folder.installTestModule("driverprobe.dll", "probe.dll");
+    }
+    static std::string script(const std::string& more = "") {
+        return "<demo><options fixedframerate=\"50\"/>\n<module file=\"fx/fx.dll\"/><module file=\"fx/probe.dll\"/>\n"
+               "<effect class=\"fx.c\" name=\"c\" bank=\"0\"/>\n"
+               "<effect class=\"probe\" name=\"p\" bank=\"1\"><param name=\"front\" value=\"front.png\"/></effect>\n" +
+               more + "<timeline end=\"100\"/></demo>\n";
+    }
+    static std::string effect(const std::string& body) {
+        return "float4 F() : COLOR { return float4(0, 0, 0, 1); }\n" + body +
+               "technique T { pass P { PixelShader = compile ps_2_0 F(); } }\n";
+    }
+    void save(const std::string& relative, const std::string& contents) {
+        folder.writeFile(relative + ".new", contents);
+        std::filesystem::rename(folder.file(relative + ".new"), folder.file(relative));
+    }
+    // The overlay of the frames shown, until one holds the text (at most ten seconds).
+    std::string waitForOverlay(const std::string& text) {
+        std::string seen;
+        for (int i = 0; i < 500 && seen.find(text) == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            Picture shot = readPngPicture(folder.file("front.png"));
+            if (!shot.empty()) seen = readOverlay(shot);
+        }
+        return seen;
+    }
+    RunFolder folder;
+};
+
+// The overlay's file line: the last watched file saved and its state, its
+// first error while it does not build, RELOADED once it builds again.
+TEST_F(LiveOverlay, TheFileLineShowsTheLastSavedFileWithItsFirstErrorAndThenReloaded) {
+    folder.writeFile("data/effects/c.fx", effect(""));
+    folder.writeFile("script.txt", script());
+    std::future<RunResult> show = std::async(std::launch::async, [&] { return folder.run({"script.txt", "--overlay"}, {}, 60); });
+    std::string text = waitForOverlay("F1: KEYS");
+    ASSERT_NE(text.find("BANK 0: C"), std::string::npos) << text << "\n" << folder.readFile("log.txt");
+    EXPECT_EQ(text.find("FILE:"), std::string::npos) << "no file saved yet\n" << text;
+
+    save("data/effects/c.fx", effect("oops\n"));
+    text = waitForOverlay("FILE: DATA/EFFECTS/C.FX: DATA/EFFECTS/C.FX:3:11: EXPECTED ';'");
+    EXPECT_NE(text.find("FILE: DATA/EFFECTS/C.FX: DATA/EFFECTS/C.FX:3:11: EXPECTED ';'"), std::string::npos)
+        << text << "\n" << folder.readFile("log.txt");
+
+    save("data/effects/c.fx", effect("float4 Unused = 1;\n"));
+    text = waitForOverlay("FILE: DATA/EFFECTS/C.FX: RELOADED");
+    EXPECT_NE(text.find("FILE: DATA/EFFECTS/C.FX: RELOADED"), std::string::npos) << text << "\n" << folder.readFile("log.txt");
+
+    save("script.txt", script("<effect class=\"probe\" name=\"closer\" bank=\"2\"><param name=\"press\" value=\"2:27\"/></effect>\n"));
+    EXPECT_EQ(show.get().exitStatus, 0) << folder.readFile("log.txt");
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ TEST(ResourcesRun, DriverModuleLoadsResourcesScenesAndCameras) {
         "load[data/scenes/city.zen]\r",
         "held 0\r",
         "load[data/scenes/bad.zen]\r",
+        "ERROR data/scenes/bad.zen:1:1: the scene file ends before its layout says (36 bytes); the scene is not loaded\r",
         "bad -1 null\r",
         "camera same 1 projection 2.144507\r",
     };

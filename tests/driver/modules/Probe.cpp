@@ -2,7 +2,10 @@
 // it (its parameters, the client size, each render with the demo time, the
 // frame step and the music position) and a key listener logs every trigger.
 // Parameter "stall" makes one update sleep, as a slow frame would; "pixel"
-// on logs the colour at the middle of what was drawn before it.
+// on logs the colour at the middle of what was drawn before it; "scene"
+// loads a scene file at init and again when "reloaded" names its file;
+// "front" names a PNG file that each frame replaces with the frame shown
+// before it (the driver's overlay included).
 #include <time.h>
 
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include "KernelInterface.h"
 #include "KeyReplay.h"
 #include "bass.h"
+#include "d3dx9.h"
 #include "windows.h"
 
 namespace {
@@ -27,10 +31,14 @@ FloatParameter seekParameter("seek", "demo time at which the left button is held
 TextParameter pressParameter("press", "keys tapped within one frame: 'frame:virtualkey ...', frames counted from 0 (27 closes)", "", 255);
 SwitchParameter pixelParameter("pixel", "log the colour at the middle of the frame drawn so far", 0);
 TextParameter typeParameter("type", "characters typed as live keys: 'frame:character ...', frames counted from 0", "", 255);
+TextParameter sceneParameter("scene", "a scene file loaded at init, logged with its first values", "", 255);
+TextParameter reloadedParameter("reloaded", "a file the driver saw saved", "", 255);
+TextParameter frontParameter("front", "a PNG file each frame writes the frame shown before it to", "", 255);
 const Parameter* const parameters[] = {&valueParameter,   &onParameter,       &labelParameter, &channelParameter,
                                        &stallParameter,   &progressParameter, &seekParameter,  &pressParameter,
-                                       &typeParameter,    &pixelParameter};
-constexpr uint32_t parameterCount = 10;
+                                       &typeParameter,    &pixelParameter,    &sceneParameter, &reloadedParameter,
+                                       &frontParameter};
+constexpr uint32_t parameterCount = 13;
 
 class Probe : public Effect {
 public:
@@ -42,6 +50,7 @@ public:
         kernel->log("probe init %s value=%g on=%u label=%s width=%g height=%g volume=%g", instanceName,
                     static_cast<double>(value), on, label.c_str(), static_cast<double>(kernel->getWidth()),
                     static_cast<double>(kernel->getHeight()), static_cast<double>(volume));
+        if (!sceneName.empty()) loadScene();
     }
     void update(float step) override {
         lastStep = step;
@@ -57,6 +66,7 @@ public:
             holdForSeek();
             pressKeys();
         }
+        if (!front.empty()) saveFront();
         double music = channel != 0 ? BASS_ChannelBytes2Seconds(channel, BASS_ChannelGetPosition(channel, BASS_POS_BYTE))
                                     : -1.0;
         kernel->log("probe render %s %.3f step %.2f music %.3f value %.3f on %u", instanceName,
@@ -75,6 +85,9 @@ public:
             case 7: presses = static_cast<const char*>(v); return 0;
             case 8: typed = static_cast<const char*>(v); return 0;
             case 9: pixel = *static_cast<const uint32_t*>(v); return 0;
+            case 10: sceneName = static_cast<const char*>(v); return 0;
+            case 11: reloaded(static_cast<const char*>(v)); return 0;
+            case 12: front = static_cast<const char*>(v); return 0;
             case 5:
                 kernel->log("probe progress %s %.3f", instanceName, static_cast<double>(*static_cast<const float*>(v)));
                 return 0;
@@ -91,6 +104,27 @@ private:
             PostMessageA(GetFocus(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
         } else if (seekFrames > 0 && --seekFrames == 0) {
             PostMessageA(GetFocus(), WM_LBUTTONUP, 0, 0);
+        }
+    }
+
+    // A scene file is read again as a module should: the new scene is loaded
+    // first, and the old one released only when the new one loaded, so a
+    // broken save leaves the last good scene in use.
+    void loadScene() {
+        Scene* fresh = nullptr;
+        if (kernel->loadScene(sceneName.c_str(), 0, &fresh) != 0) {
+            kernel->log("probe scene %s kept %d", instanceName, scene != nullptr ? static_cast<int>(scene->value0) : -1);
+            return;
+        }
+        if (scene != nullptr) kernel->releaseScene(scene);
+        scene = fresh;
+        kernel->log("probe scene %s value0 %d records %u", instanceName, static_cast<int>(scene->value0),
+                    scene->recordCount);
+    }
+    void reloaded(const std::string& path) {
+        if (!sceneName.empty() && path.size() >= sceneName.size() &&
+            path.compare(path.size() - sceneName.size(), sceneName.size(), sceneName) == 0) {
+            loadScene();
         }
     }
 
@@ -146,6 +180,25 @@ private:
     int seekFrames = 0;
     float lastStep = 0.0f;
     uint32_t pixel = 0;
+    std::string front;
+    std::string sceneName;
+    Scene* scene = nullptr;
+
+    // Written beside and renamed over, so a reader never sees half a picture.
+    void saveFront() {
+        IDirect3DDevice9* device = kernel->getDevice();
+        IDirect3DSurface9* copy = nullptr;
+        UINT width = static_cast<UINT>(kernel->getWidth()), height = static_cast<UINT>(kernel->getHeight());
+        if (FAILED(device->CreateOffscreenPlainSurface(width, height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr))) {
+            return;
+        }
+        const std::string fresh = front + ".new";
+        if (SUCCEEDED(device->GetFrontBufferData(0, copy)) &&
+            SUCCEEDED(D3DXSaveSurfaceToFileA(fresh.c_str(), D3DXIFF_PNG, copy, nullptr, nullptr))) {
+            std::rename(fresh.c_str(), front.c_str());
+        }
+        copy->Release();
+    }
 
     void logPixel() {
         IDirect3DSurface9* back = nullptr;
