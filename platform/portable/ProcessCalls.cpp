@@ -4,10 +4,12 @@
 
 #if defined(_WIN32)
 #include <direct.h>
+#include <stdlib.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -28,6 +30,8 @@ bool processEnded(long process) {
     return ended;
 }
 
+int setEnvironment(const char* name, const char* value) { return _putenv_s(name, value); }
+
 int makePrivateFolder(const std::string& path) { return _mkdir(path.c_str()); }
 
 void makeBlocking(int) {}
@@ -41,6 +45,8 @@ FileSizeLimitFailsWrites::~FileSizeLimitFailsWrites() = default;
 long currentProcess() { return static_cast<long>(getpid()); }
 
 bool processEnded(long process) { return kill(static_cast<pid_t>(process), 0) != 0 && errno == ESRCH; }
+
+int setEnvironment(const char* name, const char* value) { return ::setenv(name, value, 1); }
 
 int makePrivateFolder(const std::string& path) { return ::mkdir(path.c_str(), 0700); }
 

@@ -13,6 +13,10 @@ long currentProcess();
 // ESRCH; OpenProcess failing with ERROR_INVALID_PARAMETER).
 bool processEnded(long process);
 
+// Sets an environment variable for this process and the ones it starts
+// (setenv; _putenv_s); 0 when set.
+int setEnvironment(const char* name, const char* value);
+
 // Makes a folder only its owner may enter (mkdir 0700; on Windows a folder
 // under the user's own temporary folder, which is private already); 0 when
 // made, else -1 and errno.
