@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the bundled demo with the Windows build under Wine (on Xvfb) and with
 # the Linux build, takes a --shot of each at the same times and prints the
-# difference of each pair (mean absolute difference per channel, PSNR).
+# difference of each pair (mean absolute difference per channel, PSNR);
+# then the sync client through Winsock against a sync editor of ours.
 # Wine 8's d3dcompiler_47 does not build the demo's two .fx effects (it has
 # no uniform initializers and no tex2D), so both builds play the script
 # without them: the times chosen lie outside their part of the show anyway.
@@ -63,5 +64,21 @@ for t in "${times[@]}"; do
     failures=$((failures + 1))
   fi
 done
+# The sync client through Winsock: it greets an editor and asks for the
+# script's tracks, as the Linux build does.
+python3 "$here/sync-editor.py" >"$work/editor.out" &
+editor=$!
+for _ in $(seq 50); do [ -s "$work/editor.out" ] && break; sleep 0.1; done
+port=$(head -1 "$work/editor.out")
+(cd "$work/windows" && timeout 180 xvfb-run -a -s "-screen 0 1280x1024x24" \
+   wine tarvine.exe demo.xml --sync "127.0.0.1:$port" --start 36 >/dev/null 2>&1) || true
+wait "$editor" || true
+if [ "$(sed -n 2p "$work/editor.out")" = "hello, synctracker!" ] && [ "$(sed -n '3,$p' "$work/editor.out" | wc -l)" -gt 0 ] &&
+   grep -q "^sync: connected to the sync editor at 127.0.0.1:$port" "$work/windows/log.txt"; then
+  echo "ok: the sync client greets an editor through Winsock and asks for $(sed -n '3,$p' "$work/editor.out" | wc -l) tracks"
+else
+  echo "FAILED: the sync client under Wine (the editor heard:)"; sed -n '2,4p' "$work/editor.out"
+  failures=$((failures + 1))
+fi
 [ "${TARVINE_KEEP_SHOTS:-}" ] && cp "$work"/windows/wine-*.png "$work"/linux/linux-*.png "$TARVINE_KEEP_SHOTS"/ 2>/dev/null
 [ $failures -eq 0 ] || { echo "demo-under-wine: $failures failed"; exit 1; }
