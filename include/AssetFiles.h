@@ -26,6 +26,7 @@
 // Any thread may call these.
 #pragma once
 
+#include "TarvineExport.h"
 #include "windef.h"
 
 struct IUnknown;
@@ -53,6 +54,16 @@ TARVINE_PLATFORM_API bool TarvineGetFileProblem(const char* path, char* problem,
 
 namespace tarvine::fx {
 
+// A file's modification time in nanoseconds (whole seconds on Windows, whose
+// stat() keeps no finer time).
+inline long long modifiedNanoseconds(const struct stat& info) {
+#if defined(_WIN32)
+    return static_cast<long long>(info.st_mtime) * 1000000000;
+#else
+    return static_cast<long long>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+#endif
+}
+
 // The whole of a plain file of at most `limit` bytes, read only when it did
 // not change while it was read (its size and time the same before and
 // after): a file being written is never taken half done. False otherwise.
@@ -65,7 +76,7 @@ inline bool readSettledFile(const std::string& path, size_t limit, std::string& 
     std::string read((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (!file.good() && !file.eof()) return false;
     if (::stat(path.c_str(), &after) != 0 || after.st_size != before.st_size || after.st_ino != before.st_ino ||
-        after.st_mtim.tv_sec != before.st_mtim.tv_sec || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec ||
+        modifiedNanoseconds(after) != modifiedNanoseconds(before) ||
         read.size() != static_cast<size_t>(after.st_size)) {
         return false;
     }

@@ -1,14 +1,15 @@
 #include "kernel/ModuleCopies.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+
+#include "FileStamp.h"
+#include "OpenFlags.h"
+#include "ProcessCalls.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void removeAbandonedFolders(const std::filesystem::path& temporary) {
         }
         char* end = nullptr;
         long pid = std::strtol(name.c_str() + std::strlen(folderPrefix), &end, 10);
-        if (pid > 0 && *end == '\0' && pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+        if (pid > 0 && *end == '\0' && pid != tarvine::portable::currentProcess() && tarvine::portable::processEnded(pid)) {
             std::filesystem::remove_all(entry.path(), failed);
         }
     }
@@ -60,9 +61,9 @@ bool ModuleCopies::makeFolder(std::string& problem) {
         return false;
     }
     removeAbandonedFolders(temporary);
-    std::filesystem::path mine = temporary / (folderPrefix + std::to_string(getpid()));
+    std::filesystem::path mine = temporary / (folderPrefix + std::to_string(tarvine::portable::currentProcess()));
     std::filesystem::remove_all(mine, failed);   // a host of the same id that was killed
-    if (::mkdir(mine.c_str(), 0700) != 0) {
+    if (tarvine::portable::makePrivateFolder(mine.string()) != 0) {
         problem = "the folder " + mine.string() + " cannot be made (" + std::strerror(errno) + ")";
         return false;
     }
@@ -72,16 +73,12 @@ bool ModuleCopies::makeFolder(std::string& problem) {
 
 bool ModuleCopies::copyFile(int from, const std::string& to, std::string& problem) {
     // A file size limit (ulimit -f) must fail the write, not end the host.
-    struct sigaction ignore {};
-    struct sigaction before {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &before);
+    tarvine::portable::FileSizeLimitFailsWrites limitFailsWrites;
     bool written = writeCopy(from, to);
     if (!written) {
         problem = "no copy could be written to " + to + " (" + std::strerror(errno) + ")";
         ::unlink(to.c_str());
     }
-    sigaction(SIGXFSZ, &before, nullptr);
     return written;
 }
 
@@ -120,9 +117,9 @@ std::string ModuleCopies::acquire(const char* path, std::string& problem) {
     if (in.number < 0 || ::fstat(in.number, &info) != 0 || !S_ISREG(info.st_mode)) {
         return path;
     }
-    ::fcntl(in.number, F_SETFL, ::fcntl(in.number, F_GETFL) & ~O_NONBLOCK);
+    tarvine::portable::makeBlocking(in.number);
     Stamp stamp{info.st_dev, info.st_ino, info.st_size,
-                static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+                tarvine::portable::modifiedNanoseconds(info)};
     for (Copy& copy : copies) {
         if (copy.source == path && copy.stamp == stamp) {
             ++copy.users;

@@ -28,4 +28,4 @@ set_target_properties(tarvine_shader_assembler PROPERTIES IMPORTED_LOCATION ${TA
 
 # Modules whose POSIX calls (signals, posix_spawn, sockets) have no Windows
 # form yet: not built for Windows until they have.
-set(TARVINE_PENDING_MODULES capture demoxml)
+set(TARVINE_PENDING_MODULES capture)

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "LibraryText.h"
+#include "ProcessCalls.h"
 #include "ScriptFiles.h"
 #include "TrackWriter.h"
 #include "Values.h"
@@ -141,7 +142,7 @@ bool Demo::readCommandLine() {
     }
     if (switches.shot && errors.empty()) {
         // A still needs no window on the screen.
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        tarvine::portable::setEnvironment("SDL_VIDEODRIVER", "offscreen");
     }
     return errors.empty();
 }

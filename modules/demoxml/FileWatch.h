@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "FileStamp.h"
+
 namespace demoxml {
 
 class FileWatch {
@@ -36,7 +38,7 @@ public:
         // Only a plain file is a version to read: a named pipe or a device put
         // in its place would hold the reader until someone writes to it.
         if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-        return {true, static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+        return {true, tarvine::portable::modifiedNanoseconds(info),
                 static_cast<int64_t>(info.st_size), static_cast<uint64_t>(info.st_ino)};
     }
     const std::string& file() const { return path; }

@@ -1,7 +1,5 @@
 #include "HostLookup.h"
 
-#include <netdb.h>
-
 #include <cstring>
 
 namespace demoxml {

@@ -1,10 +1,11 @@
 // HostLookup: the addresses of a host, looked up without waiting, so a slow
 // or absent name server never holds a frame of the show. A numeric address
 // is taken at once; a name is looked up by the C library on a thread of its
-// own (getaddrinfo_a) and looked at again each poll.
+// own (getaddrinfo_a; on Windows a thread of ours, HostLookupWindows.cpp)
+// and looked at again each poll.
 #pragma once
 
-#include <sys/socket.h>
+#include "Sockets.h"
 
 #include <cstdint>
 #include <string>

@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 
 #include "FileCalls.h"
+#include "OpenFlags.h"
+#include "ProcessCalls.h"
 #include "Values.h"
 
 namespace demoxml {
@@ -187,7 +187,7 @@ bool readWholeFile(const std::string& path, size_t limit, std::string& text) {
         if (descriptor >= 0) ::close(descriptor);
         return false;
     }
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    tarvine::portable::makeBlocking(descriptor);
     char buffer[65536];
     size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() <= limit) {

@@ -1,22 +1,18 @@
 #include "SyncClient.h"
 
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <optional>
 
+#include "Sockets.h"
 #include "Values.h"
 
 namespace demoxml {
 namespace {
+
+namespace portable = tarvine::portable;
 
 constexpr char clientGreeting[] = "hello, synctracker!";
 constexpr char editorGreeting[] = "hello, demo!";
@@ -133,42 +129,39 @@ void SyncClient::startConnect(uint32_t now) {
 // Connects to the next address the host has; when none is left, the
 // connection is given up until the next try.
 void SyncClient::connectNext() {
-    int problem = ECONNREFUSED;
+    int problem = portable::connectionRefused();
     for (; nextAddress < addresses.size(); ++nextAddress) {
         const HostLookup::Address& to = addresses[nextAddress];
-        socket = ::socket(to.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (socket < 0) {
-            problem = errno;
+        socket = portable::openStreamSocket(to.family);
+        if (socket == portable::kNoSocket) {
+            problem = portable::lastSocketProblem();
             continue;
         }
-        if (::connect(socket, reinterpret_cast<const sockaddr*>(&to.address), to.size) == 0 || errno == EINPROGRESS) {
-            int on = 1;
-            setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (portable::startConnecting(socket, reinterpret_cast<const sockaddr*>(&to.address), to.size) !=
+            portable::Progress::Failed) {
             state = State::Connecting;
             return;
         }
-        problem = errno;
-        ::close(socket);
-        socket = -1;
+        problem = portable::lastSocketProblem();
+        portable::closeSocket(socket);
+        socket = portable::kNoSocket;
     }
-    drop("no sync editor answers at " + text + " (" + std::strerror(problem) + ")");
+    drop("no sync editor answers at " + text + " (" + portable::socketProblemText(problem) + ")");
 }
 
 void SyncClient::finishConnect() {
-    pollfd watch{socket, POLLOUT, 0};
-    if (::poll(&watch, 1, 0) <= 0) {
+    int problem = 0;
+    portable::Progress made = portable::connectFinished(socket, problem);
+    if (made == portable::Progress::Waiting) {
         return;   // still connecting
     }
-    int problem = 0;
-    socklen_t size = sizeof problem;
-    getsockopt(socket, SOL_SOCKET, SO_ERROR, &problem, &size);
-    if (problem != 0) {
-        ::close(socket);
-        socket = -1;
+    if (made == portable::Progress::Failed) {
+        portable::closeSocket(socket);
+        socket = portable::kNoSocket;
         if (++nextAddress < addresses.size()) {
             return connectNext();
         }
-        return drop("no sync editor answers at " + text + " (" + std::strerror(problem) + ")");
+        return drop("no sync editor answers at " + text + " (" + portable::socketProblemText(problem) + ")");
     }
     state = State::Greeting;
     incoming.clear();
@@ -179,9 +172,9 @@ void SyncClient::finishConnect() {
 void SyncClient::drop(const std::string& why) {
     bool wasReady = state == State::Ready;
     lookup.cancel();
-    if (socket >= 0) {
-        ::close(socket);
-        socket = -1;
+    if (socket != portable::kNoSocket) {
+        portable::closeSocket(socket);
+        socket = portable::kNoSocket;
     }
     state = State::Idle;
     peerClosed = false;
@@ -202,11 +195,12 @@ void SyncClient::queue(const std::vector<uint8_t>& bytes) {
 }
 
 void SyncClient::flush() {
-    while (!outgoing.empty() && socket >= 0) {
-        ssize_t sent = ::send(socket, outgoing.data(), outgoing.size(), MSG_NOSIGNAL);
-        if (sent > 0) {
-            outgoing.erase(outgoing.begin(), outgoing.begin() + sent);
-        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+    while (!outgoing.empty() && socket != portable::kNoSocket) {
+        size_t sent = 0;
+        portable::Progress progress = portable::sendSome(socket, outgoing.data(), outgoing.size(), sent);
+        if (progress == portable::Progress::Done) {
+            outgoing.erase(outgoing.begin(), outgoing.begin() + static_cast<std::ptrdiff_t>(sent));
+        } else if (progress == portable::Progress::Waiting) {
             return;
         } else {
             return drop("the sync editor at " + text + " went away");
@@ -219,20 +213,21 @@ void SyncClient::flush() {
 void SyncClient::receive() {
     constexpr size_t step = 16 * 1024;
     size_t left = readBudget;
-    while (socket >= 0 && left > 0 && (state == State::Greeting || state == State::Ready)) {
+    while (socket != portable::kNoSocket && left > 0 && (state == State::Greeting || state == State::Ready)) {
         size_t kept = incoming.size();
         incoming.resize(kept + std::min(step, left));
-        ssize_t got = ::recv(socket, incoming.data() + kept, incoming.size() - kept, 0);
-        incoming.resize(kept + static_cast<size_t>(std::max<ssize_t>(got, 0)));
-        if (got > 0) {
-            left -= static_cast<size_t>(got);
+        size_t got = 0;
+        portable::Progress progress = portable::receiveSome(socket, incoming.data() + kept, incoming.size() - kept, got);
+        incoming.resize(kept + got);
+        if (progress == portable::Progress::Done) {
+            left -= got;
             if (state == State::Greeting) {
                 greet();
             }
             if (state == State::Ready) {
                 parse();
             }
-        } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        } else if (progress == portable::Progress::Waiting) {
             return;
         } else {
             peerClosed = true;   // what came before the end was read

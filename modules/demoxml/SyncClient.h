@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "HostLookup.h"
+#include "Sockets.h"
 
 namespace demoxml {
 
@@ -92,7 +93,7 @@ private:
     HostLookup lookup;
     std::vector<HostLookup::Address> addresses;
     size_t nextAddress = 0;   // the address being connected to
-    int socket = -1;
+    tarvine::portable::Socket socket = tarvine::portable::kNoSocket;
     uint32_t nextTry = 0;
     uint32_t connectStarted = 0;   // when the connection now being made was begun
     bool tried = false;

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "AssetFiles.h"
+#include "FileStamp.h"
 #include "FxEffect.h"
 #include "LibraryText.h"
 
@@ -145,7 +146,7 @@ namespace {
 // A file's modification time in nanoseconds, or -1 when it cannot be looked at.
 int64_t modified(const std::string& file) {
     struct stat info {};
-    return ::stat(file.c_str(), &info) != 0 ? -1 : int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return ::stat(file.c_str(), &info) != 0 ? -1 : tarvine::portable::modifiedNanoseconds(info);
 }
 
 }  // namespace

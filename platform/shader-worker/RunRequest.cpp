@@ -26,7 +26,7 @@ worker::CompileResult runRequest(const worker::CompileRequest& request, IncludeR
     worker::CompileResult result;
     if (request.kind == worker::CompileKind::Assembly) {
         AssembledShader assembled = assembleShader({request.name, request.text, false}, macros.data(), includes);
-        result.tokens = std::move(assembled.tokens);
+        result.tokens.assign(assembled.tokens.begin(), assembled.tokens.end());  // DWORD is not uint32_t on Windows
         result.errors = std::move(assembled.errors);
         return result;
     }
@@ -37,7 +37,7 @@ worker::CompileResult runRequest(const worker::CompileRequest& request, IncludeR
         return result;
     }
     CompiledHlsl compiled = compileHlslShader(source, request.profile, includes);
-    result.tokens = std::move(compiled.tokens);
+    result.tokens.assign(compiled.tokens.begin(), compiled.tokens.end());  // DWORD is not uint32_t on Windows
     result.errors = std::move(compiled.errors);
     return result;
 }

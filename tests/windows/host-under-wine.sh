@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Windows build's tarvine.exe under Wine in fresh run folders and
 # checks what it prints and logs:
-#   no driver        the banner, then the loader's two lines, in log.txt too
+#   no driver        status 1, the banner, then the loader's two lines, in log.txt too
 #   the test driver  its log lines: a missing module and one that is no DLL
 #                    refused with the loader's lines, the control interface
 #                    found through the host's export, C99 formats in the log
@@ -39,7 +39,7 @@ wineboot -i >/dev/null 2>&1 || true
 # No driver.
 dir=$(run_folder missing)
 out=$(cd "$dir" && timeout 120 wine tarvine.exe 2>/dev/null) && status=0 || status=$?
-check "a run without a driver ends with status 0" 0 "$status"
+check "a run without a driver is a failure (status 1), as on Linux" 1 "$status"
 check "its banner names the build" 1 "$(printf '%s\n' "$out" | head -1 | grep -Ec '^Tarvine \(Build: [0-9]{2}:[0-9]{2}:[0-9]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}\)')"
 check "it prints the loader's two lines" $'loadlibrary: fx/demoxml.dll\r\nERROR loadlibrary: fx/demoxml.dll not found\r' \
   "$(printf '%s\n' "$out" | tail -2)"

@@ -180,7 +180,7 @@ ShaderProgram* Effect::compileShader(const StateValue& compile, bool pixel, cons
     }
     auto program = std::make_unique<ShaderProgram>();
     program->pixel = pixel;
-    program->tokens = std::move(compiled.tokens);
+    program->tokens.assign(compiled.tokens.begin(), compiled.tokens.end());  // DWORD is not uint32_t on Windows
     if (!device_) {
         // Built without a device (TarvineBuildEffect): the compile is all that is asked.
     } else if (pixel) {

@@ -1,6 +1,7 @@
 // D3DXFloat32To16Array and D3DXFloat16To32Array: halves as D3DX converts
 // them, the top exponent an ordinary one (no infinities, no NaN).
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "d3dx9math.h"

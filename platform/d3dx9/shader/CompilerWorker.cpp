@@ -1,5 +1,6 @@
 #include "d3dx9/shader/CompilerWorker.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -54,6 +55,18 @@ int movableEnd(int fd) {
 }
 
 }  // namespace
+
+const std::string& CompilerWorker::besideLibrary() {
+    static const std::string path = [] {
+        Dl_info info{};
+        std::string library = dladdr(reinterpret_cast<void*>(&CompilerWorker::besideLibrary), &info) && info.dli_fname
+                                  ? info.dli_fname
+                                  : "";
+        size_t slash = library.find_last_of('/');
+        return (slash == std::string::npos ? std::string() : library.substr(0, slash + 1)) + worker::kWorkerFileName;
+    }();
+    return path;
+}
 
 CompilerWorker::~CompilerWorker() { stop(); }
 

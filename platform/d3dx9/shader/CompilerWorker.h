@@ -38,6 +38,9 @@ public:
     Outcome run(const std::string& executable, const worker::CompileRequest& request, IncludeResolver& includes,
                 std::chrono::milliseconds timeLimit);
 
+    // The worker's path: beside the platform library, wherever that was loaded from.
+    static const std::string& besideLibrary();
+
     pid_t process() const { return pid_; }
     // Ends the worker, if one runs; the next request starts another.
     void stop();

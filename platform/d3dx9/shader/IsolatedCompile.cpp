@@ -1,7 +1,5 @@
 #include "d3dx9/shader/IsolatedCompile.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <mutex>
 
@@ -28,19 +26,6 @@ Isolation& isolation() {
     return *shared;
 }
 
-// The worker lies beside the platform library, wherever that was loaded from.
-std::string workerBesideLibrary() {
-    static const std::string path = [] {
-        Dl_info info{};
-        std::string library = dladdr(reinterpret_cast<void*>(&workerBesideLibrary), &info) && info.dli_fname
-                                  ? info.dli_fname
-                                  : "";
-        size_t slash = library.find_last_of('/');
-        return (slash == std::string::npos ? std::string() : library.substr(0, slash + 1)) + worker::kWorkerFileName;
-    }();
-    return path;
-}
-
 }  // namespace
 
 CompileResult compileIsolated(const CompileRequest& request, IncludeResolver& includes) {
@@ -58,7 +43,7 @@ CompileResult compileIsolated(const CompileRequest& request, IncludeResolver& in
     {
         std::lock_guard<std::mutex> lock(shared.workerLock);
         int limit = shared.timeLimitMs.load();
-        std::string executable = shared.pathForTests.empty() ? workerBesideLibrary() : shared.pathForTests;
+        std::string executable = shared.pathForTests.empty() ? CompilerWorker::besideLibrary() : shared.pathForTests;
         ++shared.requests;
         outcome = shared.worker.run(executable, request, includes,
                                     limit > 0 ? std::chrono::milliseconds(limit) : kCompileTimeLimit);

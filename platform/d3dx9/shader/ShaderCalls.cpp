@@ -71,7 +71,7 @@ HRESULT compile(const std::optional<SourceText>& source, const std::string& read
     }
     *shader = new Buffer(compiled.tokens.data(), compiled.tokens.size() * 4);
     if (constantTable) {
-        *constantTable = constantTableOf(compiled.tokens.data());
+        *constantTable = constantTableOf(reinterpret_cast<const DWORD*>(compiled.tokens.data()));  // 32-bit words both
     }
     return D3D_OK;
 }
