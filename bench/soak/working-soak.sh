@@ -97,6 +97,8 @@ while kill -0 "$host" 2>/dev/null; do
   sleep 0.2
 done
 sleep 1   # the last save's reload
+ended=$(( $(date +%s) - start ))
+kill -0 "$host" 2>/dev/null || echo "the host ended by itself after $ended s (see run.out and log.txt)"
 kill -TERM "$host" 2>/dev/null || true   # SIGTERM closes the window: a clean end
 wait "$host" && status=0 || status=$?
 host=""
