@@ -189,6 +189,39 @@ inline IDirect3DTexture9* loadTexture(KernelInterface* kernel, const std::string
     return deviceTexture(kernel->loadTexture(texturePath(name).c_str()));
 }
 
+// A texture an effect makes for itself on the device and gives back when it
+// goes (in deinit) or makes another: 32-bit ARGB, dynamic with a full mip
+// chain or a render target of one level, as the kernel's createTexture
+// makes them. A kernel texture stays in the kernel's store until the run
+// ends, so one made in init would pile up each time a reload or a rebuilt
+// module makes the effect again.
+class OwnTexture {
+public:
+    OwnTexture() = default;
+    OwnTexture(const OwnTexture&) = delete;
+    OwnTexture& operator=(const OwnTexture&) = delete;
+    ~OwnTexture() { release(); }
+
+    // The new texture (the old one released first), or null when the device refuses it.
+    IDirect3DTexture9* make(IDirect3DDevice9* device, int width, int height, bool renderTarget) {
+        release();
+        if (device == nullptr || width <= 0 || height <= 0) return nullptr;
+        if (FAILED(device->CreateTexture(static_cast<UINT>(width), static_cast<UINT>(height), renderTarget ? 1 : 0,
+                                         renderTarget ? D3DUSAGE_RENDERTARGET : D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8,
+                                         D3DPOOL_DEFAULT, &texture, nullptr))) {
+            texture = nullptr;
+        }
+        return texture;
+    }
+    void release() {
+        if (texture != nullptr) texture->Release();
+        texture = nullptr;
+    }
+
+private:
+    IDirect3DTexture9* texture = nullptr;
+};
+
 // Texture size from its top level; 0 x 0 for none.
 inline void textureSize(IDirect3DTexture9* texture, float& width, float& height) {
     width = height = 0;

@@ -31,9 +31,14 @@ public:
         filled = capture(device);
     }
 
+    void deinit() override {
+        own.release();
+        target = nullptr;
+        width = height = 0;
+    }
+
 private:
-    // A render target of the client's size, made again when the size changes
-    // (the kernel keeps the old one until it shuts down).
+    // A render target of the client's size, made again when the size changes.
     bool ready() {
         int w = static_cast<int>(kernel->getWidth());
         int h = static_cast<int>(kernel->getHeight());
@@ -43,8 +48,7 @@ private:
         filled = false;
         target = nullptr;
         if (w <= 0 || h <= 0) return false;
-        Texture* created = kernel->createTexture(w, h, 0, true, nullptr);
-        target = deviceTexture(created);
+        target = own.make(kernel->getDevice(), w, h, true);
         if (target == nullptr) kernel->log("feedback: no render target of %d x %d", w, h);
         return target != nullptr;
     }
@@ -81,6 +85,7 @@ private:
 
     int width = 0;
     int height = 0;
+    OwnTexture own;
     IDirect3DTexture9* target = nullptr;
     bool filled = false;
 };

@@ -27,9 +27,13 @@ public:
     using KitEffect::KitEffect;
 
     void init() override {
-        Texture* created = kernel->createTexture(largest, largest, 0, false, nullptr);
-        target = deviceTexture(created);
+        target = texture.make(kernel->getDevice(), largest, largest, false);
         if (target == nullptr) kernel->log("plasma: no dynamic texture of %d x %d", largest, largest);
+    }
+
+    void deinit() override {
+        texture.release();
+        target = nullptr;
     }
 
     void render() override {
@@ -69,6 +73,7 @@ private:
 
     static constexpr int largest = 512;   // the resolution's maximum
     int side = 0;
+    OwnTexture texture;
     IDirect3DTexture9* target = nullptr;
 };
 

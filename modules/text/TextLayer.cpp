@@ -73,6 +73,10 @@ public:
     using KitEffect::KitEffect;
 
     void init() override { loadFont(); }
+    void deinit() override {
+        atlasTexture.release();
+        atlas = nullptr;
+    }
 
     // The typing and the fade are a function of the demo time since the text
     // appeared, so a frame looks the same reached by playing or by a jump.
@@ -106,9 +110,7 @@ private:
             return;
         }
         const BitmapFont& f = resource->font;
-        Texture* created = kernel->createTexture(static_cast<int32_t>(f.atlasWidth), static_cast<int32_t>(f.atlasHeight),
-                                                 0, false, nullptr);
-        atlas = deviceTexture(created);
+        atlas = atlasTexture.make(kernel->getDevice(), static_cast<int>(f.atlasWidth), static_cast<int>(f.atlasHeight), false);
         D3DLOCKED_RECT locked;
         if (atlas == nullptr || FAILED(atlas->LockRect(0, &locked, nullptr, 0))) {
             atlas = nullptr;
@@ -195,6 +197,7 @@ private:
     }
 
     std::unique_ptr<FontResource> resource;
+    OwnTexture atlasTexture;
     IDirect3DTexture9* atlas = nullptr;
     std::vector<Placed> placed;
     std::vector<ScreenVertex> vertices;

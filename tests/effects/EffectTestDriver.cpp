@@ -9,6 +9,9 @@
 //   off FRAME NAME        switch the effect of that name off before the frame
 //   set FRAME NAME PARAM VALUE  set a parameter of the effect of that name before the frame
 //   seek FRAME SECONDS    set the demo time before the frame (the kernel's control interface)
+//   release FRAME         release every effect before the frame (releaseEffects)
+//   reset FRAME           before the frame, unbind the textures and Reset the device, which Direct3D
+//                         refuses while a default-pool texture lives (a texture nobody gave back)
 //   frames N              how many frames to run
 //   dump FRAME            write frame FRAME's finished picture to frameFRAME.raw
 // and reports what went wrong to "driver.txt". The pictures are read back by
@@ -101,6 +104,23 @@ void setParameter(Effect* effect, EffectClass* c, const std::string& name, const
     if (result != 0) report << "refused " << name << "=" << value << "\n";
 }
 
+void resetDevice() {
+    IDirect3DDevice9* device = kernel->getDevice();
+    IDirect3DSurface9* back = nullptr;
+    if (SUCCEEDED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back))) {
+        device->SetRenderTarget(0, back);
+        back->Release();
+    }
+    for (DWORD stage = 0; stage < 8; ++stage) device->SetTexture(stage, nullptr);
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    parameters.Windowed = TRUE;
+    parameters.EnableAutoDepthStencil = TRUE;
+    parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
+    if (FAILED(device->Reset(&parameters))) report << "reset refused\n";
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void loadModule(KernelInterface* k) {
@@ -125,6 +145,8 @@ extern "C" __attribute__((visibility("default"))) void loadModule(KernelInterfac
     };
     std::vector<Setting> settings;
     std::vector<std::pair<uint32_t, float>> seeks;
+    std::set<uint32_t> releases;
+    std::set<uint32_t> resets;
     for (const std::string& line : lines) {
         std::istringstream words(line);
         std::string command;
@@ -154,6 +176,16 @@ extern "C" __attribute__((visibility("default"))) void loadModule(KernelInterfac
             float seconds;
             words >> n >> seconds;
             seeks.push_back({n, seconds});
+        }
+        if (command == "release") {
+            uint32_t n;
+            words >> n;
+            releases.insert(n);
+        }
+        if (command == "reset") {
+            uint32_t n;
+            words >> n;
+            resets.insert(n);
         }
         if (command == "key") {
             uint32_t n;
@@ -215,6 +247,8 @@ extern "C" __attribute__((visibility("default"))) void loadModule(KernelInterfac
                 report << "no control interface\n";
             }
         }
+        if (releases.count(frameNumber) != 0) kernel->releaseEffects();
+        if (resets.count(frameNumber) != 0) resetDevice();
         if (kernel->frame() != 0) break;
     }
     kernel->close();

@@ -78,5 +78,18 @@ TEST(EffectsLoop, EveryTimedFamilyDrawsTheSameFrameReachedByPlayingOrByAJump) {
     }
 }
 
+// A reload or a rebuilt module makes effects again and again while the show
+// runs: the textures an effect makes for itself (the plasma's dynamic
+// texture, a text's font atlas, the feedback's render target) go with it.
+// Direct3D refuses Reset while any default-pool texture lives, so a Reset
+// after the release shows that none was left behind.
+TEST(EffectsLoop, AReleasedEffectGivesBackTheTexturesItMade) {
+    std::string effects = onBlack("effect plasma p 0\neffect text t 1\nparam text TARVINE\neffect feedback fb 2\n");
+    EffectRunResult kept = runEffects(effects + "frames 4\nreset 3\n", {});
+    EXPECT_NE(kept.driverReport.find("reset refused"), std::string::npos) << "the live effects' textures hold the Reset";
+    EffectRunResult released = runEffects(effects + "frames 4\nrelease 2\nreset 3\n", {});
+    EXPECT_EQ(released.driverReport, "") << released.run.out;
+}
+
 }  // namespace
 }  // namespace tarvine::test
