@@ -4,39 +4,15 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cwchar>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "bass.h"
+#include "common/WideText.h"
 
 namespace bass {
 namespace {
-
-// A wchar_t (UTF-32 here) path as the UTF-8 the file system takes.
-std::string utf8Path(const wchar_t* wide) {
-    std::string path;
-    for (; *wide; ++wide) {
-        auto c = uint32_t(*wide);
-        if (c < 0x80) {
-            path += char(c);
-        } else if (c < 0x800) {
-            path += char(0xC0 | (c >> 6));
-            path += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            path += char(0xE0 | (c >> 12));
-            path += char(0x80 | ((c >> 6) & 0x3F));
-            path += char(0x80 | (c & 0x3F));
-        } else {
-            path += char(0xF0 | ((c >> 18) & 0x07));
-            path += char(0x80 | ((c >> 12) & 0x3F));
-            path += char(0x80 | ((c >> 6) & 0x3F));
-            path += char(0x80 | (c & 0x3F));
-        }
-    }
-    return path;
-}
 
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
@@ -102,7 +78,8 @@ int loadFileData(bool memory, const void* file, uint64_t offset, uint64_t length
             out = DataSource(Bytes(bytes, bytes + length));
             return BASS_OK;
         }
-        std::string path = (flags & BASS_UNICODE) ? utf8Path(static_cast<const wchar_t*>(file)) : static_cast<const char*>(file);
+        std::string path = (flags & BASS_UNICODE) ? platform::utf8FromWide(static_cast<const wchar_t*>(file))
+                                                  : static_cast<const char*>(file);
         return readFile(path, offset, length, fromFile, out);
     } catch (const std::bad_alloc&) {
         return BASS_ERROR_MEM;
