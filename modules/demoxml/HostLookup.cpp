@@ -1,7 +1,5 @@
 #include "HostLookup.h"
 
-#include <cstring>
-
 namespace demoxml {
 
 struct HostLookup::Request {
@@ -10,24 +8,6 @@ struct HostLookup::Request {
     addrinfo hints{};
     gaicb call{};
 };
-
-namespace {
-
-std::vector<HostLookup::Address> addressesOf(const addrinfo* list) {
-    std::vector<HostLookup::Address> out;
-    for (const addrinfo* at = list; at != nullptr; at = at->ai_next) {
-        HostLookup::Address address;
-        if (at->ai_addrlen <= sizeof address.address) {
-            std::memcpy(&address.address, at->ai_addr, at->ai_addrlen);
-            address.size = at->ai_addrlen;
-            address.family = at->ai_family;
-            out.push_back(address);
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 void HostLookup::start(const std::string& host, uint16_t port) {
     cancel();

@@ -8,6 +8,7 @@
 #include "Sockets.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,21 @@ public:
     // The addresses found, in the order to try them; none when the host is not known.
     std::vector<Address> take();
     void cancel();
+
+    // The addresses of a C library result that fit an Address, in its order.
+    static std::vector<Address> addressesOf(const addrinfo* list) {
+        std::vector<Address> out;
+        for (const addrinfo* at = list; at != nullptr; at = at->ai_next) {
+            Address address;
+            if (at->ai_addrlen <= sizeof address.address) {
+                std::memcpy(&address.address, at->ai_addr, at->ai_addrlen);
+                address.size = static_cast<socklen_t>(at->ai_addrlen);
+                address.family = at->ai_family;
+                out.push_back(address);
+            }
+        }
+        return out;
+    }
 
 private:
     struct Request;

@@ -4,7 +4,6 @@
 #include "HostLookup.h"
 
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -33,19 +32,10 @@ std::vector<HostLookup::Address> lookUp(const std::string& host, const std::stri
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* list = nullptr;
-    std::vector<HostLookup::Address> out;
     if (getaddrinfo(host.c_str(), service.c_str(), &hints, &list) != 0) {
-        return out;
+        return {};
     }
-    for (const addrinfo* at = list; at != nullptr; at = at->ai_next) {
-        HostLookup::Address address;
-        if (at->ai_addrlen <= sizeof address.address) {
-            std::memcpy(&address.address, at->ai_addr, at->ai_addrlen);
-            address.size = static_cast<socklen_t>(at->ai_addrlen);
-            address.family = at->ai_family;
-            out.push_back(address);
-        }
-    }
+    std::vector<HostLookup::Address> out = HostLookup::addressesOf(list);
     freeaddrinfo(list);
     return out;
 }

@@ -17,6 +17,14 @@ void* allocatePages(size_t count) { return VirtualAlloc(nullptr, count, MEM_RESE
 
 void releasePages(void* pages, size_t) { VirtualFree(pages, 0, MEM_RELEASE); }
 
+size_t pageSize() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwPageSize;
+}
+
+bool populatePages(void*, size_t) { return false; }
+
 #else
 
 // Aligned to a huge page and marked for huge pages, the kernel hands the
@@ -46,6 +54,18 @@ void* allocatePages(size_t count) {
 }
 
 void releasePages(void* pages, size_t count) { munmap(pages, count); }
+
+size_t pageSize() { return size_t(sysconf(_SC_PAGESIZE)); }
+
+bool populatePages(void* start, size_t length) {
+#if defined(MADV_POPULATE_WRITE)
+    return madvise(start, length, MADV_POPULATE_WRITE) == 0;
+#else
+    (void)start;
+    (void)length;
+    return false;
+#endif
+}
 
 #endif
 

@@ -14,4 +14,12 @@ void* allocatePages(size_t count);
 // Gives back a buffer of allocatePages, of the same `count`.
 void releasePages(void* pages, size_t count);
 
+// The size of a page of memory.
+size_t pageSize();
+
+// Has the system give the whole pages in [start, start + length) their
+// frames now, without writing to them, so that a writer there takes no page
+// faults. False where the system cannot (the writer then takes them).
+bool populatePages(void* start, size_t length);
+
 }  // namespace tarvine::portable

@@ -1,10 +1,8 @@
 #include "d3dx9/texture/TextureLevels.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 
+#include "PageMemory.h"
 #include "d3dx9/texture/RowsAlongside.h"
 
 namespace platform::d3dx9 {
@@ -29,17 +27,15 @@ constexpr size_t kPopulateStep = size_t(2) << 20;
 class PagesAhead {
 public:
     PagesAhead(uint8_t* bits, size_t size) {
-        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t page = uintptr_t(tarvine::portable::pageSize());
         next = (reinterpret_cast<uintptr_t>(bits) + page - 1) & ~(page - 1);
         end = std::max(next, (reinterpret_cast<uintptr_t>(bits) + size) & ~(page - 1));
     }
     bool populateStep() {
         const size_t length = std::min<size_t>(kPopulateStep, end - next);
-#if defined(MADV_POPULATE_WRITE)
-        if (length > 0 && madvise(reinterpret_cast<void*>(next), length, MADV_POPULATE_WRITE) != 0) {
+        if (length > 0 && !tarvine::portable::populatePages(reinterpret_cast<void*>(next), length)) {
             return false;
         }
-#endif
         next += length;
         return next < end;
     }
